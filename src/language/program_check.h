@@ -1,0 +1,47 @@
+// The program check: compiles every line of a program into the program image, resolves the labels
+// and yields the message the window shows. The one-second pause before it belongs to the window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "language/command_word.h"
+
+namespace quorvel {
+
+inline constexpr std::size_t kImageCapacity = 4096; // words of image storage
+inline constexpr std::size_t kMaxProgramWords = 1000;
+inline constexpr std::size_t kLabelTableSize = 32;
+inline constexpr std::uint16_t LabelUndefined = 0x1000;
+
+using ProgramImage = std::array<CommandWord, kImageCapacity>;
+
+struct CheckedProgram {
+    ProgramImage programImage{};
+    std::array<std::uint16_t, kLabelTableSize> labelTable{};
+    std::uint16_t imageWordCount = 0; // 0 = no program has passed the check
+};
+
+// One line of the program: its CP1251 bytes, and whether the text it came from held a character
+// that CP1251 cannot represent (such a line fails the check instead of compiling as something else).
+struct SourceLine {
+    std::string_view bytes;
+    bool hasInvalidCharacter = false;
+};
+
+enum class MessageColour { clBlack, clRed, clBlue, clGreen };
+
+struct CheckMessage {
+    std::string text; // UTF-8
+    MessageColour colour = MessageColour::clBlack;
+};
+
+inline constexpr std::string_view kCheckStartedText = "  проверка программы...";
+
+// Steps 2, 4, 5 and 6 of the check: resets and fills program, returns the message and its colour.
+CheckMessage CheckProgram(std::span<const SourceLine> lines, CheckedProgram& program);
+
+} // namespace quorvel

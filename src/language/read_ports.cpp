@@ -1,0 +1,82 @@
+// Readers of the port commands.
+#include "language/keywords.h"
+#include "language/readers.h"
+
+namespace quorvel {
+namespace {
+
+int PortNumber(unsigned char c) { return c >= '1' && c <= '7' ? c - '0' : 0; }
+
+
+// Eight digits '0' / '1', the leftmost being bit 0 (порт_х.1); -1 when the run is not exactly eight.
+int ReadEightBits(Cursor at) {
+    int bits = 0;
+    std::size_t n = 0;
+    while (at[n] == '0' || at[n] == '1') {
+        if (n < 8 && at[n] == '1') bits |= 1 << n;
+        ++n;
+    }
+    return n == 8 ? bits : -1;
+}
+
+} // namespace
+
+// порт = вкл | выкл | сохр_1 | сохр_2
+int ReadAllPortsCommand(Cursor at, CompiledCommand& result) {
+    std::size_t i = 4;
+    if (!EqualsStep(at, i)) return Fail(result, ceCommand);
+    const Cursor operand = at + i;
+    switch (ReadOnOff(operand)) {
+    case OnOff::On: return Succeed(result, EncodeWord(op::kAllPorts, 0xFF));
+    case OnOff::Off: return Succeed(result, EncodeWord(op::kAllPorts, 0x00));
+    case OnOff::Neither: break;
+    }
+    if (const auto restore = RestoreOperation(operand))
+        return Succeed(result, EncodeWord(restore, object::kAllPorts));
+    // Any other operand is refused: accepting it would turn a typo into "all ports = some byte".
+    return Fail(result, ceParameter);
+}
+
+// порт_х.y = вкл | ВКЛ | 1 | выкл | ВЫКЛ | 0        (x 1..7, y 1..8)
+int ReadPortBitCommand(Cursor at, CompiledCommand& result) {
+    const int port = PortNumber(at[5]);
+    const int bit = at[7] >= '1' && at[7] <= '8' ? at[7] - '0' : 0;
+    if (port == 0 || at[6] != '.' || bit == 0) return Fail(result, ceCommand);
+    std::size_t i = 8;
+    if (!EqualsStep(at, i)) return Fail(result, ceCommand);
+    const Cursor value = at + i;
+    OnOff state = ReadOnOff(value);
+    if (state == OnOff::Neither && value[0] == '1') state = OnOff::On;
+    if (state == OnOff::Neither && value[0] == '0') state = OnOff::Off;
+    if (state == OnOff::Neither) return Fail(result, ceParameter);
+    const auto high = static_cast<std::uint8_t>(op::kPortBitBase + port);
+    return Succeed(result, EncodeWord(high, BitMask(bit, state == OnOff::On)));
+}
+
+// порт_х = вкл | выкл | А | В | сохр_1 | сохр_2 | eight digits        (x 1..7)
+int ReadPortCommand(Cursor at, CompiledCommand& result) {
+    const int port = PortNumber(at[5]);
+    if (port == 0 || at[6] == '.') return Fail(result, ceCommand);
+    std::size_t i = 6;
+    if (!EqualsStep(at, i)) return Fail(result, ceCommand);
+    Cursor operand = at + i;
+    const auto x = static_cast<std::uint8_t>(port);
+    const auto load = static_cast<std::uint8_t>(op::kPortLoadBase + port);
+    switch (ReadOnOff(operand)) {
+    case OnOff::On: return Succeed(result, EncodeWord(load, 0xFF));
+    case OnOff::Off: return Succeed(result, EncodeWord(load, 0x00));
+    case OnOff::Neither: break;
+    }
+    // The variables are told by their first byte alone, so "Вкл" reads as В.
+    if (operand[0] == kw::kVarA) return Succeed(result, EncodeWord(op::kPortFromA, x));
+    if (operand[0] == kw::kVarB) return Succeed(result, EncodeWord(op::kPortFromB, x));
+    if (const auto restore = RestoreOperation(operand)) return Succeed(result, EncodeWord(restore, x));
+    // Up to two further blanks may stand before the digits.
+    for (int skipped = 0; skipped < 2 && operand[0] == ' '; ++skipped) operand = operand + 1;
+    if (operand[0] != '0' && operand[0] != '1') return Fail(result, ceParameter);
+    const int bits = ReadEightBits(operand);
+    if (bits < 0) return Fail(result, ceParameter);
+    return Succeed(result, EncodeWord(load, static_cast<std::uint8_t>(bits)));
+}
+
+} // namespace quorvel

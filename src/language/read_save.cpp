@@ -1,0 +1,37 @@
+// Reader of the save command.
+#include "language/keywords.h"
+#include "language/readers.h"
+
+namespace quorvel {
+
+// сохр_х = порт_n | порт | реле | ключ | А | В        (x 1..2, n 1..7)
+int ReadSaveCommand(Cursor at, CompiledCommand& result) {
+    if ((at[5] != '1' && at[5] != '2') || at[6] == '.') return Fail(result, ceCommand);
+    const std::uint8_t operation = at[5] == '1' ? op::kSave1 : op::kSave2;
+    std::size_t i = 6;
+    if (!EqualsStep(at, i)) return Fail(result, ceCommand);
+    const Cursor source = at + i;
+
+    std::uint8_t code = 0;
+    if (source.StartsWith(kw::kPort_)) {
+        // Only ports that exist can be saved, the same порт_1..порт_7 that can be restored.
+        const std::int16_t n = ReadNumber(source + kw::kPort_.size());
+        if (n < 1 || n > 7) return Fail(result, ceParameter);
+        code = static_cast<std::uint8_t>(n);
+    } else if (source.StartsWith(kw::kPort)) {
+        code = object::kAllPorts;
+    } else if (source.StartsWith(kw::kRelay) && source[4] != '_') {
+        code = object::kRelays;
+    } else if (source.StartsWith(kw::kKey) && source[4] != '_') {
+        code = object::kKeys;
+    } else if (source[0] == kw::kVarA) {
+        code = object::kVarA;
+    } else if (source[0] == kw::kVarB) {
+        code = object::kVarB;
+    } else {
+        return Fail(result, ceParameter);
+    }
+    return Succeed(result, EncodeWord(operation, code));
+}
+
+} // namespace quorvel

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Sets up everything and runs every test: the normal build, the sanitizer builds and the fuzzers.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/packages.sh
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+configure() { # dir, extra cmake arguments...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DQUORVEL_WERROR=ON "$@" >/dev/null
+}
+
+echo "== build and test (build/)"
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)"
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=address,undefined -DQUORVEL_BENCH=OFF
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== fuzzing (build-fuzz/)"
+configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DQUORVEL_FUZZ=ON -DQUORVEL_SANITIZE=address,undefined
+cmake --build build-fuzz -j "$jobs"
+scripts/fuzz.sh build-fuzz "${QUORVEL_FUZZ_SECONDS:-30}"

@@ -1,0 +1,116 @@
+// The program check over small programs: messages, image words, labels and limits.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "language/program_check.h"
+#include "platform/cp1251.h"
+
+namespace quorvel::test {
+namespace {
+
+struct Checked {
+    CheckMessage message;
+    std::unique_ptr<CheckedProgram> program = std::make_unique<CheckedProgram>();
+    std::vector<CommandWord> Words() const {
+        return {program->programImage.begin(), program->programImage.begin() + program->imageWordCount};
+    }
+};
+
+// Lines in UTF-8; a line that CP1251 cannot hold is flagged as the editor flags it.
+Checked Check(const std::vector<std::string>& utf8Lines) {
+    std::vector<std::string> bytes;
+    std::vector<SourceLine> lines;
+    bytes.reserve(utf8Lines.size());
+    for (const std::string& line : utf8Lines) {
+        const Cp1251Encoding encoded = Utf8ToCp1251(line);
+        bytes.push_back(encoded.bytes);
+        lines.push_back({bytes.back(), encoded.invalid.has_value()});
+    }
+    Checked result;
+    result.message = CheckProgram(lines, *result.program);
+    return result;
+}
+
+constexpr auto kRed = MessageColour::clRed;
+constexpr auto kGreen = MessageColour::clGreen;
+
+TEST(ProgramCheck, MessagesAndColours) {
+    const struct {
+        std::vector<std::string> lines;
+        const char* message;
+        MessageColour colour;
+    } cases[] = {
+        {{"// только комментарии", "", "//"},                           "  >>> без ошибок", kGreen},
+        {{"порт_1 = вкл", "", "", "", "порт_9 = вкл"},                   "[стр.  5] ОШИБКА: команда", kRed},
+        {{"", "", "", "", "", "", "", "", "", "", "", "А=300"},         "[стр. 12] ОШИБКА: параметр команды", kRed},
+        {{"/ x"},                                                       "[стр.  1] ОШИБКА: начало строки", kRed},
+        {{std::string(128, 'x')},                                       "[стр.  1] ОШИБКА: длина строки", kRed},
+        {{"", "", "", "метка_2:", "", "", "", "", "метка_2:"},           "ОШИБКА: [стр.  9]  метка_2 уже есть !", kRed},
+        {{"переход метка_7"},                                           "ОШИБКА: неверная метка [ 7 ] !", kRed},
+        {{"порт_1 = вкл", "// ключ — €", "А = 1 ☺"},                     "[стр.  3] ОШИБКА: недопустимый символ", kRed},
+        {{"// комментарий ☺", "порт_9 = вкл"},                           "[стр.  1] ОШИБКА: недопустимый символ", kRed},
+    };
+    for (const auto& c : cases) {
+        const Checked r = Check(c.lines);
+        EXPECT_EQ(r.message.text, c.message) << "first line: " << c.lines.front();
+        EXPECT_EQ(r.message.colour, c.colour) << "first line: " << c.lines.front();
+        if (c.colour == kRed) {
+            EXPECT_EQ(r.program->imageWordCount, 0);
+        }
+    }
+}
+
+TEST(ProgramCheck, LabelsResolveToWordIndexes) {
+    Checked r = Check({"метка_2:", "порт_1 = вкл", "переход метка_2"});
+    EXPECT_EQ(r.Words(), (std::vector<CommandWord>{0x21FF, 0xE000}));
+
+    // A forward jump, a conditional line adding two words, a label after the last word.
+    r = Check({"переход метка_3", "если кн_1==вкл тогда А=А+1", "метка_3:", "возврат", "переход метка_4",
+               "метка_4:"});
+    EXPECT_EQ(r.message.text, "  >>> без ошибок");
+    EXPECT_EQ(r.Words(), (std::vector<CommandWord>{0xE003, 0x6301, 0x9301, 0xB100, 0xE005}));
+    EXPECT_EQ(r.program->labelTable[3], 3);
+    EXPECT_EQ(r.program->labelTable[4], 5);
+    EXPECT_EQ(r.program->labelTable[1], LabelUndefined);
+    EXPECT_EQ(r.program->labelTable[31], LabelUndefined);
+
+    // A label after "тогда" stands right after the condition word.
+    r = Check({"если кн_1==вкл тогда метка_3:", "переход метка_3"});
+    EXPECT_EQ(r.Words(), (std::vector<CommandWord>{0x6301, 0xE001}));
+}
+
+TEST(ProgramCheck, ThousandWordLimit) {
+    std::vector<std::string> lines(1000, "пауза");
+    Checked r = Check(lines);
+    EXPECT_EQ(r.message.text, "  >>> без ошибок");
+    EXPECT_EQ(r.program->imageWordCount, 1000);
+
+    lines.push_back("пауза");
+    EXPECT_EQ(Check(lines).message.text, "ОШИБКА: текст программы > 1000 команд !");
+
+    // 999 words, then a conditional line adds two at once and crosses the limit.
+    lines.assign(999, "пауза+");
+    lines.push_back("если А==1 тогда А=0");
+    lines.push_back("синтаксическая ошибка после предела");
+    r = Check(lines);
+    EXPECT_EQ(r.message.text, "ОШИБКА: текст программы > 1000 команд !");
+    EXPECT_EQ(r.program->imageWordCount, 0);
+}
+
+TEST(ProgramCheck, FailedCheckClearsAnEarlierImage) {
+    auto program = std::make_unique<CheckedProgram>();
+    const std::string good = Utf8ToCp1251("порт_1 = вкл").bytes;
+    const std::string bad = Utf8ToCp1251("порт_1 = ой").bytes;
+    const SourceLine goodLines[] = {{good}};
+    const SourceLine badLines[] = {{good}, {bad}};
+    CheckProgram(goodLines, *program);
+    EXPECT_EQ(program->imageWordCount, 1);
+    CheckProgram(badLines, *program);
+    EXPECT_EQ(program->imageWordCount, 0);
+}
+
+} // namespace
+} // namespace quorvel::test
