@@ -16,13 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorvel::CompileProgramLine(bytes, c);
     quorvel::CompileConsoleLine(bytes, c);
 
-    static auto program = std::make_unique<quorvel::CheckedProgram>();
+    static auto program                 = std::make_unique<quorvel::CheckedProgram>();
     const std::vector<std::string> text = quorvel::SplitProgramLines(bytes);
     std::vector<quorvel::SourceLine> lines;
     lines.reserve(text.size());
     for (const std::string& line : text) lines.push_back({line, false});
     const quorvel::CheckMessage message = quorvel::CheckProgram(lines, *program);
-    if (message.colour == quorvel::MessageColour::clGreen && program->imageWordCount > quorvel::kMaxProgramWords)
+    if (message.colour == quorvel::MessageColour::clGreen &&
+        program->imageWordCount > quorvel::kMaxProgramWords)
         __builtin_trap();
     return 0;
 }

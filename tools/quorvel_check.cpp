@@ -20,7 +20,7 @@ enum class Mode { Check, Lines, ConsoleLines };
 
 constexpr int kExitPassed = 0;
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitUsage  = 2;
 
 int Usage() {
     std::cerr << "usage: quorvel-check [--lines | --console-lines] [--utf8] FILE   (FILE may be -)\n";
@@ -48,8 +48,10 @@ struct Line {
 int PrintCompiledLines(const std::vector<Line>& lines, Mode mode) {
     for (const Line& line : lines) {
         quorvel::CompiledCommand c;
-        if (mode == Mode::Lines) quorvel::CompileProgramLine(line.bytes, c);
-        else quorvel::CompileConsoleLine(line.bytes, c);
+        if (mode == Mode::Lines)
+            quorvel::CompileProgramLine(line.bytes, c);
+        else
+            quorvel::CompileConsoleLine(line.bytes, c);
         std::printf("%d %u %04X %04X %u\n", static_cast<int>(c.error), static_cast<unsigned>(c.kind),
                     static_cast<unsigned>(c.condition), static_cast<unsigned>(c.command),
                     static_cast<unsigned>(c.label));
@@ -61,7 +63,7 @@ int RunCheck(const std::vector<Line>& lines) {
     std::vector<quorvel::SourceLine> source;
     source.reserve(lines.size());
     for (const Line& line : lines) source.push_back({line.bytes, line.invalid});
-    auto program = std::make_unique<quorvel::CheckedProgram>();
+    auto program                        = std::make_unique<quorvel::CheckedProgram>();
     const quorvel::CheckMessage message = quorvel::CheckProgram(source, *program);
     std::printf("%s\n", message.text.c_str());
     if (message.colour != quorvel::MessageColour::clGreen) return kExitFailed;
@@ -81,7 +83,7 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--lines" || arg == "--console-lines") {
             if (modeGiven) return Usage();
-            mode = arg == "--lines" ? Mode::Lines : Mode::ConsoleLines;
+            mode      = arg == "--lines" ? Mode::Lines : Mode::ConsoleLines;
             modeGiven = true;
         } else if (arg == "--utf8") {
             utf8 = true;

@@ -26,12 +26,12 @@ enum CommandKind : std::uint8_t {
 };
 
 struct CompiledCommand {
-    CommandWord command = 0;
+    CommandWord command   = 0;
     CommandWord condition = 0;
-    std::uint8_t label = 0;
+    std::uint8_t label    = 0;
     // Index into the caller's line where the condition reader stopped; not reset by a compile call.
-    std::size_t rest = 0;
-    std::uint8_t kind = ckPlain;
+    std::size_t rest   = 0;
+    std::uint8_t kind  = ckPlain;
     CompileError error = ceNone;
 };
 

@@ -10,7 +10,7 @@ namespace quorvel {
 namespace {
 
 constexpr unsigned char kBlank = ' ';
-constexpr unsigned char kTab = '\t';
+constexpr unsigned char kTab   = '\t';
 
 struct KeywordEntry {
     std::string_view keyword;
@@ -25,33 +25,23 @@ int ReadPortBitOrPort(Cursor at, CompiledCommand& result) {
 }
 
 constexpr std::array kProgramKeywords{
-    KeywordEntry{kw::kJump, false, ReadJumpCommand},
-    KeywordEntry{kw::kReturn, false, ReadReturnCommand},
-    KeywordEntry{kw::kPort, true, ReadAllPortsCommand},
-    KeywordEntry{kw::kPort_, false, ReadPortBitOrPort},
-    KeywordEntry{kw::kPause, false, ReadPauseCommand},
-    KeywordEntry{kw::kKey_, false, ReadKeyCommand},
-    KeywordEntry{kw::kKey, true, ReadKeysRestore},
-    KeywordEntry{kw::kRelay_, false, ReadRelayCommand},
-    KeywordEntry{kw::kRelay, true, ReadRelaysRestore},
-    KeywordEntry{kw::kSound, false, ReadSoundCommand},
+    KeywordEntry{kw::kJump, false, ReadJumpCommand},    KeywordEntry{kw::kReturn, false, ReadReturnCommand},
+    KeywordEntry{kw::kPort, true, ReadAllPortsCommand}, KeywordEntry{kw::kPort_, false, ReadPortBitOrPort},
+    KeywordEntry{kw::kPause, false, ReadPauseCommand},  KeywordEntry{kw::kKey_, false, ReadKeyCommand},
+    KeywordEntry{kw::kKey, true, ReadKeysRestore},      KeywordEntry{kw::kRelay_, false, ReadRelayCommand},
+    KeywordEntry{kw::kRelay, true, ReadRelaysRestore},  KeywordEntry{kw::kSound, false, ReadSoundCommand},
     KeywordEntry{"\xC0", false, ReadVarACommand}, // А
     KeywordEntry{"\xC2", false, ReadVarBCommand}, // В
-    KeywordEntry{kw::kIf, false, ReadCondition},
-    KeywordEntry{kw::kIfCap, false, ReadCondition},
-    KeywordEntry{kw::kLabel, false, ReadLabelCommand},
-    KeywordEntry{kw::kLabelCap, false, ReadLabelCommand},
+    KeywordEntry{kw::kIf, false, ReadCondition},        KeywordEntry{kw::kIfCap, false, ReadCondition},
+    KeywordEntry{kw::kLabel, false, ReadLabelCommand},  KeywordEntry{kw::kLabelCap, false, ReadLabelCommand},
     KeywordEntry{kw::kSave_, false, ReadSaveCommand},
 };
 
 constexpr std::array kConsoleKeywords{
-    KeywordEntry{kw::kPort, true, ReadAllPortsCommand},
-    KeywordEntry{kw::kPort_, false, ReadPortBitOrPort},
-    KeywordEntry{kw::kKey_, false, ReadKeyCommand},
-    KeywordEntry{kw::kRelay_, false, ReadRelayCommand},
-    KeywordEntry{kw::kSound, false, ReadSoundCommand},
-    KeywordEntry{"\xC0", false, ReadVarACommand}, // А
-    KeywordEntry{"\xC2", false, ReadVarBCommand}, // В
+    KeywordEntry{kw::kPort, true, ReadAllPortsCommand},  KeywordEntry{kw::kPort_, false, ReadPortBitOrPort},
+    KeywordEntry{kw::kKey_, false, ReadKeyCommand},      KeywordEntry{kw::kRelay_, false, ReadRelayCommand},
+    KeywordEntry{kw::kSound, false, ReadSoundCommand},   KeywordEntry{"\xC0", false, ReadVarACommand}, // А
+    KeywordEntry{"\xC2", false, ReadVarBCommand},                                                      // В
     KeywordEntry{kw::kEeprom, false, ReadEepromCommand},
 };
 
@@ -81,18 +71,18 @@ std::size_t SkipIndentation(const LineText& line, std::size_t index) {
 }
 
 void ClearResult(CompiledCommand& result) {
-    result.command = 0;
+    result.command   = 0;
     result.condition = 0;
-    result.label = 0;
-    result.kind = ckPlain;
-    result.error = ceNone;
+    result.label     = 0;
+    result.kind      = ckPlain;
+    result.error     = ceNone;
 }
 
 // если УСЛОВИЕ тогда КОМАНДА: the condition reader has left its word in command and its end in rest.
 void CompleteConditionalLine(const LineText& line, CompiledCommand& result) {
     result.condition = result.command;
-    result.command = 0;
-    result.kind = ckConditional;
+    result.command   = 0;
+    result.kind      = ckConditional;
 
     Cursor at(line, result.rest);
     std::size_t i = 0;
@@ -156,13 +146,13 @@ std::uint8_t RestoreOperation(Cursor at) {
 
 int Succeed(CompiledCommand& result, CommandWord word) {
     result.command = word;
-    result.error = ceNone;
+    result.error   = ceNone;
     return 0;
 }
 
 int Fail(CompiledCommand& result, CompileError error) {
     result.command = 0;
-    result.error = error;
+    result.error   = error;
     return static_cast<int>(error);
 }
 
@@ -221,12 +211,18 @@ void CompileConsoleLine(std::string_view text, CompiledCommand& result) {
 
 std::string_view ProgramErrorText(CompileError error) {
     switch (error) {
-    case ceLineStart: return "ОШИБКА: начало строки";
-    case ceLineLength: return "ОШИБКА: длина строки";
-    case ceCommand: return "ОШИБКА: команда";
-    case ceNoSuchCommand: return "ОШИБКА: неизвестная команда";
-    case ceParameter: return "ОШИБКА: параметр команды";
-    default: return {};
+    case ceLineStart:
+        return "ОШИБКА: начало строки";
+    case ceLineLength:
+        return "ОШИБКА: длина строки";
+    case ceCommand:
+        return "ОШИБКА: команда";
+    case ceNoSuchCommand:
+        return "ОШИБКА: неизвестная команда";
+    case ceParameter:
+        return "ОШИБКА: параметр команды";
+    default:
+        return {};
     }
 }
 

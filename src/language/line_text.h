@@ -10,7 +10,7 @@
 namespace quorvel {
 
 class LineText {
-public:
+  public:
     // The line ends at the first NUL, CR or LF, or at the end of the given bytes.
     explicit LineText(std::string_view bytes) : data_(bytes.data()), length_(MeasuredLength(bytes)) {}
 
@@ -19,7 +19,7 @@ public:
     }
     std::size_t Length() const { return length_; }
 
-private:
+  private:
     static std::size_t MeasuredLength(std::string_view bytes) {
         std::size_t n = 0;
         while (n < bytes.size() && bytes[n] != '\0' && bytes[n] != '\r' && bytes[n] != '\n') ++n;
@@ -32,7 +32,7 @@ private:
 
 // A position in a line; index 0 is the character at the position. Readers address the line through it.
 class Cursor {
-public:
+  public:
     Cursor(const LineText& line, std::size_t position) : line_(&line), position_(position) {}
 
     std::uint8_t operator[](std::size_t index) const {
@@ -51,7 +51,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static std::size_t Clamp(std::size_t position, std::size_t offset) {
         return offset > SIZE_MAX - position ? SIZE_MAX : position + offset;
     }

@@ -14,7 +14,9 @@ std::string LinePrefix(std::size_t lineNumber) {
     return buffer;
 }
 
-CheckMessage Refused(std::string text) { return {std::move(text), MessageColour::clRed}; }
+CheckMessage Refused(std::string text) {
+    return {std::move(text), MessageColour::clRed};
+}
 
 } // namespace
 
@@ -24,7 +26,7 @@ CheckMessage CheckProgram(std::span<const SourceLine> lines, CheckedProgram& pro
     program.imageWordCount = 0;
 
     std::size_t count = 0;
-    auto append = [&](CommandWord word) { program.programImage[count++] = word; };
+    auto append       = [&](CommandWord word) { program.programImage[count++] = word; };
     char buffer[128];
 
     for (std::size_t index = 0; index < lines.size(); ++index) {

@@ -12,9 +12,9 @@
 
 namespace quorvel {
 
-inline constexpr std::size_t kImageCapacity = 4096; // words of image storage
+inline constexpr std::size_t kImageCapacity   = 4096; // words of image storage
 inline constexpr std::size_t kMaxProgramWords = 1000;
-inline constexpr std::size_t kLabelTableSize = 32;
+inline constexpr std::size_t kLabelTableSize  = 32;
 inline constexpr std::uint16_t LabelUndefined = 0x1000;
 
 using ProgramImage = std::array<CommandWord, kImageCapacity>;

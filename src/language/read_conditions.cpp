@@ -45,14 +45,18 @@ int ReadVarCondition(Cursor at, CompiledCommand& result, const VariableCondition
     if (n < 0 || n > 255) return Fail(result, ceParameter);
     // The end is counted from the value, so a leading zero leaves it on a digit.
     const std::size_t digits = n < 10 ? 1 : n < 100 ? 2 : 3;
-    const auto value = static_cast<std::uint8_t>(n);
-    CommandWord word = 0;
+    const auto value         = static_cast<std::uint8_t>(n);
+    CommandWord word         = 0;
     switch (comparison) {
     case Comparison::Equal:
         word = n == 0 ? EncodeWord(words.isZero, 0) : EncodeWord(words.equals, value);
         break;
-    case Comparison::Greater: word = EncodeWord(words.greater, value); break;
-    case Comparison::Less: word = EncodeWord(words.less, value); break;
+    case Comparison::Greater:
+        word = EncodeWord(words.greater, value);
+        break;
+    case Comparison::Less:
+        word = EncodeWord(words.less, value);
+        break;
     }
     return SucceedAt(result, word, at + (i + digits));
 }
@@ -73,7 +77,7 @@ int ReadCondition(Cursor at, CompiledCommand& result) {
 
 // кн_х == вкл | кн_х == выкл        (x 1..4)
 int ReadButtonCondition(Cursor at, CompiledCommand& result) {
-    std::size_t i = kw::kButton_.size();
+    std::size_t i     = kw::kButton_.size();
     const auto number = static_cast<std::uint8_t>(ReadNumber(at + i));
     if (number < 1 || number > 4) return Fail(result, ceParameter);
     ++i; // exactly one character is taken as the number
@@ -84,7 +88,7 @@ int ReadButtonCondition(Cursor at, CompiledCommand& result) {
     if (at[i] == kBlank) ++i;
     if (at[i] == kBlank) return Fail(result, ceParameter);
     std::size_t length = 0;
-    const OnOff state = ReadOnOff(at + i, &length);
+    const OnOff state  = ReadOnOff(at + i, &length);
     if (state == OnOff::Neither) return Fail(result, ceParameter);
     const std::uint8_t operation = state == OnOff::On ? op::kButtonPressed : op::kButtonReleased;
     return SucceedAt(result, EncodeWord(operation, BitMask(number, true)), at + (i + length));

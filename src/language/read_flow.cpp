@@ -5,7 +5,7 @@
 namespace quorvel {
 namespace {
 
-constexpr std::uint8_t kMaxLabel = 15;
+constexpr std::uint8_t kMaxLabel     = 15;
 constexpr std::size_t kMaxPauseSigns = 5;
 
 // A label number 1..15 read at the cursor; 0 when out of range or absent.
@@ -46,6 +46,8 @@ int ReadJumpCommand(Cursor at, CompiledCommand& result) {
 }
 
 // возврат
-int ReadReturnCommand(Cursor, CompiledCommand& result) { return Succeed(result, EncodeWord(op::kReturn, 0)); }
+int ReadReturnCommand(Cursor, CompiledCommand& result) {
+    return Succeed(result, EncodeWord(op::kReturn, 0));
+}
 
 } // namespace quorvel

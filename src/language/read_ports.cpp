@@ -5,12 +5,13 @@
 namespace quorvel {
 namespace {
 
-int PortNumber(unsigned char c) { return c >= '1' && c <= '7' ? c - '0' : 0; }
-
+int PortNumber(unsigned char c) {
+    return c >= '1' && c <= '7' ? c - '0' : 0;
+}
 
 // Eight digits '0' / '1', the leftmost being bit 0 (порт_х.1); -1 when the run is not exactly eight.
 int ReadEightBits(Cursor at) {
-    int bits = 0;
+    int bits      = 0;
     std::size_t n = 0;
     while (at[n] == '0' || at[n] == '1') {
         if (n < 8 && at[n] == '1') bits |= 1 << n;
@@ -27,9 +28,12 @@ int ReadAllPortsCommand(Cursor at, CompiledCommand& result) {
     if (!EqualsStep(at, i)) return Fail(result, ceCommand);
     const Cursor operand = at + i;
     switch (ReadOnOff(operand)) {
-    case OnOff::On: return Succeed(result, EncodeWord(op::kAllPorts, 0xFF));
-    case OnOff::Off: return Succeed(result, EncodeWord(op::kAllPorts, 0x00));
-    case OnOff::Neither: break;
+    case OnOff::On:
+        return Succeed(result, EncodeWord(op::kAllPorts, 0xFF));
+    case OnOff::Off:
+        return Succeed(result, EncodeWord(op::kAllPorts, 0x00));
+    case OnOff::Neither:
+        break;
     }
     if (const auto restore = RestoreOperation(operand))
         return Succeed(result, EncodeWord(restore, object::kAllPorts));
@@ -40,12 +44,12 @@ int ReadAllPortsCommand(Cursor at, CompiledCommand& result) {
 // порт_х.y = вкл | ВКЛ | 1 | выкл | ВЫКЛ | 0        (x 1..7, y 1..8)
 int ReadPortBitCommand(Cursor at, CompiledCommand& result) {
     const int port = PortNumber(at[5]);
-    const int bit = at[7] >= '1' && at[7] <= '8' ? at[7] - '0' : 0;
+    const int bit  = at[7] >= '1' && at[7] <= '8' ? at[7] - '0' : 0;
     if (port == 0 || at[6] != '.' || bit == 0) return Fail(result, ceCommand);
     std::size_t i = 8;
     if (!EqualsStep(at, i)) return Fail(result, ceCommand);
     const Cursor value = at + i;
-    OnOff state = ReadOnOff(value);
+    OnOff state        = ReadOnOff(value);
     if (state == OnOff::Neither && value[0] == '1') state = OnOff::On;
     if (state == OnOff::Neither && value[0] == '0') state = OnOff::Off;
     if (state == OnOff::Neither) return Fail(result, ceParameter);
@@ -59,13 +63,16 @@ int ReadPortCommand(Cursor at, CompiledCommand& result) {
     if (port == 0 || at[6] == '.') return Fail(result, ceCommand);
     std::size_t i = 6;
     if (!EqualsStep(at, i)) return Fail(result, ceCommand);
-    Cursor operand = at + i;
-    const auto x = static_cast<std::uint8_t>(port);
+    Cursor operand  = at + i;
+    const auto x    = static_cast<std::uint8_t>(port);
     const auto load = static_cast<std::uint8_t>(op::kPortLoadBase + port);
     switch (ReadOnOff(operand)) {
-    case OnOff::On: return Succeed(result, EncodeWord(load, 0xFF));
-    case OnOff::Off: return Succeed(result, EncodeWord(load, 0x00));
-    case OnOff::Neither: break;
+    case OnOff::On:
+        return Succeed(result, EncodeWord(load, 0xFF));
+    case OnOff::Off:
+        return Succeed(result, EncodeWord(load, 0x00));
+    case OnOff::Neither:
+        break;
     }
     // The variables are told by their first byte alone, so "Вкл" reads as В.
     if (operand[0] == kw::kVarA) return Succeed(result, EncodeWord(op::kPortFromA, x));

@@ -41,9 +41,13 @@ int ReadKeyCommand(Cursor at, CompiledCommand& result) {
 }
 
 // реле = сохр_1 | сохр_2
-int ReadRelaysRestore(Cursor at, CompiledCommand& result) { return ReadRestoreAll(at, result, object::kRelays); }
+int ReadRelaysRestore(Cursor at, CompiledCommand& result) {
+    return ReadRestoreAll(at, result, object::kRelays);
+}
 
 // ключ = сохр_1 | сохр_2
-int ReadKeysRestore(Cursor at, CompiledCommand& result) { return ReadRestoreAll(at, result, object::kKeys); }
+int ReadKeysRestore(Cursor at, CompiledCommand& result) {
+    return ReadRestoreAll(at, result, object::kKeys);
+}
 
 } // namespace quorvel

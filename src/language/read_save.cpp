@@ -8,7 +8,7 @@ namespace quorvel {
 int ReadSaveCommand(Cursor at, CompiledCommand& result) {
     if ((at[5] != '1' && at[5] != '2') || at[6] == '.') return Fail(result, ceCommand);
     const std::uint8_t operation = at[5] == '1' ? op::kSave1 : op::kSave2;
-    std::size_t i = 6;
+    std::size_t i                = 6;
     if (!EqualsStep(at, i)) return Fail(result, ceCommand);
     const Cursor source = at + i;
 

@@ -9,8 +9,8 @@ namespace {
 
 struct NoteName {
     std::string_view small, capitalised, capital;
-    std::uint8_t code;       // the note; code + 7 an octave higher
-    std::size_t plusIndex;   // where a '+' raises the note: after the compared letters (after "ь" for соль)
+    std::uint8_t code;     // the note; code + 7 an octave higher
+    std::size_t plusIndex; // where a '+' raises the note: after the compared letters (after "ь" for соль)
 };
 
 constexpr std::array kNotes{
@@ -38,7 +38,8 @@ int ReadSoundCommand(Cursor at, CompiledCommand& result) {
             !operand.StartsWith(note.capital))
             continue;
         const bool higher = operand[note.plusIndex] == '+';
-        return Succeed(result, EncodeWord(op::kSound, static_cast<std::uint8_t>(note.code + (higher ? kOctave : 0))));
+        return Succeed(result,
+                       EncodeWord(op::kSound, static_cast<std::uint8_t>(note.code + (higher ? kOctave : 0))));
     }
     return Fail(result, ceParameter);
 }
@@ -48,10 +49,13 @@ int ReadEepromCommand(Cursor at, CompiledCommand& result) {
     std::size_t i = 4;
     if (!EqualsStep(at, i)) return Fail(result, ceCommand);
     const Cursor operand = at + i;
-    CommandWord word = 0;
-    if (operand.StartsWith(kw::kWrite)) word = op::kEepromWrite;
-    else if (operand.StartsWith(kw::kErase)) word = op::kEepromErase;
-    else return Fail(result, ceCommand);
+    CommandWord word     = 0;
+    if (operand.StartsWith(kw::kWrite))
+        word = op::kEepromWrite;
+    else if (operand.StartsWith(kw::kErase))
+        word = op::kEepromErase;
+    else
+        return Fail(result, ceCommand);
     result.kind = ckService;
     return Succeed(result, word);
 }

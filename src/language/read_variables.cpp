@@ -5,12 +5,12 @@
 namespace quorvel {
 namespace {
 
-constexpr std::string_view kAPlusB = "\xC0+\xC2";  // А+В
-constexpr std::string_view kAMinusB = "\xC0-\xC2"; // А-В
-constexpr std::string_view kAShiftLeft = "\xC0<<1";
+constexpr std::string_view kAPlusB      = "\xC0+\xC2"; // А+В
+constexpr std::string_view kAMinusB     = "\xC0-\xC2"; // А-В
+constexpr std::string_view kAShiftLeft  = "\xC0<<1";
 constexpr std::string_view kAShiftRight = "\xC0>>1";
-constexpr std::string_view kBPlusA = "\xC2+\xC0";  // В+А
-constexpr std::string_view kBMinusA = "\xC2-\xC0"; // В-А
+constexpr std::string_view kBPlusA      = "\xC2+\xC0"; // В+А
+constexpr std::string_view kBMinusA     = "\xC2-\xC0"; // В-А
 
 // The operand after "X =": a second blank after '=' is refused. Returns false on failure (error 3 set).
 bool ReadAssignment(Cursor at, CompiledCommand& result, Cursor& operand) {
@@ -29,7 +29,6 @@ int NumberWord(Cursor at, CompiledCommand& result, std::uint8_t operation) {
     if (n < 0 || n > 255) return Fail(result, ceParameter);
     return Succeed(result, EncodeWord(operation, static_cast<std::uint8_t>(n)));
 }
-
 
 } // namespace
 

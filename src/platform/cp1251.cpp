@@ -17,7 +17,7 @@ constexpr std::array<char16_t, 64> kUpperHalf{
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, // B8
 };
 
-constexpr char32_t kCyrillicA = 0x0410;
+constexpr char32_t kCyrillicA   = 0x0410;
 constexpr char32_t kReplacement = 0xFFFD;
 
 // Decodes one UTF-8 character at i; advances i. Malformed input yields U+FFFD and one byte.
@@ -28,11 +28,14 @@ char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
         return b0;
     }
     std::size_t length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if ((b0 & 0xE0) == 0xC0) length = 2, value = b0 & 0x1F, minimum = 0x80;
-    else if ((b0 & 0xF0) == 0xE0) length = 3, value = b0 & 0x0F, minimum = 0x800;
-    else if ((b0 & 0xF8) == 0xF0) length = 4, value = b0 & 0x07, minimum = 0x10000;
+    char32_t value     = 0;
+    char32_t minimum   = 0;
+    if ((b0 & 0xE0) == 0xC0)
+        length = 2, value = b0 & 0x1F, minimum = 0x80;
+    else if ((b0 & 0xF0) == 0xE0)
+        length = 3, value = b0 & 0x0F, minimum = 0x800;
+    else if ((b0 & 0xF8) == 0xF0)
+        length = 4, value = b0 & 0x07, minimum = 0x10000;
     else {
         ++i;
         return kReplacement;
@@ -97,8 +100,8 @@ Cp1251Encoding Utf8ToCp1251(std::string_view utf8) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         const std::size_t offset = i;
-        const char32_t c = DecodeUtf8(utf8, i);
-        const auto byte = c == kReplacement ? std::nullopt : UnicodeToCp1251(c);
+        const char32_t c         = DecodeUtf8(utf8, i);
+        const auto byte          = c == kReplacement ? std::nullopt : UnicodeToCp1251(c);
         if (byte) {
             result.bytes += static_cast<char>(*byte);
         } else if (!result.invalid) {

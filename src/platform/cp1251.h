@@ -18,8 +18,8 @@ std::optional<std::uint8_t> UnicodeToCp1251(char32_t character);
 std::string Cp1251ToUtf8(std::string_view bytes);
 
 struct InvalidCharacter {
-    std::size_t offset;  // index of the character's first byte in the input
-    char32_t character;  // U+FFFD for a malformed UTF-8 sequence
+    std::size_t offset; // index of the character's first byte in the input
+    char32_t character; // U+FFFD for a malformed UTF-8 sequence
 };
 
 struct Cp1251Encoding {
