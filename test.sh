@@ -20,10 +20,16 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)"
 configure build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=address,undefined -DQUORVEL_BENCH=OFF
 cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== ThreadSanitizer on the link (build-tsan/)"
+configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=thread -DQUORVEL_BENCH=OFF
+cmake --build build-tsan -j "$jobs" --target link_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir build-tsan -L link --output-on-failure -j "$jobs"
 
 echo "== fuzzing (build-fuzz/)"
 configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DQUORVEL_FUZZ=ON -DQUORVEL_SANITIZE=address,undefined
+  -DQUORVEL_FUZZ=ON -DQUORVEL_WITH_UI=OFF -DQUORVEL_SANITIZE=address,undefined
 cmake --build build-fuzz -j "$jobs"
-scripts/fuzz.sh build-fuzz "${QUORVEL_FUZZ_SECONDS:-30}"
+# About 30 s of fuzzing in all, shared between the targets.
+scripts/fuzz.sh build-fuzz "${QUORVEL_FUZZ_SECONDS:-15}"

@@ -1,0 +1,76 @@
+// The board as a peer on the serial line: takes request frames, answers each as the board does, and
+// keeps a BoardMachine. Fault injection lets tests make it misbehave. Thread-safe: one lock guards it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/machine.h"
+
+namespace quorvel {
+
+struct BoardFaults {
+    bool silent = false;                          // answer nothing
+    std::set<std::uint8_t> ignore;                // codes left unanswered
+    std::map<std::uint8_t, std::uint8_t> status;  // code -> status of its reply (the request is not carried out)
+    int delayMs = 0;                              // every reply this late
+    bool split = false;                           // every reply in two writes
+    bool noise = false;                           // noise bytes (with stray 0x77) before every reply
+    std::set<std::uint8_t> truncate;              // replies cut off after a few bytes
+    std::set<std::uint8_t> oversize;              // replies whose length field exceeds any buffer
+};
+
+class BoardEmulator {
+public:
+    static constexpr std::uint8_t kStatusRefused = 0x01;
+    static constexpr std::uint8_t kStatusMemoryFailure = 0x10;
+
+    // eepromFile: where "ППЗУ = записать" keeps the program; empty keeps it in memory.
+    explicit BoardEmulator(std::string eepromFile = {});
+
+    struct Exchange {
+        std::vector<std::uint8_t> request; // one complete request frame
+        std::vector<std::uint8_t> reply;   // its answer as sent on the line; empty when none is sent
+    };
+    // Takes received bytes; returns the requests they completed with their answers, in order.
+    std::vector<Exchange> Receive(const std::uint8_t* data, std::size_t n);
+    // Milliseconds until the running program's next word is due; -1 when no program runs.
+    std::int64_t MsUntilNextWord(std::int64_t nowMs) const;
+
+    void SetFaults(const BoardFaults& faults);
+    BoardFaults Faults() const;
+
+    // Runs the program up to nowMs (the caller's clock, milliseconds).
+    void Advance(std::int64_t nowMs);
+    void SetButton(int number, bool pressed);
+    BoardState State() const;
+    std::vector<CommandWord> Program() const;
+
+    // The status block as the board sends it.
+    static std::vector<std::uint8_t> StatusBlock(const BoardState& state);
+
+private:
+    std::vector<std::uint8_t> Answer(std::uint8_t code, const std::vector<std::uint8_t>& payload);
+    std::uint8_t WriteEeprom();
+    std::uint8_t EraseEeprom();
+    void LoadEeprom();
+
+    mutable std::mutex lock_;
+    BoardMachine machine_;
+    BoardFaults faults_;
+    std::vector<std::uint8_t> input_;
+    std::string eepromFile_;
+    std::vector<CommandWord> eepromMemory_;
+    bool eepromMemoryValid_ = false;
+    std::int64_t nowMs_ = 0;
+};
+
+// The frame the board sends: 77 70 61 code length status 0A, then payload and its checksum if any.
+std::vector<std::uint8_t> BuildReplyFrame(std::uint8_t code, std::uint8_t status,
+                                          const std::vector<std::uint8_t>& payload);
+
+} // namespace quorvel

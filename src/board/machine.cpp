@@ -1,0 +1,179 @@
+#include "board/machine.h"
+
+#include <bit>
+
+namespace quorvel {
+namespace {
+
+std::uint8_t High(CommandWord w) { return static_cast<std::uint8_t>(w >> 8); }
+std::uint8_t Low(CommandWord w) { return static_cast<std::uint8_t>(w & 0xFF); }
+
+// One bit set: switch it on; its complement: switch it off.
+void ApplyBitMask(std::uint8_t& target, std::uint8_t mask) {
+    if (std::popcount(mask) == 1) target = static_cast<std::uint8_t>(target | mask);
+    else target = static_cast<std::uint8_t>(target & mask);
+}
+
+constexpr std::int64_t kPauseSecondMs = 1000;
+constexpr std::int64_t kPauseTenthMs = 100;
+constexpr std::int64_t kMaxCatchUpMs = 2000; // a clock that jumps far ahead does not replay hours
+
+} // namespace
+
+bool BoardMachine::ExecuteDirect(CommandWord word) { return ExecuteOutput(word); }
+
+bool BoardMachine::ExecuteOutput(CommandWord word) {
+    const std::uint8_t high = High(word);
+    const std::uint8_t low = Low(word);
+    BoardState& s = state;
+    auto byteOf = [&s](std::uint8_t object) -> std::uint8_t* {
+        if (object >= 1 && object <= 7) return &s.ports[object - 1];
+        switch (object) {
+        case object::kVarA: return &s.a;
+        case object::kVarB: return &s.b;
+        case object::kKeys: return &s.keys;
+        case object::kRelays: return &s.relays;
+        default: return nullptr;
+        }
+    };
+
+    if (high > op::kPortBitBase && high <= op::kPortBitBase + 7) {
+        ApplyBitMask(s.ports[high - op::kPortBitBase - 1], low);
+    } else if (high == op::kRelays) {
+        ApplyBitMask(s.relays, low);
+        s.relays &= 0x0F;
+    } else if (high == op::kKeys) {
+        ApplyBitMask(s.keys, low);
+        s.keys &= 0x3F;
+    } else if (high > op::kPortLoadBase && high <= op::kPortLoadBase + 7) {
+        s.ports[high - op::kPortLoadBase - 1] = low;
+    } else if (high == op::kSound) {
+        if (low > 14) return false;
+        s.sound = low;
+    } else if (high == op::kAllPorts) {
+        s.ports.fill(low);
+    } else if ((high == op::kPortFromA || high == op::kPortFromB) && low >= 1 && low <= 7) {
+        s.ports[low - 1] = high == op::kPortFromA ? s.a : s.b;
+    } else if (high >= op::kSetA && high <= op::kAShiftRight) {
+        // Arithmetic wraps around within eight bits.
+        auto wrap = [](int v) { return static_cast<std::uint8_t>(v & 0xFF); };
+        switch (high) {
+        case op::kSetA: s.a = low; break;
+        case op::kSetB: s.b = low; break;
+        case op::kAddA: s.a = wrap(s.a + low); break;
+        case op::kAddB: s.b = wrap(s.b + low); break;
+        case op::kSubA: s.a = wrap(s.a - low); break;
+        case op::kSubB: s.b = wrap(s.b - low); break;
+        case op::kAFromB: s.a = s.b; break;
+        case op::kBFromA: s.b = s.a; break;
+        case op::kAPlusB: s.a = wrap(s.a + s.b); break;
+        case op::kAMinusB: s.a = wrap(s.a - s.b); break;
+        case op::kBPlusA: s.b = wrap(s.b + s.a); break;
+        case op::kBMinusA: s.b = wrap(s.b - s.a); break;
+        case op::kAShiftLeft: s.a = wrap(s.a << 1); break;
+        case op::kAShiftRight: s.a = static_cast<std::uint8_t>(s.a >> 1); break;
+        default: return false;
+        }
+    } else if (high == op::kSave1 || high == op::kSave2) {
+        SaveContainer& c = s.saves[high == op::kSave1 ? 0 : 1];
+        if (low == object::kAllPorts) c.ports = s.ports;
+        else if (const std::uint8_t* source = byteOf(low)) c.value = *source;
+        else return false;
+    } else if (high == op::kRestore1 || high == op::kRestore2) {
+        const SaveContainer& c = s.saves[high == op::kRestore1 ? 0 : 1];
+        if (low == object::kAllPorts) s.ports = c.ports;
+        else if (std::uint8_t* target = byteOf(low)) *target = c.value;
+        else return false;
+        s.keys &= 0x3F;
+        s.relays &= 0x0F;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool BoardMachine::ConditionHolds(CommandWord word) const {
+    const std::uint8_t n = Low(word);
+    switch (High(word)) {
+    case op::kButtonPressed: return (state.buttons & n) != 0;
+    case op::kButtonReleased: return (state.buttons & n) == 0;
+    case op::kAIsZero: return state.a == 0;
+    case op::kBIsZero: return state.b == 0;
+    case op::kAEquals: return state.a == n;
+    case op::kBEquals: return state.b == n;
+    case op::kAGreater: return state.a > n;
+    case op::kBGreater: return state.b > n;
+    case op::kALess: return state.a < n;
+    case op::kBLess: return state.b < n;
+    default: return false;
+    }
+}
+
+void BoardMachine::BackToInitialState() {
+    const std::uint8_t buttons = state.buttons;
+    state = BoardState{};
+    state.buttons = buttons;
+    lastJumpFrom = -1;
+}
+
+void BoardMachine::LoadProgram(std::vector<CommandWord> words) {
+    program = std::move(words);
+    BackToInitialState();
+}
+
+void BoardMachine::Start(std::int64_t nowMs) {
+    if (state.runState == kRunning) return;
+    state.runState = kRunning;
+    nextWordMs = nowMs;
+}
+
+void BoardMachine::Stop() {
+    if (state.runState == kRunning) state.runState = kStopped;
+}
+
+void BoardMachine::SetButton(int number, bool pressed) {
+    if (number < 1 || number > 4) return;
+    const auto bit = static_cast<std::uint8_t>(1u << (number - 1));
+    state.buttons = static_cast<std::uint8_t>(pressed ? state.buttons | bit : state.buttons & ~bit);
+}
+
+void BoardMachine::Advance(std::int64_t nowMs) {
+    if (state.runState != kRunning) return;
+    if (nowMs - nextWordMs > kMaxCatchUpMs) nextWordMs = nowMs - kMaxCatchUpMs;
+    while (state.runState == kRunning && nextWordMs <= nowMs) nextWordMs += RunWord();
+}
+
+std::int64_t BoardMachine::RunWord() {
+    if (state.step >= program.size()) {
+        state.runState = kStopped; // the end of the program
+        return kWordMs;
+    }
+    const CommandWord word = program[state.step];
+    const std::uint8_t high = High(word);
+    if ((word & op::kJumpMask) == op::kJumpTag) {
+        lastJumpFrom = state.step;
+        state.step = static_cast<std::uint16_t>(word & op::kJumpTargetMask);
+        return kWordMs;
+    }
+    if (high == op::kReturn) {
+        // Back to the word after the last executed jump; before any jump it does nothing.
+        state.step = static_cast<std::uint16_t>(lastJumpFrom >= 0 ? lastJumpFrom + 1 : state.step + 1);
+        return kWordMs;
+    }
+    if (high == op::kPauseSecond || high == op::kPauseTenths) {
+        ++state.step;
+        return high == op::kPauseSecond ? kPauseSecondMs : kPauseTenthMs * Low(word);
+    }
+    if (high == op::kButtonPressed || high == op::kButtonReleased || high == op::kAIsZero ||
+        high == op::kBIsZero || high == op::kAEquals || high == op::kBEquals || high == op::kAGreater ||
+        high == op::kBGreater || high == op::kALess || high == op::kBLess) {
+        // The next word runs only when the condition holds.
+        state.step = static_cast<std::uint16_t>(state.step + (ConditionHolds(word) ? 1 : 2));
+        return kWordMs;
+    }
+    ExecuteOutput(word);
+    ++state.step;
+    return kWordMs;
+}
+
+} // namespace quorvel

@@ -1,0 +1,141 @@
+#include "board/server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+
+namespace quorvel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A running program is served in batches: words due within this time run together (the pace stays
+// one word per millisecond on average), so a loop without a pause does not keep a core busy.
+constexpr std::int64_t kRunBatchMs = 10;
+constexpr std::int64_t kIdleWakeMs = 1000;
+constexpr int kSplitGapMs = 30;       // between the two halves of a split reply
+const std::vector<std::uint8_t> kNoise{0x00, 0x77, 0x13, 0x55, 0xFF, 0x77, 0x01, 0x0A};
+
+} // namespace
+
+std::unique_ptr<BoardServer> BoardServer::Start(BoardEmulator& emulator, FrameTrace& trace) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) return nullptr;
+    char name[128];
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, name, sizeof name) != 0) {
+        ::close(master);
+        return nullptr;
+    }
+    const int terminal = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0) {
+        ::close(master);
+        return nullptr;
+    }
+    termios raw{};
+    ::tcgetattr(terminal, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(terminal, TCSANOW, &raw);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    return std::unique_ptr<BoardServer>(new BoardServer(emulator, trace, master, terminal, name));
+}
+
+BoardServer::BoardServer(BoardEmulator& emulator, FrameTrace& trace, int master, int terminal, std::string path)
+    : emulator_(emulator), trace_(trace), master_(master), terminal_(terminal),
+      stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), devicePath_(std::move(path)), start_(Clock::now()),
+      thread_([this] { Run(); }) {}
+
+BoardServer::~BoardServer() { Stop(); }
+
+void BoardServer::Stop() {
+    if (stopped_.exchange(true)) return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(stopFd_, &one, sizeof one);
+    if (thread_.joinable()) thread_.join();
+    ::close(terminal_);
+    ::close(master_);
+    ::close(stopFd_);
+}
+
+void BoardServer::Queue(std::vector<std::uint8_t> reply) {
+    const BoardFaults faults = emulator_.Faults();
+    const Clock::time_point due = Clock::now() + std::chrono::milliseconds(faults.delayMs);
+    if (faults.noise) outgoing_.push_back({due, kNoise, true});
+    if (faults.split && reply.size() > 1) {
+        const auto half = reply.begin() + static_cast<std::ptrdiff_t>(reply.size() / 2);
+        std::vector<std::uint8_t> second(half, reply.end());
+        reply.erase(half, reply.end());
+        trace_.Add(false, [&] {
+            std::vector<std::uint8_t> whole = reply;
+            whole.insert(whole.end(), second.begin(), second.end());
+            return whole;
+        }());
+        outgoing_.push_back({due, std::move(reply), true});
+        outgoing_.push_back({due + std::chrono::milliseconds(kSplitGapMs), std::move(second), true});
+        return;
+    }
+    outgoing_.push_back({due, std::move(reply), false});
+}
+
+void BoardServer::WriteAll(const std::vector<std::uint8_t>& bytes) {
+    std::size_t done = 0;
+    int stalls = 0;
+    while (done < bytes.size() && stalls < 100) {
+        const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return;
+        ++stalls;
+        pollfd p{master_, POLLOUT, 0};
+        ::poll(&p, 1, 10);
+    }
+}
+
+void BoardServer::Run() {
+    std::array<std::uint8_t, 4096> buffer{};
+    while (!stopped_.load()) {
+        auto now = Clock::now();
+        const auto nowMs = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count(); };
+        std::int64_t wake = kIdleWakeMs;
+        if (const std::int64_t next = emulator_.MsUntilNextWord(nowMs()); next >= 0)
+            wake = std::max(next, kRunBatchMs);
+        if (!outgoing_.empty())
+            wake = std::min<std::int64_t>(
+                wake, std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                     outgoing_.front().due - now)
+                                                         .count() +
+                                                     1));
+        pollfd fds[2] = {{master_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+        ::poll(fds, 2, static_cast<int>(wake));
+        if (fds[1].revents & POLLIN) break;
+
+        now = Clock::now();
+        emulator_.Advance(nowMs());
+        if (fds[0].revents & POLLIN) {
+            const ssize_t n = ::read(master_, buffer.data(), buffer.size());
+            if (n > 0) {
+                for (BoardEmulator::Exchange& exchange : emulator_.Receive(buffer.data(), static_cast<std::size_t>(n))) {
+                    trace_.Add(true, exchange.request);
+                    if (!exchange.reply.empty()) Queue(std::move(exchange.reply));
+                }
+            }
+        }
+        now = Clock::now();
+        while (!outgoing_.empty() && outgoing_.front().due <= now) {
+            Outgoing next = std::move(outgoing_.front());
+            outgoing_.pop_front();
+            if (!next.traced) trace_.Add(false, next.bytes);
+            WriteAll(next.bytes);
+        }
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,95 @@
+#include "platform/main_thread.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+// Live hand-offs; touched on the main thread only.
+std::vector<MainThreadHandOff*>& Registry() {
+    static std::vector<MainThreadHandOff*> handOffs;
+    return handOffs;
+}
+
+} // namespace
+
+MainThreadHandOff::MainThreadHandOff() : wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (wakeFd_ >= 0 && QCoreApplication::instance()) {
+        notifier_ = std::make_unique<QSocketNotifier>(wakeFd_, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Serve(); });
+    }
+    Registry().push_back(this);
+}
+
+MainThreadHandOff::~MainThreadHandOff() {
+    Cancel();
+    auto& registry = Registry();
+    registry.erase(std::remove(registry.begin(), registry.end(), this), registry.end());
+    notifier_.reset();
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+bool MainThreadHandOff::Call(const std::function<void()>& fn) {
+    Pending pending{&fn};
+    std::unique_lock guard(lock_);
+    if (cancelled_) return false;
+    queue_.push_back(&pending);
+    if (wakeFd_ >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+    }
+    finished_.wait(guard, [&] { return pending.done || pending.cancelled; });
+    return pending.done;
+}
+
+void MainThreadHandOff::Serve() {
+    if (wakeFd_ >= 0) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
+    }
+    for (;;) {
+        Pending* pending = nullptr;
+        {
+            std::lock_guard guard(lock_);
+            if (queue_.empty()) return;
+            pending = queue_.front();
+            queue_.pop_front();
+        }
+        (*pending->fn)();
+        {
+            std::lock_guard guard(lock_);
+            pending->done = true;
+        }
+        finished_.notify_all();
+    }
+}
+
+void MainThreadHandOff::Cancel() {
+    {
+        std::lock_guard guard(lock_);
+        cancelled_ = true;
+        for (Pending* pending : queue_) pending->cancelled = true;
+        queue_.clear();
+    }
+    finished_.notify_all();
+}
+
+void ProcessMessages() {
+    // A hand-off's call may end the life of another hand-off; iterate over a copy.
+    const std::vector<MainThreadHandOff*> handOffs = Registry();
+    for (MainThreadHandOff* handOff : handOffs) handOff->Serve();
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+void SleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+} // namespace quorvel

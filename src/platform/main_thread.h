@@ -1,0 +1,62 @@
+// The blocking hand-off to the main thread, and the message pump that serves it.
+//
+// A worker thread calls Call(): the call is queued, the main thread's event loop is woken through an
+// eventfd watched by a QSocketNotifier (so the main loop and the nested loops of modal dialogs serve
+// it), and the worker waits until the main thread has run it. ProcessMessages() serves every queue
+// too, so each pumping wait of the program keeps the hand-offs running. The waiting is done with our
+// own mutex and condition variable only: no cross-thread Qt call is involved, which keeps
+// ThreadSanitizer's view of the synchronisation complete.
+//
+// Threads: construct, Serve, Cancel and destroy on the main thread; Call from the worker only.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QSocketNotifier;
+
+namespace quorvel {
+
+class MainThreadHandOff {
+public:
+    MainThreadHandOff();
+    ~MainThreadHandOff();
+    MainThreadHandOff(const MainThreadHandOff&) = delete;
+    MainThreadHandOff& operator=(const MainThreadHandOff&) = delete;
+
+    // Worker: runs fn on the main thread and returns once it ran (true), or at once without running
+    // it (false) when the hand-off is or becomes cancelled before the main thread took it.
+    bool Call(const std::function<void()>& fn);
+
+    // Main thread: runs every call queued so far.
+    void Serve();
+
+    // Releases a waiting worker without running its call, and refuses every later call; a worker can
+    // then be joined without the main thread's help.
+    void Cancel();
+
+private:
+    struct Pending {
+        const std::function<void()>* fn;
+        bool done = false;
+        bool cancelled = false;
+    };
+
+    std::mutex lock_;
+    std::condition_variable finished_;
+    std::deque<Pending*> queue_;
+    bool cancelled_ = false;
+    int wakeFd_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+// Serves every hand-off, then processes the window system's pending events once. Main thread only.
+void ProcessMessages();
+
+// Plain sleep of the calling thread; pumps nothing.
+void SleepMs(int milliseconds);
+
+} // namespace quorvel

@@ -1,0 +1,163 @@
+#include "platform/serial_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace quorvel {
+namespace {
+
+speed_t SpeedFor(int baud) {
+    switch (baud) {
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 115200: return B115200;
+    default: return B57600;
+    }
+}
+
+// A write that cannot make progress for this long is given up (a wedged device must not hang the link).
+constexpr int kWriteStallMs = 1000;
+
+} // namespace
+
+std::string SerialDevicePath(const std::string& portName) {
+    if (portName.find('/') != std::string::npos) return portName;
+    if (portName.size() > 3 && portName.compare(0, 3, "COM") == 0) {
+        bool digits = true;
+        for (std::size_t i = 3; i < portName.size(); ++i) digits = digits && portName[i] >= '0' && portName[i] <= '9';
+        if (digits && portName.size() < 9) {
+            const long n = std::stol(portName.substr(3));
+            if (n >= 1) return "/dev/ttyS" + std::to_string(n - 1);
+        }
+    }
+    return "/dev/" + portName;
+}
+
+SerialPort::~SerialPort() { Close(); }
+
+SerialPort::OpenResult SerialPort::Open(const std::string& path, int baud) {
+    std::lock_guard guard(lock_);
+    CloseLocked();
+
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        lastError_ = errno;
+        return OpenResult::OpenFailed;
+    }
+    // Exclusive use: TIOCEXCL refuses later opens of the terminal, flock tells programs that honour it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        lastError_ = errno;
+        ::close(fd);
+        return OpenResult::OpenFailed;
+    }
+    fd_ = fd;
+    if (!::isatty(fd)) {
+        lastError_ = ENOTTY;
+        return OpenResult::ConfigureFailed;
+    }
+    ::ioctl(fd, TIOCEXCL);
+    ::tcflush(fd, TCIOFLUSH);
+
+    termios settings{};
+    if (::tcgetattr(fd, &settings) != 0) {
+        lastError_ = errno;
+        return OpenResult::ConfigureFailed;
+    }
+    saved_ = settings;
+    haveSaved_ = true;
+
+    ::cfmakeraw(&settings);
+    ::cfsetispeed(&settings, SpeedFor(baud));
+    ::cfsetospeed(&settings, SpeedFor(baud));
+    settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS | HUPCL);
+    settings.c_cflag |= CS8 | CLOCAL | CREAD;
+    settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
+        lastError_ = errno;
+        return OpenResult::ConfigureFailed;
+    }
+    // DTR and RTS held off; a device without modem lines (a pseudo-terminal) refuses with ENOTTY.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(fd, TIOCMBIC, &lines);
+    return OpenResult::Ok;
+}
+
+void SerialPort::Close() {
+    std::lock_guard guard(lock_);
+    CloseLocked();
+}
+
+void SerialPort::CloseLocked() {
+    if (fd_ < 0) return;
+    if (haveSaved_) ::tcsetattr(fd_, TCSANOW, &saved_);
+    haveSaved_ = false;
+    ::close(fd_);
+    fd_ = -1;
+}
+
+bool SerialPort::IsHeld() const {
+    std::lock_guard guard(lock_);
+    return fd_ >= 0;
+}
+
+int SerialPort::LastError() const {
+    std::lock_guard guard(lock_);
+    return lastError_;
+}
+
+std::size_t SerialPort::BytesWaiting() {
+    std::lock_guard guard(lock_);
+    if (fd_ < 0) return 0;
+    int n = 0;
+    if (::ioctl(fd_, FIONREAD, &n) != 0) {
+        lastError_ = errno;
+        return 0;
+    }
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+std::size_t SerialPort::ReadAvailable(std::uint8_t* buffer, std::size_t n) {
+    std::lock_guard guard(lock_);
+    if (fd_ < 0 || n == 0) return 0;
+    const ssize_t got = ::read(fd_, buffer, n);
+    if (got < 0) {
+        lastError_ = errno;
+        return 0;
+    }
+    return static_cast<std::size_t>(got);
+}
+
+bool SerialPort::Write(const std::uint8_t* data, std::size_t n) {
+    std::lock_guard guard(lock_);
+    if (fd_ < 0) return false;
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t put = ::write(fd_, data + done, n - done);
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+            continue;
+        }
+        if (put < 0 && errno != EAGAIN && errno != EINTR) {
+            lastError_ = errno;
+            return false;
+        }
+        pollfd p{fd_, POLLOUT, 0};
+        if (::poll(&p, 1, kWriteStallMs) <= 0) {
+            lastError_ = put < 0 ? errno : EAGAIN;
+            return false;
+        }
+    }
+    ::tcdrain(fd_);
+    return true;
+}
+
+} // namespace quorvel

@@ -1,0 +1,57 @@
+// A serial device over POSIX termios, in place of the Windows communications calls.
+//
+// Thread use: every operation takes the port's own lock, and the descriptor never leaves this class.
+// The owner (main thread) opens and closes; the I/O thread reads and writes. Once Close has run, a
+// read or write finds no descriptor and does nothing, so the I/O thread can never reach a number
+// that by then may belong to another file.
+#pragma once
+
+#include <termios.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace quorvel {
+
+// Device path for a port name: a name with '/' is a path, "COMn" (n >= 1) is /dev/ttyS(n-1), any other
+// name is /dev/ + name. "VIRTUAL" is resolved by the owner of the virtual board, not here.
+std::string SerialDevicePath(const std::string& portName);
+
+class SerialPort {
+public:
+    enum class OpenResult { Ok, OpenFailed, ConfigureFailed };
+
+    SerialPort() = default;
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // Closes an open device first. Opens exclusively (a second open of the same device fails), keeps
+    // the device's line settings for Close, and sets baud, 8N1, raw, no flow control, DTR and RTS off.
+    // After ConfigureFailed the descriptor stays held (unconfigured) until the next Open or Close.
+    OpenResult Open(const std::string& path, int baud);
+    // Writes back the settings the device had when it was opened, then closes it.
+    void Close();
+    bool IsHeld() const;
+    int LastError() const; // errno of the call that failed last
+
+    // Bytes waiting in the input queue; 0 when none or not open.
+    std::size_t BytesWaiting();
+    // Reads up to n bytes without waiting; returns the count read (0 when none or not open).
+    std::size_t ReadAvailable(std::uint8_t* buffer, std::size_t n);
+    // Writes all n bytes and waits until they have left the driver. False when not open or on an error.
+    bool Write(const std::uint8_t* data, std::size_t n);
+
+private:
+    void CloseLocked();
+
+    mutable std::mutex lock_;
+    int fd_ = -1;
+    bool haveSaved_ = false;
+    termios saved_{};
+    int lastError_ = 0;
+};
+
+} // namespace quorvel

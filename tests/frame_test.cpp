@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "link/frame.h"
+
+namespace quorvel {
+namespace {
+
+std::vector<std::uint8_t> Slot(const RequestSlot& s) {
+    return {s.requestBuffer.begin(), s.requestBuffer.begin() + s.requestLength};
+}
+
+TEST(FrameChecksum, Kermit) {
+    const std::string digits = "123456789";
+    EXPECT_EQ(FrameChecksum(reinterpret_cast<const std::uint8_t*>(digits.data()), 9), 0x2189);
+    EXPECT_EQ(FrameChecksum(nullptr, 0), 0x0000);
+}
+
+TEST(BuildRequestFrame, WorkedExamples) {
+    RequestSlot slot;
+    const std::uint8_t direct[] = {0x01, 0xFF, 0x2E, 0x00};
+    BuildRequestFrame(slot, 0x61, rqDirect, 0, direct, 4);
+    EXPECT_TRUE(slot.requestReady);
+    EXPECT_EQ(Slot(slot), (std::vector<std::uint8_t>{0x77, 0x70, 0x61, 0x25, 0x06, 0x00, 0x00, 0x0A, 0x01, 0xFF,
+                                                     0x2E, 0x00, 0x6B, 0x63}));
+
+    // A second request before the first was collected replaces it.
+    BuildRequestFrame(slot, 0x61, rqStatus, 0, nullptr, 0);
+    EXPECT_EQ(Slot(slot), (std::vector<std::uint8_t>{0x77, 0x70, 0x61, 0x10, 0x00, 0x00, 0x00, 0x0A}));
+
+    const std::uint8_t one[] = {0x42};
+    BuildRequestFrame(slot, 0x61, rqUpload, 0, one, 1);
+    ASSERT_EQ(slot.requestLength, 11);
+    EXPECT_EQ(slot.requestBuffer[4], 3);
+    EXPECT_EQ(slot.requestBuffer[5], 0);
+    const std::uint16_t crc = FrameChecksum(one, 1);
+    EXPECT_EQ(slot.requestBuffer[9], crc & 0xFF);
+    EXPECT_EQ(slot.requestBuffer[10], crc >> 8);
+}
+
+TEST(BoardStatusTest, FieldsAndRefreshGate) {
+    BoardStatus s;
+    s.bytes[BoardStatus::kStep] = 0xFF;
+    s.bytes[BoardStatus::kStep + 1] = 0xFF;
+    s.bytes[BoardStatus::kPort1 + 6] = 0xA5;
+    EXPECT_EQ(s.Step(), 65535);
+    EXPECT_EQ(s.Port(7), 0xA5);
+    const struct {
+        std::uint8_t gateA, gateB;
+        bool refresh;
+    } gates[] = {{1, 0, true}, {1, 5, true}, {0, 0, true}, {0, 5, false}, {2, 1, false}};
+    for (const auto& g : gates) {
+        s.bytes[BoardStatus::kGateA] = g.gateA;
+        s.bytes[BoardStatus::kGateB] = g.gateB;
+        EXPECT_EQ(s.RefreshGate(), g.refresh) << int(g.gateA) << "," << int(g.gateB);
+    }
+}
+
+} // namespace
+} // namespace quorvel

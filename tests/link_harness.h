@@ -1,0 +1,68 @@
+// A link as the main window holds it (scheduler + port owner), a view that records what it is shown,
+// and a virtual board served on a pseudo-terminal with its trace.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/emulator.h"
+#include "board/server.h"
+#include "board/trace.h"
+#include "board/virtual_board.h"
+#include "link/exchange_scheduler.h"
+#include "link/kxcom.h"
+#include "platform/main_thread.h"
+
+namespace quorvel::test {
+
+struct RecordingView : LinkView {
+    void ShowPortState(const std::string& text) override { portStates.push_back(text); }
+    void ErrorBeep() override { ++beeps; }
+    void ShowMessageBox(const std::string& text) override { messages.push_back(text); }
+    void ShowEepromError() override { ++eepromErrors; }
+    RunControlButton RunControlDown() const override { return down; }
+
+    std::vector<std::string> portStates;
+    std::vector<std::string> messages;
+    int beeps = 0;
+    int eepromErrors = 0;
+    RunControlButton down = RunControlButton::Back;
+};
+
+// Codes of the requests the board received so far.
+inline std::vector<int> Requests(const FrameTrace& trace) {
+    std::vector<int> codes;
+    for (const TraceEntry& e : trace.Entries())
+        if (e.received) codes.push_back(e.Code());
+    return codes;
+}
+
+struct Link {
+    explicit Link(std::function<std::string()> virtualPort = {}) {
+        kxcom = std::make_unique<TKXCOM>(&scheduler, std::move(virtualPort));
+        scheduler.Attach(kxcom.get());
+    }
+
+    RecordingView view;
+    CheckedProgram program;
+    ExchangeScheduler scheduler{view, program};
+    std::unique_ptr<TKXCOM> kxcom;
+};
+
+// Pumps the main thread's messages in 5 ms steps until pred holds or the time is up.
+inline bool PumpUntil(const std::function<bool()>& pred, int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += 5) {
+        if (pred()) return true;
+        SleepMs(5);
+        ProcessMessages();
+    }
+    return pred();
+}
+
+inline void PumpFor(int ms) {
+    PumpUntil([] { return false; }, ms);
+}
+
+} // namespace quorvel::test
