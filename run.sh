@@ -5,4 +5,20 @@ cd "$(dirname "$0")"
 scripts/packages.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
-build/tools/quorvel-check examples/blink.txt
+
+# With no port chosen yet, start on the built-in virtual board; a port the user chose is kept.
+ini=build/Quorvel.ini
+if ! grep -qi '^[[:space:]]*PORT_NAME[[:space:]]*=' "$ini" 2>/dev/null; then
+  [ -e "$ini" ] && chmod u+w "$ini"
+  printf '[LINK]\r\nPORT_NAME=VIRTUAL\r\n' >>"$ini"
+  chmod a-w "$ini"
+fi
+
+if [ -n "${DISPLAY:-}" ]; then
+  # X11 (also under a Wayland session) places the help windows beside the main window.
+  export QT_QPA_PLATFORM=xcb
+elif [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run.sh: no display found; starting on Qt's offscreen platform (stop it with Ctrl+C)" >&2
+  export QT_QPA_PLATFORM=offscreen
+fi
+exec build/quorvel

@@ -1,0 +1,41 @@
+// An ini file of our own: sections and keys matched without regard to case, blanks around values
+// ignored, an existing key replaced in place, a missing key added at the end of its section, a missing
+// section at the end of the file. The file's text is CP1251; the strings here are UTF-8.
+//
+// Saving writes the whole file to a temporary file beside it and renames that over the old one, so a
+// failure or a crash in the middle never leaves a truncated file. Between accesses the file is
+// read-only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+class IniFile {
+public:
+    // Reads the file; a missing file reads as empty. False when it exists but cannot be read.
+    bool Load(const std::string& path);
+    // Writes the file as described above. False on failure; the old file is then untouched.
+    bool Save(const std::string& path) const;
+
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& fallback) const;
+    // Decimal, possibly negative, or hexadecimal with 0x or $; anything else yields the fallback.
+    std::int32_t ReadInteger(const std::string& section, const std::string& key, std::int32_t fallback) const;
+    // False when the value holds a character that CP1251 cannot represent (nothing is changed).
+    bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+    void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
+
+private:
+    // Index of the line holding the key in the section, or -1.
+    long FindKey(const std::string& section, const std::string& key) const;
+    void Put(const std::string& section, const std::string& key, const std::string& rawValue);
+
+    std::vector<std::string> lines_; // CP1251 bytes, without line ends
+};
+
+// Marks a file read-only (true) or writable by its owner (false); false when that fails.
+bool SetReadOnly(const std::string& path, bool readOnly);
+
+} // namespace quorvel

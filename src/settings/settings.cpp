@@ -1,0 +1,80 @@
+#include "settings/settings.h"
+
+#include <array>
+#include <fstream>
+
+#include "platform/ini_file.h"
+
+namespace quorvel {
+
+INI_FILE_DATA iniFileData;
+
+namespace {
+
+std::string IniPath(const std::string& directory) { return directory + kIniFileName; }
+
+std::int16_t Low16(std::int32_t value) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF)); }
+
+constexpr std::array<std::uint32_t, 3> kBackgrounds{0x000000, 0x000080, 0xFFFFFF}; // black, navy, white
+constexpr std::array<std::uint32_t, 5> kTexts{0x000000, 0xFFFF00, 0x00FFFF, 0x0000FF, 0xFFFFFF};
+
+} // namespace
+
+void LoadSettings(const std::string& programDirectory) {
+    const std::string path = IniPath(programDirectory);
+    {
+        std::ifstream exists(path);
+        if (!exists) std::ofstream(path, std::ios::binary | std::ios::app);
+    }
+    SetReadOnly(path, false);
+    IniFile ini;
+    ini.Load(path);
+    const INI_FILE_DATA& d = kDefaultSettings;
+    INI_FILE_DATA& s = iniFileData;
+    s.pcbName = ini.ReadString("PCB", "PCB_NAME", d.pcbName);
+    s.portName = ini.ReadString("LINK", "PORT_NAME", d.portName);
+    s.portSpeed = ini.ReadString("LINK", "PORT_SPEED", d.portSpeed);
+    s.pcbVer = Low16(ini.ReadInteger("PCB", "PCB_VER", d.pcbVer));
+    s.softVer = Low16(ini.ReadInteger("PCB", "SOFT_VER", d.softVer));
+    s.bgColor = Low16(ini.ReadInteger("EDIT", "BG_COLOR", d.bgColor));
+    s.txtColor = Low16(ini.ReadInteger("EDIT", "TXT_COLOR", d.txtColor));
+    s.txtSize = Low16(ini.ReadInteger("EDIT", "TXT_SIZE", d.txtSize));
+    s.txtFont = Low16(ini.ReadInteger("EDIT", "TXT_FONT", d.txtFont));
+    s.val1 = Low16(ini.ReadInteger("EDIT", "VAL1", d.val1));
+    s.val2 = Low16(ini.ReadInteger("EDIT", "VAL2", d.val2));
+    SetReadOnly(path, true);
+}
+
+bool SaveSettings(const std::string& programDirectory, std::string* error) {
+    const std::string path = IniPath(programDirectory);
+    IniFile ini;
+    const INI_FILE_DATA& s = iniFileData;
+    bool ok = ini.Load(path);
+    ini.WriteInteger("EDIT", "BG_COLOR", s.bgColor);
+    ini.WriteInteger("EDIT", "TXT_COLOR", s.txtColor);
+    ini.WriteInteger("EDIT", "TXT_SIZE", s.txtSize);
+    ini.WriteInteger("EDIT", "TXT_FONT", s.txtFont);
+    ini.WriteInteger("EDIT", "VAL1", s.val1);
+    ini.WriteInteger("EDIT", "VAL2", s.val2);
+    ok = ini.WriteString("PCB", "PCB_NAME", s.pcbName) && ok;
+    ini.WriteInteger("PCB", "PCB_VER", s.pcbVer);
+    ini.WriteInteger("PCB", "SOFT_VER", s.softVer);
+    ok = ini.WriteString("LINK", "PORT_NAME", s.portName) && ok;
+    ok = ini.WriteString("LINK", "PORT_SPEED", s.portSpeed) && ok;
+    ok = ok && ini.Save(path);
+    if (ok) SetReadOnly(path, true);
+    if (!ok && error) *error = "Unable to write to " + path;
+    return ok;
+}
+
+std::optional<std::uint32_t> EditorColorTable::Background(int index) {
+    if (index < 0 || index >= static_cast<int>(kBackgrounds.size())) return std::nullopt;
+    return kBackgrounds[static_cast<std::size_t>(index)];
+}
+
+std::optional<std::uint32_t> EditorColorTable::Text(int index) {
+    if (index < 0 || index >= static_cast<int>(kTexts.size())) return std::nullopt;
+    return kTexts[static_cast<std::size_t>(index)];
+}
+
+} // namespace quorvel

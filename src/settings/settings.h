@@ -1,0 +1,44 @@
+// The settings record, its ini file "Quorvel.ini" in the program's directory, and the editor colours.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quorvel {
+
+struct INI_FILE_DATA {
+    std::string pcbName;   // [PCB] PCB_NAME, carried only
+    std::string portSpeed; // [LINK] PORT_SPEED, carried only: the port always runs at 57600
+    std::string portName;  // [LINK] PORT_NAME
+    std::int16_t pcbVer = 0;   // [PCB] PCB_VER, carried only
+    std::int16_t softVer = 0;  // [PCB] SOFT_VER, carried only
+    std::int16_t bgColor = 0;  // [EDIT] BG_COLOR: editor background index
+    std::int16_t txtColor = 0; // [EDIT] TXT_COLOR: editor text index
+    std::int16_t txtSize = 0;  // [EDIT] TXT_SIZE, carried only
+    std::int16_t txtFont = 0;  // [EDIT] TXT_FONT, carried only
+    std::int16_t val1 = 0;     // [EDIT] VAL1, carried only
+    std::int16_t val2 = 0;     // [EDIT] VAL2, carried only
+};
+
+// What a missing key or a missing file yields.
+inline const INI_FILE_DATA kDefaultSettings{"QUORVEL", "57600", "COM1", 1, 1, 0, 4, 0, 0, 0, 0};
+
+// The one instance; strings empty and integers 0 until the first LoadSettings.
+extern INI_FILE_DATA iniFileData;
+
+inline constexpr const char* kIniFileName = "Quorvel.ini";
+
+// programDirectory ends with its separator. A missing file is created empty (a directory that
+// cannot be written is not reported) and every field takes its default.
+void LoadSettings(const std::string& programDirectory);
+// False when the file cannot be written; the old file is then untouched. error: "Unable to write to %s".
+bool SaveSettings(const std::string& programDirectory, std::string* error = nullptr);
+
+// Colour index to RGB (0xRRGGBB); nothing for an index outside the table (the colour stays as it was).
+struct EditorColorTable {
+    static std::optional<std::uint32_t> Background(int index);
+    static std::optional<std::uint32_t> Text(int index);
+};
+
+} // namespace quorvel

@@ -1,0 +1,38 @@
+// The program entry: one running copy, raised priority, the windows, the message loop.
+#include <QApplication>
+#include <cstdio>
+#include <exception>
+
+#include "platform/priority.h"
+#include "platform/program_directory.h"
+#include "platform/single_instance.h"
+#include "platform/stop_signals.h"
+#include "ui/dialogs.h"
+#include "ui/quorvel_main.h"
+#include "ui/style.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    using namespace quorvel;
+
+    const SingleInstance instance(kAppTitle.toStdString());
+    if (!instance.IsFirst()) {
+        AppDialogs().MessageBeep(BeepKind::Information);
+        AppDialogs().Warning(QStringLiteral(" Внимание: "), QStringLiteral(" Приложение уже запущено ! "));
+        return 0;
+    }
+    RaiseProcessPriority();
+    QApplication::setApplicationName(kAppTitle);
+    QApplication::setApplicationDisplayName(kAppTitle);
+
+    try {
+        auto* form = new TMainForm(ProgramEnvironment{ExecutableDirectory()});
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        InstallStopSignals([form] { form->CloseFromSignal(); });
+        form->show();
+        QApplication::exec();
+    } catch (const std::exception& error) {
+        AppDialogs().ErrorBox(QString::fromStdString(error.what()));
+    }
+    return 0;
+}

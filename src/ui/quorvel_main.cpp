@@ -1,0 +1,337 @@
+// The main window: construction in its order, shortcuts, the check button and the closing order.
+#include "ui/quorvel_main.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+#include "board/virtual_board.h"
+#include "platform/cp1251.h"
+#include "platform/main_thread.h"
+#include "settings/settings.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/style.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kTimerMs = 100;
+constexpr int kStartPauseMs = 50;
+constexpr int kCheckPauseMs = 1000;
+constexpr int kCloseStepMs = 50;
+const char* const kDefaultProgramName = "прог_0001.txt";
+
+struct ToolButtonSpec {
+    QToolButton* TMainForm::*member;
+    int x, y, w, h;
+    ToolPicture picture;
+    const char* hint;
+};
+
+// Tool buttons in the order of the bar.
+const ToolButtonSpec kToolButtons[] = {
+    {&TMainForm::btNew, 9, 4, 52, 54, ToolPicture::New, "новый..."},
+    {&TMainForm::btLoadFromFile, 71, 4, 52, 54, ToolPicture::Open, "открыть файл с программой"},
+    {&TMainForm::btSaveToFile, 133, 4, 52, 54, ToolPicture::Save, "записать программу в файл"},
+    {&TMainForm::btPrintFile, 195, 4, 52, 54, ToolPicture::Print, "распечатать программу"},
+    {&TMainForm::btParam, 269, 4, 52, 54, ToolPicture::Settings, "настройки"},
+    {&TMainForm::btHelp, 329, 4, 52, 54, ToolPicture::Help, "справка ( F1 )"},
+    {&TMainForm::btCheck, 402, 4, 110, 54, ToolPicture::Check, "проверить программу ( F5 )"},
+    {&TMainForm::btSend, 529, 4, 168, 55, ToolPicture::Send, "загрузить программу в плату ( F8 ) "},
+};
+
+QFrame* Panel(QWidget* parent, QRect geometry, QFrame::Shadow shadow, const QColor& colour) {
+    auto* frame = new QFrame(parent);
+    frame->setGeometry(geometry);
+    frame->setFrameStyle(QFrame::Panel | shadow);
+    SetBackground(frame, colour);
+    return frame;
+}
+
+QLabel* FramedText(QWidget* parent, QRect geometry, const QFont& font, const QColor& colour) {
+    auto* label = new QLabel(QStringLiteral("..."), parent);
+    label->setGeometry(geometry);
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setFont(font);
+    SetForeground(label, colour);
+    return label;
+}
+
+QPlainTextEdit* TextArea(QWidget* parent, QRect geometry, const QFont& font) {
+    auto* area = new QPlainTextEdit(parent);
+    area->setGeometry(geometry);
+    area->setFont(font);
+    area->setLineWrapMode(QPlainTextEdit::NoWrap);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->setTabChangesFocus(false);
+    return area;
+}
+
+} // namespace
+
+TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
+    : QWidget(parent), link(*this, program), environment(std::move(programEnvironment)) {
+    // 1. The form, centred on the desktop.
+    BuildForm();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    // 2.-3. Settings; the program directory.
+    LoadSettings(environment.directory);
+    // 4.-5. The run-control images; the up images for all three at first.
+    LoadGlyphs();
+    ShowGlyph(btPlay, glyphPlayUp);
+    ShowGlyph(btStop, glyphStopUp);
+    ShowGlyph(btBack, glyphBackUp);
+    // 6.-7. The port owner and the first open.
+    kxcom = std::make_unique<TKXCOM>(&link, [this] {
+        if (!virtualBoard) virtualBoard = std::make_unique<VirtualBoard>();
+        return virtualBoard->DevicePath();
+    });
+    link.Attach(kxcom.get());
+    link.OpenPort(iniFileData.portName);
+    // 8.-9. The first request on the line sends the board's program back to its initial state.
+    SleepMs(kStartPauseMs);
+    btBack->setChecked(true);
+    btBackClick();
+    // 10.-13.
+    saveFileName = QString::fromStdString(environment.directory) + QString::fromUtf8(kDefaultProgramName);
+    openFileName = saveFileName;
+    program.imageWordCount = 0;
+    ApplyEditorColors();
+    knownTextLength = 2;
+    textLength = 2;
+    // 14.-15. The key hook and the timer.
+    qApp->installEventFilter(this);
+    Tm->start();
+}
+
+TMainForm::~TMainForm() {
+    qApp->removeEventFilter(this);
+    Tm->stop();
+    ShutDownLink();
+}
+
+void TMainForm::BuildForm() {
+    setWindowTitle(kAppTitle);
+    setFixedSize(712, 607);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    SetBackground(this, colour::clBtnFace);
+    setFont(DesignFont(Face::SansSerif, 11));
+
+    for (const ToolButtonSpec& spec : kToolButtons) {
+        auto* button = new QToolButton(this);
+        button->setGeometry(spec.x, spec.y, spec.w, spec.h);
+        button->setToolTip(QString::fromUtf8(spec.hint));
+        button->setIcon(ToolIcon(spec.picture, QSize(40, 40)));
+        button->setIconSize(QSize(40, 40));
+        button->setAutoRaise(false);
+        button->setFocusPolicy(Qt::NoFocus);
+        this->*spec.member = button;
+    }
+    btSend->setFont(DesignFont(Face::SansSerif, 13, true));
+    connect(btCheck, &QToolButton::clicked, this, [this] { btCheckClick(); });
+    connect(btSend, &QToolButton::clicked, this, [this] { btSendClick(); });
+    connect(btHelp, &QToolButton::clicked, this, [this] { btHelpClick(); });
+
+    PanelFreeResult = Panel(this, {8, 64, 505, 522}, QFrame::Sunken, colour::clActiveBorder);
+    edit = TextArea(PanelFreeResult, {11, 5, 483, 485}, DesignFont(Face::CourierNew, 16));
+    editConsol = TextArea(PanelFreeResult, {10, 5, 488, 486}, DesignFont(Face::CourierNew, 15));
+    SetBackground(editConsol, colour::clGreen);
+    SetForeground(editConsol, colour::clYellow);
+    editConsol->hide();
+
+    Panel3 = Panel(PanelFreeResult, {10, 492, 483, 27}, QFrame::Raised, colour::clWhite);
+    stNumLine = FramedText(Panel3, {5, 5, 132, 20}, DesignFont(Face::CourierNew, 15, true), colour::clBlue);
+    stError = FramedText(Panel3, {142, 5, 337, 20}, DesignFont(Face::Arial, 15, true), colour::clBlack);
+
+    BuildMonitorPanel();
+
+    stBar = new QFrame(this);
+    stBar->setGeometry(0, 588, 712, 19);
+    const int widths[] = {150, 380, 182};
+    for (int i = 0, x = 0; i < 3; x += widths[i], ++i) {
+        auto* label = new QLabel(stBar);
+        label->setGeometry(x, 0, widths[i], 19);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if (i == 1) label->setAlignment(Qt::AlignCenter);
+        stBarPanels[static_cast<std::size_t>(i)] = label;
+    }
+
+    Tm = new QTimer(this);
+    Tm->setInterval(kTimerMs);
+    connect(Tm, &QTimer::timeout, this, [this] { TmTimer(); });
+}
+
+void TMainForm::LoadGlyphs() {
+    const struct {
+        QPixmap TMainForm::*member;
+        const char* file;
+    } glyphs[] = {{&TMainForm::glyphPlayUp, "Res/play1.bmp"}, {&TMainForm::glyphPlayDown, "Res/play2.bmp"},
+                  {&TMainForm::glyphStopUp, "Res/stop1.bmp"}, {&TMainForm::glyphStopDown, "Res/stop2.bmp"},
+                  {&TMainForm::glyphBackUp, "Res/back1.bmp"}, {&TMainForm::glyphBackDown, "Res/back2.bmp"}};
+    for (const auto& g : glyphs) {
+        const QString path = QString::fromStdString(environment.directory) + g.file;
+        if (!(this->*g.member).load(path, "BMP")) throw std::runtime_error("Cannot open file " + path.toStdString());
+    }
+}
+
+void TMainForm::ApplyEditorColors() {
+    // An index outside the table leaves that colour as it was.
+    if (const auto bg = EditorColorTable::Background(iniFileData.bgColor)) SetBackground(edit, QColor::fromRgb(*bg));
+    if (const auto fg = EditorColorTable::Text(iniFileData.txtColor)) SetForeground(edit, QColor::fromRgb(*fg));
+    ProcessMessages();
+}
+
+void TMainForm::SetStatusText(int panel, const QString& text) {
+    if (panel >= 0 && panel < 3) stBarPanels[static_cast<std::size_t>(panel)]->setText(text);
+}
+
+void TMainForm::ShowMessage(const QString& text, const QColor& colour) {
+    stError->setText(text);
+    SetForeground(stError, colour);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The link's view of the window.
+
+void TMainForm::ShowPortState(const std::string& text) { SetStatusText(0, QString::fromStdString(text)); }
+void TMainForm::ErrorBeep() { AppDialogs().MessageBeep(BeepKind::Error); }
+void TMainForm::ShowMessageBox(const std::string& text) { AppDialogs().ShowMessage(QString::fromStdString(text)); }
+void TMainForm::ShowEepromError() { stError->setText(QStringLiteral("ERROR EEPROM")); }
+
+RunControlButton TMainForm::RunControlDown() const {
+    if (btPlay->isChecked()) return RunControlButton::Play;
+    if (btStop->isChecked()) return RunControlButton::Stop;
+    return RunControlButton::Back;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Keys.
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && HandleAppMessage(watched, static_cast<QKeyEvent*>(event))) return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+// F1, F5 and F8 in every window of the program, with or without Shift or Ctrl; Alt combinations pass
+// through. Then F10 for the main window.
+bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
+    const auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!widget) return false;
+    if (consoleMode == 0 && !(key->modifiers() & Qt::AltModifier)) {
+        switch (key->key()) {
+        case Qt::Key_F1: btHelpClick(); return true;
+        case Qt::Key_F5: btCheckClick(); return true;
+        case Qt::Key_F8: btSendClick(); return true;
+        default: break;
+        }
+    }
+    if (key->key() == Qt::Key_F10 && widget->window() == this) return FormKeyDown(key);
+    return false;
+}
+
+bool TMainForm::FormKeyDown(QKeyEvent* key) {
+    if (key->key() != Qt::Key_F10) return false;
+    if (consoleMode == 1) {
+        edit->show();
+        editConsol->hide();
+        edit->setFocus();
+        consoleMode = 0;
+    } else {
+        edit->hide();
+        editConsol->show();
+        editConsol->setFocus();
+        consoleMode = 1;
+    }
+    // Every switch sends the board's program back to its initial state.
+    ProcessMessages();
+    btBack->setChecked(true);
+    link.runControlPending = true;
+    ProcessMessages();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The program check.
+
+void TMainForm::btCheckClick() {
+    if (consoleMode) return;
+    ShowMessage(QString::fromUtf8(kCheckStartedText.data(), static_cast<int>(kCheckStartedText.size())),
+                colour::clBlack);
+    stError->repaint(); // the pause below processes no messages: paint the notice now
+    SleepMs(kCheckPauseMs);
+
+    std::vector<std::string> bytes;
+    std::vector<SourceLine> lines;
+    bytes.reserve(static_cast<std::size_t>(edit->document()->blockCount()));
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+        const Cp1251Encoding encoded = Utf8ToCp1251(block.text().toStdString());
+        bytes.push_back(encoded.bytes);
+        lines.push_back({bytes.back(), encoded.invalid.has_value()});
+    }
+    const CheckMessage message = CheckProgram(lines, program);
+    const QColor colour = message.colour == MessageColour::clGreen ? colour::clGreen : colour::clRed;
+    ShowMessage(QString::fromStdString(message.text), colour);
+}
+
+void TMainForm::btSendClick() {}
+void TMainForm::btHelpClick() {}
+
+// ---------------------------------------------------------------------------------------------------
+// Closing.
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (!closing) FormClose();
+    event->accept();
+}
+
+void TMainForm::CloseFromSignal() {
+    closingFromSignal = true;
+    close();
+}
+
+void TMainForm::FormClose() {
+    closing = true;
+    hide();
+    std::string error;
+    if (!SaveSettings(environment.directory, &error)) {
+        // The window closes all the same; a close asked for by a signal must not wait on a box.
+        if (closingFromSignal) std::fprintf(stderr, "%s\n", error.c_str());
+        else AppDialogs().ErrorBox(QString::fromStdString(error));
+    }
+    Tm->stop();
+    ShutDownLink();
+    glyphPlayUp = glyphPlayDown = glyphStopUp = glyphStopDown = glyphBackUp = glyphBackDown = QPixmap();
+}
+
+void TMainForm::ShutDownLink() {
+    if (!kxcom) return;
+    for (int i = 0; i < 3; ++i) {
+        SleepMs(kCloseStepMs);
+        ProcessMessages();
+    }
+    kxcom->SetExchangeEnabled(false);
+    for (int i = 0; i < 3; ++i) {
+        SleepMs(kCloseStepMs);
+        ProcessMessages();
+    }
+    ProcessMessages();
+    kxcom.reset();
+    link.Attach(nullptr);
+    ProcessMessages();
+}
+
+} // namespace quorvel

@@ -1,0 +1,121 @@
+// TMainForm: the main window, the hub of the program. It owns the link (the scheduler with the
+// pending-request flags and reply state, and the port owner), the checked program, the editor and
+// console, the monitor panel with run control, and the closing order. Main thread only.
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "language/program_check.h"
+#include "link/exchange_scheduler.h"
+#include "link/kxcom.h"
+
+class QButtonGroup;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QPlainTextEdit;
+class QTimer;
+class QToolButton;
+
+namespace quorvel {
+
+class VirtualBoard;
+
+// Where the program finds Quorvel.ini, Res/ and its default program file (ends with '/').
+struct ProgramEnvironment {
+    std::string directory;
+};
+
+class TMainForm : public QWidget, public LinkView {
+    Q_OBJECT
+
+public:
+    explicit TMainForm(ProgramEnvironment environment, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Handlers.
+    void FormClose();
+    bool FormKeyDown(QKeyEvent* key); // true when it took the key (F10)
+    void TmTimer();
+    void btPlayClick();
+    void btStopClick();
+    void btBackClick();
+    void btCheckClick();
+    void btSendClick();
+    void btHelpClick();
+    void ApplyEditorColors();
+    void SetStatusText(int panel, const QString& text);
+    // The close that a stop signal asks for: errors go to standard error, never to a box.
+    void CloseFromSignal();
+
+    // LinkView.
+    void ShowPortState(const std::string& text) override;
+    void ErrorBeep() override;
+    void ShowMessageBox(const std::string& text) override;
+    void ShowEepromError() override;
+    RunControlButton RunControlDown() const override;
+
+    void ShowMessage(const QString& text, const QColor& colour); // stError with its colour
+    const ProgramEnvironment& Environment() const { return environment; }
+    VirtualBoard* Board() const { return virtualBoard.get(); }
+
+    // Controls.
+    QToolButton *btNew, *btLoadFromFile, *btSaveToFile, *btPrintFile, *btParam, *btHelp, *btCheck, *btSend;
+    QFrame* PanelFreeResult;
+    QPlainTextEdit* edit;
+    QPlainTextEdit* editConsol;
+    QFrame* Panel3;
+    QLabel *stNumLine, *stError;
+    QFrame* pnControl;
+    QFrame* stBar;
+    std::array<QLabel*, 3> stBarPanels{};
+    QTimer* Tm;
+    // Monitor panel.
+    QLabel* stStep;
+    std::array<QLabel*, 7> stP{}, stPd{};
+    std::array<QLabel*, 6> stKey{};
+    std::array<QLabel*, 4> stRele{}, stButton{};
+    QLabel *stVarA, *stVarB;
+    QFrame* Panel1;
+    QToolButton *btPlay, *btStop, *btBack;
+    QButtonGroup* runControlGroup;
+    QFrame *ledRun, *ledStop, *ledBack;
+
+    // State.
+    QPixmap glyphPlayUp, glyphPlayDown, glyphStopUp, glyphStopDown, glyphBackUp, glyphBackDown;
+    QString saveFileName, openFileName;
+    std::uint8_t consoleMode = 0;
+    std::uint8_t playWasDown = 0, stopWasDown = 0, backWasDown = 0;
+    std::int32_t knownTextLength = 0, textLength = 0;
+    std::int32_t tickCount = 0;
+
+    // The virtual board outlives the port owner: declared before it, so destroyed after it.
+    std::unique_ptr<VirtualBoard> virtualBoard;
+    CheckedProgram program; // programImage, labelTable, imageWordCount
+    ExchangeScheduler link; // the pending flags, reply state and boardStatus
+    std::unique_ptr<TKXCOM> kxcom;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool HandleAppMessage(QObject* receiver, QKeyEvent* key);
+    void BuildForm();
+    void BuildMonitorPanel();
+    void LoadGlyphs();
+    void ShowGlyph(QToolButton* button, const QPixmap& glyph);
+    void ShutDownLink();
+    int EditorTextLength() const;
+
+    ProgramEnvironment environment;
+    bool closing = false;
+    bool closingFromSignal = false;
+};
+
+} // namespace quorvel

@@ -1,0 +1,224 @@
+// The monitor panel, the run-control buttons and the 100 ms timer.
+#include <QButtonGroup>
+#include <QDateTime>
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QToolButton>
+
+#include "ui/quorvel_main.h"
+#include "ui/style.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kPortRows[] = {38, 56, 73, 91, 109, 127, 145};
+constexpr int kSwitchRows[] = {188, 211, 235, 258, 281, 304};
+constexpr int kRelayRows[] = {188, 211, 234, 257};
+constexpr int kTicksPerSecond = 10;
+constexpr int kBlinkOnTick = 5;
+constexpr int kBlinkOffTick = 9;
+
+QLabel* Text(QWidget* parent, const QString& caption, QRect geometry, const QFont& font) {
+    auto* label = new QLabel(caption, parent);
+    label->setGeometry(geometry);
+    label->setFont(font);
+    return label;
+}
+
+QLabel* Cell(QWidget* parent, const QString& caption, QRect geometry, const QColor& colour) {
+    auto* cell = new QLabel(caption, parent);
+    cell->setGeometry(geometry);
+    cell->setFrameStyle(QFrame::Box | QFrame::Plain);
+    cell->setAlignment(Qt::AlignCenter);
+    SetBackground(cell, colour);
+    return cell;
+}
+
+void Bevel(QWidget* parent, int y) {
+    auto* line = new QFrame(parent);
+    line->setGeometry(4, y, 162, 3);
+    line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+}
+
+QString Bits(std::uint8_t byte) {
+    return QString::asprintf("%u%u%u%u%u%u%u%u", (byte >> 7) & 1u, (byte >> 6) & 1u, (byte >> 5) & 1u,
+                             (byte >> 4) & 1u, (byte >> 3) & 1u, (byte >> 2) & 1u, (byte >> 1) & 1u, byte & 1u);
+}
+
+// The system's date and time separators, as its short formats write them.
+QChar Separator(const QString& format, QChar fallback) {
+    for (const QChar c : format)
+        if (!c.isLetter() && !c.isSpace()) return c;
+    return fallback;
+}
+
+} // namespace
+
+void TMainForm::BuildMonitorPanel() {
+    pnControl = new QFrame(this);
+    pnControl->setGeometry(528, 64, 170, 521);
+    pnControl->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pnControl->hide();
+    const QFont mono = DesignFont(Face::CourierNew, 13);
+    const QFont plain = font();
+
+    Text(pnControl, QStringLiteral("ШАГ"), {56, 7, 30, 16}, mono);
+    stStep = Cell(pnControl, QStringLiteral("0000"), {89, 7, 39, 16}, colour::clBtnFace);
+    stStep->setFont(plain);
+    Bevel(pnControl, 29);
+    for (int i = 0; i < 7; ++i) {
+        const int y = kPortRows[i];
+        Text(pnControl, QStringLiteral("порт_%1=").arg(i + 1), {i == 0 ? 8 : 6, y, 60, 16}, mono);
+        stP[i] = Cell(pnControl, QStringLiteral("00000000"), {68, y, 61, 16}, colour::clBtnFace);
+        stPd[i] = Cell(pnControl, QStringLiteral("255"), {131, y, 31, 16}, colour::clBtnFace);
+        stP[i]->setFont(plain);
+        stPd[i]->setFont(plain);
+    }
+    Bevel(pnControl, 172);
+    for (int i = 0; i < 6; ++i) {
+        stKey[i] = Cell(pnControl, QStringLiteral("ключ_%1").arg(i + 1), {8, kSwitchRows[i], 52, 20}, colour::clSilver);
+        stKey[i]->setFont(mono);
+    }
+    for (int i = 0; i < 4; ++i) {
+        stRele[i] = Cell(pnControl, QStringLiteral("реле_%1").arg(i + 1), {67, kRelayRows[i], 52, 20}, colour::clSilver);
+        stButton[i] = Cell(pnControl, QStringLiteral("кн_%1").arg(i + 1), {125, kRelayRows[i], 36, 20}, colour::clSilver);
+        stRele[i]->setFont(mono);
+        stButton[i]->setFont(mono);
+    }
+    QFont bold = mono;
+    bold.setBold(true);
+    Text(pnControl, QString(QChar(0x0410)), {96, 287, 12, 16}, bold); // А
+    Text(pnControl, QString(QChar(0x0412)), {124, 287, 12, 16}, bold); // В
+    stVarA = Cell(pnControl, QStringLiteral("255"), {75, 305, 35, 19}, colour::clWhite);
+    stVarB = Cell(pnControl, QStringLiteral("255"), {123, 305, 35, 19}, colour::clWhite);
+    stVarA->setFont(mono);
+    stVarB->setFont(mono);
+    Bevel(pnControl, 345);
+
+    Panel1 = new QFrame(pnControl);
+    Panel1->setGeometry(10, 359, 151, 150);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    SetBackground(Panel1, colour::clSilver);
+    runControlGroup = new QButtonGroup(this);
+    runControlGroup->setExclusive(true);
+    const struct {
+        QToolButton* TMainForm::*button;
+        QFrame* TMainForm::*led;
+        int y, ledHeight;
+        const char* hint;
+    } controls[] = {{&TMainForm::btPlay, &TMainForm::ledRun, 7, 41, "Старт"},
+                    {&TMainForm::btStop, &TMainForm::ledStop, 53, 41, "Стоп"},
+                    {&TMainForm::btBack, &TMainForm::ledBack, 100, 42, "в Исходное"}};
+    for (const auto& c : controls) {
+        auto* button = new QToolButton(Panel1);
+        button->setGeometry(32, c.y, 84, 42);
+        button->setCheckable(true);
+        button->setToolTip(QString::fromUtf8(c.hint));
+        button->setIconSize(QSize(32, 32));
+        button->setFocusPolicy(Qt::NoFocus);
+        runControlGroup->addButton(button);
+        this->*c.button = button;
+        auto* led = new QFrame(Panel1);
+        led->setGeometry(119, c.y, 5, c.ledHeight);
+        SetBackground(led, colour::clSilver);
+        this->*c.led = led;
+    }
+    connect(btPlay, &QToolButton::clicked, this, [this] { btPlayClick(); });
+    connect(btStop, &QToolButton::clicked, this, [this] { btStopClick(); });
+    connect(btBack, &QToolButton::clicked, this, [this] { btBackClick(); });
+    btBack->setChecked(true);
+}
+
+void TMainForm::ShowGlyph(QToolButton* button, const QPixmap& glyph) { button->setIcon(QIcon(glyph)); }
+
+// A click on the button that was already down sends nothing; a click on another one sends exactly one
+// request, for whichever button is down when the request goes out.
+void TMainForm::btPlayClick() {
+    if (!playWasDown) link.runControlPending = true;
+}
+void TMainForm::btStopClick() {
+    if (!stopWasDown) link.runControlPending = true;
+}
+void TMainForm::btBackClick() {
+    if (!backWasDown) link.runControlPending = true;
+}
+
+int TMainForm::EditorTextLength() const {
+    // Every line followed by CR LF: the characters, plus two per line.
+    const QTextDocument* document = edit->document();
+    return document->characterCount() + document->blockCount();
+}
+
+void TMainForm::TmTimer() {
+    ++tickCount;
+
+    const struct {
+        QToolButton* button;
+        std::uint8_t& wasDown;
+        const QPixmap& up;
+        const QPixmap& down;
+    } glyphs[] = {{btPlay, playWasDown, glyphPlayUp, glyphPlayDown},
+                  {btStop, stopWasDown, glyphStopUp, glyphStopDown},
+                  {btBack, backWasDown, glyphBackUp, glyphBackDown}};
+    for (const auto& g : glyphs) {
+        const bool down = g.button->isChecked();
+        if (down && !g.wasDown) ShowGlyph(g.button, g.down);
+        if (!down && g.wasDown) ShowGlyph(g.button, g.up);
+        g.wasDown = down ? 1 : 0;
+    }
+
+    // The lamps follow every status block; the values only while the board lets the panel refresh.
+    const BoardStatus& status = link.boardStatus;
+    const std::uint8_t run = status.bytes[BoardStatus::kRunState];
+    SetBackground(ledRun, run & BoardStatus::kRunning ? colour::clLime : colour::clGray);
+    SetBackground(ledStop, run & BoardStatus::kStopped ? colour::clLime : colour::clGray);
+    SetBackground(ledBack, run & BoardStatus::kAtInitialState ? colour::clLime : colour::clGray);
+    if (link.panelRefresh) {
+        stStep->setText(QString::number(status.Step()));
+        for (int i = 0; i < 7; ++i) {
+            stP[i]->setText(Bits(status.Port(i + 1)));
+            stPd[i]->setText(QString::number(status.Port(i + 1)));
+        }
+        auto light = [](QLabel* cell, bool on) { SetBackground(cell, on ? colour::clLime : colour::clSilver); };
+        for (int i = 0; i < 6; ++i) light(stKey[i], status.bytes[BoardStatus::kKeys] & (1u << i));
+        for (int i = 0; i < 4; ++i) light(stRele[i], status.bytes[BoardStatus::kRelays] & (1u << i));
+        for (int i = 0; i < 4; ++i) light(stButton[i], status.bytes[BoardStatus::kButtons] & (1u << i));
+        stVarA->setText(QString::number(status.bytes[BoardStatus::kVarA]));
+        stVarB->setText(QString::number(status.bytes[BoardStatus::kVarB]));
+    }
+
+    const QPlainTextEdit* area = !edit->isHidden() ? edit : !editConsol->isHidden() ? editConsol : nullptr;
+    stNumLine->setText(area ? QString::asprintf("стр.=%3i / %3i", area->textCursor().blockNumber() + 1,
+                                                area->document()->blockCount())
+                            : QString());
+
+    if (tickCount == kTicksPerSecond) {
+        const QLocale locale = QLocale::system();
+        const QChar date = Separator(locale.dateFormat(QLocale::ShortFormat), '/');
+        const QChar time = Separator(locale.timeFormat(QLocale::ShortFormat), ':');
+        const QDateTime now = QDateTime::currentDateTime();
+        SetStatusText(2, now.toString(QStringLiteral("   dd%1MM%1yyyy                   hh%2mm%2ss").arg(date, time)));
+        tickCount = 0;
+        textLength = EditorTextLength();
+        if (textLength != knownTextLength) {
+            knownTextLength = textLength;
+            ShowMessage(QStringLiteral("программа изменена..."), colour::clBlue);
+            if (!btSaveToFile->isEnabled()) btSaveToFile->setEnabled(true);
+            program.imageWordCount = 0; // the program must be checked again before an upload
+        }
+    }
+
+    if (link.linkWatchdog != 0) {
+        SetStatusText(1, QString::asprintf("СВЯЗЬ-ОК  ( I/O count: %06ld )", static_cast<long>(link.ioCount)));
+        if (pnControl->isHidden()) pnControl->show();
+    } else {
+        if (tickCount == kBlinkOnTick) SetStatusText(1, QStringLiteral("       НЕТ СВЯЗИ !!!    "));
+        if (tickCount == kBlinkOffTick) SetStatusText(1, QStringLiteral(" "));
+        if (!pnControl->isHidden()) pnControl->hide();
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,125 @@
+// The settings store and the ini file under it, in a directory of their own.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/ini_file.h"
+#include "settings/settings.h"
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("quorvel-settings-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        iniFileData = INI_FILE_DATA{};
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Dir() const { return dir_.string() + "/"; }
+    std::string Ini() const { return Dir() + kIniFileName; }
+    std::string Read() const {
+        std::ifstream in(Ini(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void Write(const std::string& text) {
+        fs::remove(Ini());
+        std::ofstream(Ini(), std::ios::binary) << text;
+    }
+    bool ReadOnly() const {
+        struct stat st {};
+        ::stat(Ini().c_str(), &st);
+        return (st.st_mode & 0222) == 0;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(SettingsStore, FirstRunCreatesAnEmptyFileThenFirstSaveWritesAllKeysInOrder) {
+    LoadSettings(Dir());
+    ASSERT_TRUE(fs::exists(Ini()));
+    EXPECT_EQ(Read(), "");
+    EXPECT_TRUE(ReadOnly());
+    EXPECT_EQ(iniFileData.portName, "COM1");
+    EXPECT_EQ(iniFileData.bgColor, 0);
+    EXPECT_EQ(iniFileData.txtColor, 4);
+    EXPECT_EQ(iniFileData.pcbName, "QUORVEL");
+
+    ASSERT_TRUE(SaveSettings(Dir()));
+    EXPECT_TRUE(ReadOnly());
+    EXPECT_EQ(Read(), "[EDIT]\r\nBG_COLOR=0\r\nTXT_COLOR=4\r\nTXT_SIZE=0\r\nTXT_FONT=0\r\nVAL1=0\r\nVAL2=0\r\n"
+                      "[PCB]\r\nPCB_NAME=QUORVEL\r\nPCB_VER=1\r\nSOFT_VER=1\r\n"
+                      "[LINK]\r\nPORT_NAME=COM1\r\nPORT_SPEED=57600\r\n");
+}
+
+TEST_F(SettingsStore, ReadingIntegersAndCarriedValues) {
+    Write("; hand-edited\r\n[link]\r\nport_name =  /dev/ttyUSB0  \r\nPORT_SPEED=115200\r\n"
+          "[Edit]\nTXT_COLOR=65539\nBG_COLOR=0x1\nTXT_SIZE=$1F\nTXT_FONT=-2\nVAL1=12abc\nVAL2=65535\n"
+          "[PCB]\nPCB_NAME=\xCF\xEB\xE0\xF2\xE0 \xEA\xEB\xE0\xF1\xF1\xE0 3\nPCB_VER=99999999999\n"); // CP1251
+    LoadSettings(Dir());
+    const INI_FILE_DATA& s = iniFileData;
+    EXPECT_EQ(s.portName, "/dev/ttyUSB0");
+    EXPECT_EQ(s.txtColor, 3);  // low 16 bits of 65539
+    EXPECT_EQ(s.bgColor, 1);
+    EXPECT_EQ(s.txtSize, 31);
+    EXPECT_EQ(s.txtFont, -2);
+    EXPECT_EQ(s.val1, 0);      // not an integer: the default
+    EXPECT_EQ(s.val2, -1);
+    EXPECT_EQ(s.pcbVer, 1);    // out of range: the default
+    EXPECT_EQ(s.softVer, 1);   // missing: the default
+    // The file was CP1251; the record holds UTF-8.
+    EXPECT_EQ(s.pcbName, "\xD0\x9F\xD0\xBB\xD0\xB0\xD1\x82\xD0\xB0 \xD0\xBA\xD0\xBB\xD0\xB0\xD1\x81\xD1\x81\xD0\xB0 3");
+
+    ASSERT_TRUE(SaveSettings(Dir()));
+    const std::string text = Read();
+    // Existing keys replaced in place, the missing key added at the end of its section, names kept.
+    EXPECT_NE(text.find("[link]\r\nPORT_NAME=/dev/ttyUSB0\r\nPORT_SPEED=115200\r\n[Edit]"), std::string::npos) << text;
+    EXPECT_NE(text.find("PCB_VER=1\r\nSOFT_VER=1\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("PCB_NAME=\xCF\xEB\xE0\xF2\xE0 \xEA\xEB\xE0\xF1\xF1\xE0 3"), std::string::npos);
+    EXPECT_EQ(text.rfind("; hand-edited", 0), 0u);
+}
+
+TEST_F(SettingsStore, AFailedWriteLeavesTheOldFile) {
+    LoadSettings(Dir());
+    ASSERT_TRUE(SaveSettings(Dir()));
+    const std::string before = Read();
+    // The temporary file cannot be made (something else stands in its place).
+    fs::create_directory(Ini() + ".new");
+    iniFileData.portName = "COM4";
+    std::string error;
+    EXPECT_FALSE(SaveSettings(Dir(), &error));
+    EXPECT_EQ(error, "Unable to write to " + Ini());
+    EXPECT_EQ(Read(), before);
+}
+
+TEST_F(SettingsStore, AValueWithNoCp1251FormIsNotWritten) {
+    LoadSettings(Dir());
+    iniFileData.portName = "порт ☺";
+    EXPECT_FALSE(SaveSettings(Dir()));
+    EXPECT_EQ(Read(), "");
+}
+
+TEST(EditorColors, Table) {
+    EXPECT_EQ(EditorColorTable::Background(1), 0x000080u);
+    EXPECT_EQ(EditorColorTable::Text(3), 0x0000FFu);
+    EXPECT_EQ(EditorColorTable::Text(4), 0xFFFFFFu);
+    EXPECT_FALSE(EditorColorTable::Background(3));
+    EXPECT_FALSE(EditorColorTable::Background(7));
+    EXPECT_FALSE(EditorColorTable::Text(-1));
+}
+
+} // namespace
+} // namespace quorvel

@@ -1,0 +1,49 @@
+// Window tests: recorded dialogs, a program directory of its own (Res/ copied in, Quorvel.ini written)
+// and a board on a pseudo-terminal to talk to.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QString>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "link_harness.h"
+#include "ui/dialogs.h"
+
+namespace quorvel::test {
+
+struct RecordingDialogs : Dialogs {
+    void MessageBeep(BeepKind kind) override { beeps.push_back(kind); }
+    void ShowMessage(const QString& text) override { messages.push_back(text); }
+    void ErrorBox(const QString& text) override { errors.push_back(text); }
+    void Warning(const QString& caption, const QString& text) override { warnings.push_back(caption + "|" + text); }
+    void Clear() { *this = RecordingDialogs{}; }
+
+    std::vector<BeepKind> beeps;
+    std::vector<QString> messages, errors, warnings;
+};
+
+// A program directory with Res/ and, if given, a port name in Quorvel.ini.
+class ProgramDirectory {
+public:
+    explicit ProgramDirectory(const std::string& name, const std::string& portName = {}) {
+        namespace fs = std::filesystem;
+        path_ = fs::temp_directory_path() / ("quorvel-" + name + "-" + std::to_string(::getpid()));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+        fs::copy(QUORVEL_RES_DIR, path_ / "Res");
+        if (!portName.empty()) std::ofstream(path_ / "Quorvel.ini", std::ios::binary) << "[LINK]\r\nPORT_NAME=" << portName << "\r\n";
+    }
+    ~ProgramDirectory() { std::filesystem::remove_all(path_); }
+    std::string Path() const { return path_.string() + "/"; }
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace quorvel::test
