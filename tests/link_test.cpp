@@ -49,20 +49,26 @@ TEST_F(LinkOverPty, PendingFlagsInOrderOnePerCycleAndNoPollsWhileAwaited) {
     ExchangeScheduler& s = link.scheduler;
     link.view.down = RunControlButton::Play;
     s.directCommand = DirectCommandPayload(0x21FF);
-    s.runControlPending = s.linkQueryPending = s.eepromWritePending = s.directCommandPending = true;
     board.trace.Clear();
-    ASSERT_TRUE(PumpUntil([&] { return Requests(board.trace).size() >= 4; }, 2000));
+    s.runControlPending = s.linkQueryPending = s.eepromWritePending = s.directCommandPending = true;
+    // A poll already on its way when the flags went up may arrive first.
+    auto commands = [&] {
+        std::vector<TraceEntry> received;
+        for (const TraceEntry& e : board.trace.Entries())
+            if (e.received && (!received.empty() || e.Code() != rqStatus)) received.push_back(e);
+        return received;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return commands().size() >= 4; }, 2000));
     PumpFor(300);
-    EXPECT_EQ(Requests(board.trace), (std::vector<int>{37, 48, 18, 2}));
-    // One request per cycle.
-    std::vector<std::int64_t> times;
-    for (const TraceEntry& e : board.trace.Entries())
-        if (e.received) times.push_back(e.ms);
-    for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 30);
+    std::vector<TraceEntry> sent = commands();
+    std::vector<int> codes;
+    for (const TraceEntry& e : sent) codes.push_back(e.Code());
+    EXPECT_EQ(codes, (std::vector<int>{37, 48, 18, 2}));
+    for (std::size_t i = 1; i < sent.size(); ++i) EXPECT_GE(sent[i].ms - sent[i - 1].ms, 30); // one per cycle
 
     s.awaitedReplyCode = 0; // the waiter is done: polling resumes
-    ASSERT_TRUE(PumpUntil([&] { return Requests(board.trace).size() >= 6; }, 2000));
-    EXPECT_EQ(Requests(board.trace)[4], rqStatus);
+    ASSERT_TRUE(PumpUntil([&] { return commands().size() >= 5; }, 2000));
+    EXPECT_EQ(commands()[4].Code(), rqStatus);
 }
 
 TEST_F(LinkOverPty, AwaitedReplyProtocolForADirectCommand) {

@@ -71,6 +71,17 @@ TEST_F(Scheduler, OrderOnePerCycleAndPolling) {
     EXPECT_EQ(Cycle(), 16); // a run-control request does not pause polling
 }
 
+TEST_F(Scheduler, AnEarlierReplyNeverAnswersANewRequest) {
+    ExchangeScheduler& s = link->scheduler;
+    Reply(37, 0, 0); // the last transaction's answer
+    s.awaitedReplyCode = 0;
+    s.directCommandPending = true;
+    ASSERT_EQ(Cycle(), 37);
+    EXPECT_NE(s.lastReplyCode, s.awaitedReplyCode);
+    Reply(37, 0, 0);
+    EXPECT_EQ(s.lastReplyCode, s.awaitedReplyCode);
+}
+
 TEST_F(Scheduler, UploadPayloadIsTheImageLowByteFirst) {
     link->program.imageWordCount = 2;
     link->program.programImage[0] = 0x21FF;

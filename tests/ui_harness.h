@@ -15,6 +15,9 @@
 #include "link_harness.h"
 #include "ui/dialogs.h"
 
+// Readable failures for Qt strings.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace quorvel::test {
 
 struct RecordingDialogs : Dialogs {

@@ -15,13 +15,13 @@ namespace quorvel {
 
 struct BoardFaults {
     bool silent = false;                          // answer nothing
-    std::set<std::uint8_t> ignore;                // codes left unanswered
-    std::map<std::uint8_t, std::uint8_t> status;  // code -> status of its reply (the request is not carried out)
+    std::set<std::uint8_t> ignore{};              // codes left unanswered
+    std::map<std::uint8_t, std::uint8_t> status{};// code -> status of its reply (the request is not carried out)
     int delayMs = 0;                              // every reply this late
     bool split = false;                           // every reply in two writes
     bool noise = false;                           // noise bytes (with stray 0x77) before every reply
-    std::set<std::uint8_t> truncate;              // replies cut off after a few bytes
-    std::set<std::uint8_t> oversize;              // replies whose length field exceeds any buffer
+    std::set<std::uint8_t> truncate{};            // replies cut off after a few bytes
+    std::set<std::uint8_t> oversize{};            // replies whose length field exceeds any buffer
 };
 
 class BoardEmulator {

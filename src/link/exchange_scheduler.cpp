@@ -25,9 +25,12 @@ void ExchangeScheduler::Build(std::uint8_t code, const std::uint8_t* payload, st
 
 void ExchangeScheduler::SelectNextRequest() {
     // One request per cycle, the most urgent first; awaited replies pause the status polls.
+    // Taking an awaited request forgets the last reply's code: otherwise a reply with the same code
+    // from an earlier transaction would count as this one's answer even if the board never answers.
     auto take = [this](bool& flag, std::uint8_t code) {
         flag = false;
         awaitedReplyCode = code;
+        lastReplyCode = 0;
     };
     if (uploadPending) {
         take(uploadPending, rqUpload);

@@ -90,6 +90,15 @@ void ProcessMessages() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
+int PumpingWait(int rounds, int sleepMs, const std::function<bool()>& done) {
+    int round = 0;
+    for (; round < rounds && !done(); ++round) {
+        SleepMs(sleepMs);
+        ProcessMessages();
+    }
+    return round;
+}
+
 void SleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 } // namespace quorvel

@@ -59,4 +59,9 @@ void ProcessMessages();
 // Plain sleep of the calling thread; pumps nothing.
 void SleepMs(int milliseconds);
 
+// A bounded wait of the main thread: while done() is false (asked before each round) and fewer than
+// rounds have run, sleep sleepMs and process messages. Returns the rounds run; a wait that ran all
+// its rounds timed out, even if the event came during the last one.
+int PumpingWait(int rounds, int sleepMs, const std::function<bool()>& done);
+
 } // namespace quorvel

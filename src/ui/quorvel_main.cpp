@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
@@ -151,6 +152,8 @@ void TMainForm::BuildForm() {
     editConsol = TextArea(PanelFreeResult, {10, 5, 488, 486}, DesignFont(Face::CourierNew, 15));
     SetBackground(editConsol, colour::clGreen);
     SetForeground(editConsol, colour::clYellow);
+    editConsol->setPlainText(ConsoleHeader(false).join('\n'));
+    editConsol->moveCursor(QTextCursor::End);
     editConsol->hide();
 
     Panel3 = Panel(PanelFreeResult, {10, 492, 483, 27}, QFrame::Raised, colour::clWhite);
@@ -240,6 +243,11 @@ bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
         }
     }
     if (key->key() == Qt::Key_F10 && widget->window() == this) return FormKeyDown(key);
+    // Enter in the console, with any modifier, is the console's: it never inserts a line break itself.
+    if (IsConsoleEnter(receiver, key)) {
+        editConsolKeyPress();
+        return true;
+    }
     return false;
 }
 
@@ -287,7 +295,6 @@ void TMainForm::btCheckClick() {
     ShowMessage(QString::fromStdString(message.text), colour);
 }
 
-void TMainForm::btSendClick() {}
 void TMainForm::btHelpClick() {}
 
 // ---------------------------------------------------------------------------------------------------

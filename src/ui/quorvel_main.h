@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "language/program_check.h"
 #include "link/exchange_scheduler.h"
 #include "link/kxcom.h"
+#include "ui/dialogs.h"
 
 class QButtonGroup;
 class QFrame;
@@ -25,6 +27,10 @@ class QToolButton;
 namespace quorvel {
 
 class VirtualBoard;
+struct Waits;
+
+// The console's four first lines, as it starts and as ">очистить" writes them.
+const QStringList& ConsoleHeader(bool afterClear);
 
 // Where the program finds Quorvel.ini, Res/ and its default program file (ends with '/').
 struct ProgramEnvironment {
@@ -48,6 +54,7 @@ public:
     void btCheckClick();
     void btSendClick();
     void btHelpClick();
+    void editConsolKeyPress(); // Enter in the console
     void ApplyEditorColors();
     void SetStatusText(int panel, const QString& text);
     // The close that a stop signal asks for: errors go to standard error, never to a box.
@@ -93,6 +100,7 @@ public:
     std::uint8_t playWasDown = 0, stopWasDown = 0, backWasDown = 0;
     std::int32_t knownTextLength = 0, textLength = 0;
     std::int32_t tickCount = 0;
+    QStringList lastUploadMemo; // the memo of the last upload dialog, kept for tests
 
     // The virtual board outlives the port owner: declared before it, so destroyed after it.
     std::unique_ptr<VirtualBoard> virtualBoard;
@@ -106,6 +114,10 @@ protected:
 
 private:
     bool HandleAppMessage(QObject* receiver, QKeyEvent* key);
+    bool IsConsoleEnter(QObject* receiver, const QKeyEvent* key) const;
+    void AddConsoleLine(const QString& line);
+    void ReplaceConsoleLine(int index, const QString& line);
+    QString ConsoleTransaction(bool& flag, const Waits& waits, bool eeprom);
     void BuildForm();
     void BuildMonitorPanel();
     void LoadGlyphs();
@@ -115,6 +127,7 @@ private:
 
     ProgramEnvironment environment;
     bool closing = false;
+    bool consoleBusy = false;
     bool closingFromSignal = false;
 };
 

@@ -17,7 +17,10 @@ QFont DesignFont(Face face, int pixelSize, bool bold) {
     return font;
 }
 
+// Both setters leave a widget alone when it already has the colour: the monitor timer sets colours
+// every tick, and a palette change repaints.
 void SetBackground(QWidget* widget, const QColor& colour) {
+    if (widget->autoFillBackground() && widget->palette().color(QPalette::Window) == colour) return;
     QPalette p = widget->palette();
     p.setColor(QPalette::Window, colour);
     p.setColor(QPalette::Base, colour);
@@ -27,6 +30,7 @@ void SetBackground(QWidget* widget, const QColor& colour) {
 }
 
 void SetForeground(QWidget* widget, const QColor& colour) {
+    if (widget->palette().color(QPalette::WindowText) == colour) return;
     QPalette p = widget->palette();
     p.setColor(QPalette::WindowText, colour);
     p.setColor(QPalette::Text, colour);

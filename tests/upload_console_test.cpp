@@ -1,0 +1,291 @@
+// Upload and console against a board on a pseudo-terminal, with its fault injection and trace.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolButton>
+
+#include "platform/cp1251.h"
+#include "ui/quorvel_main.h"
+#include "ui/style.h"
+#include "ui_harness.h"
+
+namespace quorvel::test {
+namespace {
+
+const QString kSeparator(49, '-');
+
+class Board : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SetAppDialogs(&dialogs);
+        board = new VirtualBoard();
+        directory = new ProgramDirectory("upload", board->DevicePath());
+        form = new TMainForm(ProgramEnvironment{directory->Path()});
+        form->show();
+        ASSERT_TRUE(PumpUntil([] { return form->link.LinkUp(); }, 3000));
+    }
+    static void TearDownTestSuite() {
+        delete form;
+        delete directory;
+        delete board;
+        SetAppDialogs(nullptr);
+    }
+    void SetUp() override {
+        board->emulator.SetFaults({});
+        dialogs.Clear();
+        ASSERT_TRUE(PumpUntil([] { return form->link.LinkUp(); }, 3000));
+    }
+    void TearDown() override {
+        if (form->consoleMode) QTest::keyClick(form, Qt::Key_F10);
+    }
+
+    // The program checked as F5 checks it, without the pause.
+    static void Checked(const QStringList& program) {
+        std::vector<std::string> bytes;
+        for (const QString& line : program) bytes.push_back(Utf8ToCp1251(line.toStdString()).bytes);
+        std::vector<SourceLine> lines;
+        for (const std::string& b : bytes) lines.push_back({b});
+        ASSERT_EQ(CheckProgram(lines, form->program).colour, MessageColour::clGreen);
+    }
+    static std::vector<TraceEntry> Since(std::size_t n) {
+        const std::vector<TraceEntry> all = board->trace.Entries();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(n, all.size())), all.end()};
+    }
+    static std::vector<int> RequestsSince(std::size_t n, bool withPolls = false) {
+        std::vector<int> codes;
+        for (const TraceEntry& e : Since(n))
+            if (e.received && (withPolls || e.Code() != rqStatus)) codes.push_back(e.Code());
+        return codes;
+    }
+
+    static inline RecordingDialogs dialogs;
+    static inline VirtualBoard* board = nullptr;
+    static inline ProgramDirectory* directory = nullptr;
+    static inline TMainForm* form = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Upload
+
+using Upload = Board;
+
+TEST_F(Upload, LoadsTheImageWithTheSixMemoLines) {
+    Checked({"метка_1:", "порт_1 = вкл", "пауза+", "переход метка_1"});
+    const std::size_t n = board->trace.Entries().size();
+    form->btSendClick();
+    EXPECT_EQ(form->lastUploadMemo, (QStringList{">>> Запрос статуса ", "<<< OK ", kSeparator,
+                                                 ">>> Загрузка программы в плату", "<<< Программа загружена",
+                                                 kSeparator}));
+    EXPECT_EQ(form->stError->text(), "загрузка программы...ОК");
+    EXPECT_EQ(Foreground(form->stError), colour::clGreen);
+    EXPECT_EQ(board->emulator.Program(), (std::vector<CommandWord>{0x21FF, 0x4101, 0xE000}));
+
+    // 18, then 36 with exactly the image and its checksum; no polls while a reply is awaited.
+    const std::vector<TraceEntry> entries = Since(n);
+    std::vector<int> received;
+    std::vector<std::uint8_t> upload;
+    bool awaiting = false, polledWhileAwaiting = false;
+    for (const TraceEntry& e : entries) {
+        if (!e.received) {
+            if (e.Code() == rqUpload) awaiting = false; // the last awaited reply has gone out
+            continue;
+        }
+        if (e.Code() == rqLinkQuery) awaiting = true;
+        if (e.Code() == rqUpload) upload = e.bytes;
+        if (e.Code() == rqStatus && awaiting) polledWhileAwaiting = true;
+        if (e.Code() != rqStatus) received.push_back(e.Code());
+    }
+    EXPECT_EQ(received, (std::vector<int>{rqLinkQuery, rqUpload}));
+    RequestSlot expected;
+    const std::uint8_t payload[] = {0xFF, 0x21, 0x01, 0x41, 0x00, 0xE0};
+    BuildRequestFrame(expected, 0x61, rqUpload, 0, payload, 6);
+    EXPECT_EQ(upload, std::vector<std::uint8_t>(expected.requestBuffer.begin(),
+                                                expected.requestBuffer.begin() + expected.requestLength));
+    EXPECT_FALSE(polledWhileAwaiting);
+    ASSERT_TRUE(PumpUntil([&] { return RequestsSince(n, true).back() == rqStatus; }, 1000)); // polls again
+}
+
+TEST_F(Upload, WhileRunningTheBoardGoesBackFirst) {
+    Checked({"пауза"});
+    form->btPlay->click();
+    PumpFor(300);
+    const std::size_t n = board->trace.Entries().size();
+    QTest::keyClick(form->edit, Qt::Key_F8);
+    EXPECT_EQ(RequestsSince(n), (std::vector<int>{rqBack, rqLinkQuery, rqUpload}));
+    EXPECT_EQ(form->stError->text(), "загрузка программы...ОК");
+    EXPECT_TRUE(form->btBack->isChecked());
+}
+
+TEST_F(Upload, FailuresReadAsTheBoardMisbehaves) {
+    const struct {
+        const char* what;
+        BoardFaults faults;
+        QStringList memo;
+        std::vector<int> sent;
+        qint64 atLeastMs; // the dialog's own waits and reading pauses
+    } rows[] = {
+        {"ignores 18", {.ignore = {rqLinkQuery}},
+         {">>> Запрос статуса ", "<<< ОШИБКА: плата не отвечает ! ", kSeparator}, {rqLinkQuery}, 500 + 500 + 2000},
+        {"ignores 36", {.ignore = {rqUpload}},
+         {">>> Запрос статуса ", "<<< OK ", kSeparator, ">>> Загрузка программы в плату",
+          "<<< ОШИБКА: плата не отвечает ! ", kSeparator},
+         {rqLinkQuery, rqUpload}, 500 + 100 + 3000 + 300 + 3000},
+        {"memory failure", {.status = {{rqUpload, 0x10}}},
+         {">>> Запрос статуса ", "<<< OK ", kSeparator, ">>> Загрузка программы в плату",
+          "ОШИБКА: сбой памяти Quorvel !", kSeparator},
+         {rqLinkQuery, rqUpload}, 500 + 100 + 300 + 3000},
+    };
+    Checked({"пауза"});
+    for (const auto& row : rows) {
+        board->emulator.SetFaults(row.faults);
+        const std::size_t n = board->trace.Entries().size();
+        QElapsedTimer clock;
+        clock.start();
+        form->btSendClick();
+        EXPECT_GE(clock.elapsed(), row.atLeastMs) << row.what;
+        EXPECT_EQ(form->lastUploadMemo, row.memo) << row.what;
+        EXPECT_EQ(form->stError->text(), "загрузка программы...ОШИБКА") << row.what;
+        EXPECT_EQ(Foreground(form->stError), colour::clRed) << row.what;
+        EXPECT_EQ(RequestsSince(n), row.sent) << row.what;
+        EXPECT_EQ(form->link.awaitedReplyCode, 0) << row.what;
+        board->emulator.SetFaults({});
+        ASSERT_TRUE(PumpUntil([] { return form->link.LinkUp(); }, 3000));
+    }
+}
+
+TEST_F(Upload, RefusedBeforeTheDialog) {
+    form->program.imageWordCount = 0;
+    std::size_t n = board->trace.Entries().size();
+    QTest::keyClick(form->edit, Qt::Key_F8, Qt::ShiftModifier);
+    EXPECT_EQ(dialogs.messages, std::vector<QString>{"Проверь программу и повтори загрузку!"});
+    EXPECT_EQ(dialogs.beeps, std::vector<BeepKind>{BeepKind::Error});
+
+    Checked({"пауза"});
+    board->emulator.SetFaults({.silent = true});
+    ASSERT_TRUE(PumpUntil([] { return !form->link.LinkUp(); }, 4000));
+    dialogs.Clear();
+    n = board->trace.Entries().size();
+    form->btSendClick();
+    EXPECT_EQ(dialogs.messages, std::vector<QString>{"Проверь связь с платой и повтори загрузку!"});
+    EXPECT_EQ(dialogs.beeps, std::vector<BeepKind>{BeepKind::Error});
+    EXPECT_EQ(RequestsSince(n), std::vector<int>{});
+
+    // In the console nothing happens at all.
+    dialogs.Clear();
+    QTest::keyClick(form->edit, Qt::Key_F10);
+    form->btSendClick();
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Console
+
+class Console : public Board {
+protected:
+    void SetUp() override {
+        Board::SetUp();
+        if (!form->consoleMode) QTest::keyClick(form->edit, Qt::Key_F10);
+        ASSERT_EQ(form->consoleMode, 1);
+        // The switch's rqBack goes out first; a direct command would otherwise overtake it.
+        ASSERT_TRUE(PumpUntil([] { return !form->link.runControlPending; }, 2000));
+        PumpFor(100);
+        form->editConsol->setPlainText(">");
+        form->stError->setText("...");
+    }
+    // Types the command after the last prompt and presses Enter; returns the lines written after it.
+    static QStringList Enter(const QString& command, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const int before = form->editConsol->document()->blockCount();
+        form->editConsol->moveCursor(QTextCursor::End);
+        form->editConsol->insertPlainText(command);
+        QTest::keyClick(form->editConsol, Qt::Key_Return, modifiers);
+        QStringList lines;
+        for (QTextBlock b = form->editConsol->document()->findBlockByNumber(before - 1); b.isValid(); b = b.next())
+            lines << b.text();
+        return lines;
+    }
+};
+
+TEST_F(Console, DirectCommandsAndTheBoardFollows) {
+    EXPECT_EQ(Enter("порт_1 = вкл"), (QStringList{">порт_1 = вкл", ">>выполняю...  OK", ">"}));
+    ASSERT_TRUE(PumpUntil([] { return form->stP[0]->text() == "11111111"; }, 1000));
+    EXPECT_EQ(form->stPd[0]->text(), "255");
+    EXPECT_EQ(Enter("А=А+7", Qt::ShiftModifier), (QStringList{">А=А+7", ">>выполняю...  OK", ">"}));
+    EXPECT_EQ(board->emulator.State().a, 7);
+
+    board->emulator.SetFaults({.status = {{rqDirect, 0x01}}});
+    EXPECT_EQ(Enter("реле_1 = вкл"), (QStringList{">реле_1 = вкл", ">>выполняю...  ОШИБКА: команда отклонена!", ">"}));
+    board->emulator.SetFaults({.silent = true});
+    EXPECT_EQ(Enter("реле_1 = вкл"),
+              (QStringList{">реле_1 = вкл", ">>выполняю...  ОШИБКА: плата не отвечает ! ", ">"}));
+    EXPECT_EQ(form->link.awaitedReplyCode, 0);
+}
+
+TEST_F(Console, ResetAndEeprom) {
+    form->editConsol->setPlainText(">");
+    EXPECT_EQ(Enter("сбросить"), (QStringList{">сбросить", ">>выполняю...  OK", ">"}));
+    EXPECT_EQ(RequestsSince(board->trace.Entries().size() - 3).back(), rqReset);
+
+    const struct {
+        std::uint8_t status;
+        QString ends;
+        QString stError;
+    } rows[] = {
+        {0x00, " OK", "..."},
+        {0x10, " ОШИБКА: сбой памяти Quorvel !", "ERROR EEPROM"},
+        {0x01, " OK", "ERROR EEPROM"},
+    };
+    for (const auto& row : rows) {
+        for (const QString command : {"ППЗУ = записать", "ППЗУ = стереть"}) {
+            board->emulator.SetFaults({.status = {{rqEepromWrite, row.status}, {rqEepromErase, row.status}}});
+            form->stError->setText("...");
+            const QStringList lines = Enter(command);
+            ASSERT_EQ(lines.size(), 3) << command.toStdString();
+            EXPECT_EQ(lines[1], ">>выполняю... " + row.ends) << command.toStdString() << " status " << int(row.status);
+            EXPECT_EQ(form->stError->text(), row.stError) << command.toStdString() << " status " << int(row.status);
+        }
+    }
+}
+
+TEST_F(Console, LinesThatSendNothing) {
+    const std::size_t n = board->trace.Entries().size();
+    const struct {
+        QString typed;
+        QStringList written;
+    } rows[] = {
+        {"", {">", ">"}},
+        {"порт_1 = 5", {">порт_1 = 5", ">>ОШИБКА: параметр команды", ">"}},
+        {"порт_8 = вкл", {">порт_8 = вкл", ">>ОШИБКА: команда", ">"}},
+        {"СБРОС", {">СБРОС", ">>ОШИБКА: недопустимая команда", ">"}},
+        {" сброс", {"> сброс", ">>ОШИБКА: недопустимая команда", ">"}},
+        {"пауза", {">пауза", ">>ОШИБКА: недопустимая команда", ">"}},
+        {QString(128, 'x'), {">" + QString(128, 'x'), ">>ОШИБКА: длина строки", ">"}},
+        {"порт_1 = ☺", {">порт_1 = ☺", ">>ОШИБКА: недопустимый символ", ">"}},
+    };
+    for (const auto& row : rows) EXPECT_EQ(Enter(row.typed), row.written) << row.typed.toStdString();
+
+    // Without the prompt.
+    form->editConsol->setPlainText("сброс");
+    EXPECT_EQ(Enter(""), (QStringList{"сброс", ">>ОШИБКА: начало строки", ">"}));
+    form->editConsol->clear(); // no text at all reads as an empty line
+    QTest::keyClick(form->editConsol, Qt::Key_Return);
+    EXPECT_EQ(form->editConsol->toPlainText(), ">>ОШИБКА: начало строки\n>");
+    EXPECT_EQ(RequestsSince(n), std::vector<int>{});
+}
+
+TEST_F(Console, ClearAndTheLastLineWhereverTheCaretIs) {
+    EXPECT_EQ(Enter("очистить всё"), ConsoleHeader(true));
+    EXPECT_EQ(form->editConsol->textCursor().position(), form->editConsol->document()->characterCount() - 1);
+
+    // Enter on an older line evaluates the last one.
+    form->editConsol->setPlainText(">порт_9 = вкл\n>пауза");
+    form->editConsol->moveCursor(QTextCursor::Start);
+    QTest::keyClick(form->editConsol, Qt::Key_Enter);
+    EXPECT_EQ(form->editConsol->toPlainText(), ">порт_9 = вкл\n>пауза\n>>ОШИБКА: недопустимая команда\n>");
+}
+
+} // namespace
+} // namespace quorvel::test
