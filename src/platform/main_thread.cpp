@@ -20,6 +20,23 @@ std::vector<MainThreadHandOff*>& Registry() {
     return handOffs;
 }
 
+// Tells a main thread that sleeps in SleepServingHandOffs that a call was queued.
+struct WorkSignal {
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::uint64_t generation = 0;
+};
+WorkSignal& Work() {
+    static WorkSignal signal;
+    return signal;
+}
+
+void ServeAll() {
+    // A hand-off's call may end the life of another hand-off; iterate over a copy.
+    const std::vector<MainThreadHandOff*> handOffs = Registry();
+    for (MainThreadHandOff* handOff : handOffs) handOff->Serve();
+}
+
 } // namespace
 
 MainThreadHandOff::MainThreadHandOff() : wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
@@ -43,6 +60,12 @@ bool MainThreadHandOff::Call(const std::function<void()>& fn) {
     std::unique_lock guard(lock_);
     if (cancelled_) return false;
     queue_.push_back(&pending);
+    {
+        WorkSignal& work = Work();
+        std::lock_guard signalGuard(work.lock);
+        ++work.generation;
+    }
+    Work().arrived.notify_all();
     if (wakeFd_ >= 0) {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
@@ -84,16 +107,28 @@ void MainThreadHandOff::Cancel() {
 }
 
 void ProcessMessages() {
-    // A hand-off's call may end the life of another hand-off; iterate over a copy.
-    const std::vector<MainThreadHandOff*> handOffs = Registry();
-    for (MainThreadHandOff* handOff : handOffs) handOff->Serve();
+    ServeAll();
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+void SleepServingHandOffs(int milliseconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    WorkSignal& work = Work();
+    std::unique_lock guard(work.lock);
+    std::uint64_t seen = work.generation;
+    for (;;) {
+        guard.unlock();
+        ServeAll();
+        guard.lock();
+        if (!work.arrived.wait_until(guard, deadline, [&] { return work.generation != seen; })) return;
+        seen = work.generation;
+    }
 }
 
 int PumpingWait(int rounds, int sleepMs, const std::function<bool()>& done) {
     int round = 0;
     for (; round < rounds && !done(); ++round) {
-        SleepMs(sleepMs);
+        SleepServingHandOffs(sleepMs);
         ProcessMessages();
     }
     return round;

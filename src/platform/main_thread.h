@@ -59,9 +59,13 @@ void ProcessMessages();
 // Plain sleep of the calling thread; pumps nothing.
 void SleepMs(int milliseconds);
 
+// Sleeps on the main thread for the given time, but runs the hand-offs that arrive meanwhile at once,
+// so the I/O thread is not held up by the sleep. Window events wait for the next ProcessMessages.
+void SleepServingHandOffs(int milliseconds);
+
 // A bounded wait of the main thread: while done() is false (asked before each round) and fewer than
-// rounds have run, sleep sleepMs and process messages. Returns the rounds run; a wait that ran all
-// its rounds timed out, even if the event came during the last one.
+// rounds have run, sleep sleepMs (serving hand-offs) and process messages. Returns the rounds run; a
+// wait that ran all its rounds timed out, even if the event came during the last one.
 int PumpingWait(int rounds, int sleepMs, const std::function<bool()>& done);
 
 } // namespace quorvel

@@ -1,0 +1,82 @@
+// The main window against a board on a pseudo-terminal: time from Enter to the outcome line of a
+// direct command (50 of them), and the whole upload of a 1000-word program from F8 to the green
+// message. Runs offscreen in a temporary program directory.
+//   bench_console DEVICE RES_DIR
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/cp1251.h"
+#include "platform/main_thread.h"
+#include "ui/dialogs.h"
+#include "ui/quorvel_main.h"
+
+using namespace quorvel;
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_console DEVICE RES_DIR\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("quorvel-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::copy(argv[2], dir / "Res");
+    std::ofstream(dir / "Quorvel.ini", std::ios::binary) << "[LINK]\r\nPORT_NAME=" << argv[1] << "\r\n";
+
+    auto* form = new TMainForm(ProgramEnvironment{dir.string() + "/"});
+    form->show();
+    PumpingWait(300, 10, [form] { return form->link.LinkUp(); });
+    PumpingWait(50, 10, [] { return false; });
+
+    // Console.
+    QTest::keyClick(form->edit, Qt::Key_F10);
+    PumpingWait(50, 10, [] { return false; });
+    std::vector<double> ms;
+    for (int i = 0; i < 50; ++i) {
+        form->editConsol->moveCursor(QTextCursor::End);
+        form->editConsol->insertPlainText(i % 2 ? "порт_1 = вкл" : "порт_1 = выкл");
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(form->editConsol, Qt::Key_Return);
+        ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        const QString outcome = form->editConsol->document()->lastBlock().previous().text();
+        if (!outcome.endsWith(" OK")) std::fprintf(stderr, "unexpected: %s\n", outcome.toStdString().c_str());
+        PumpingWait(10, 10, [] { return false; }); // a user types between commands
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("console, Enter to outcome line: median %.1f ms, p95 %.1f ms (%zu commands)\n", ms[ms.size() / 2],
+                ms[ms.size() * 95 / 100], ms.size());
+    QTest::keyClick(form->editConsol, Qt::Key_F10);
+    PumpingWait(50, 10, [] { return false; });
+
+    // Upload of 1000 words.
+    std::vector<std::string> bytes(1000, Utf8ToCp1251("порт_1 = вкл").bytes);
+    std::vector<SourceLine> lines;
+    for (const std::string& b : bytes) lines.push_back({b});
+    CheckProgram(lines, form->program);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(form->edit, Qt::Key_F8);
+    const double uploadMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    const double transferMs = (8.0 + 2000 + 2) * 10 / 57600 * 1000;
+    std::printf("upload of 1000 words, F8 to \"%s\": %.0f ms (fixed waits 900 ms + transfer at 57600 baud %.0f ms "
+                "+ six 50 ms cycles = %.0f ms allowed)\n",
+                form->stError->text().toStdString().c_str(), uploadMs, transferMs, 900 + transferMs + 300);
+    form->close();
+    delete form;
+    fs::remove_all(dir);
+    return 0;
+}
