@@ -6,7 +6,9 @@
 
 #include <unistd.h>
 
+#include <QPrinter>
 #include <QString>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +24,18 @@ namespace quorvel::test {
 
 struct RecordingDialogs : Dialogs {
     void MessageBeep(BeepKind kind) override { beeps.push_back(kind); }
+    std::optional<QString> OpenFileName(const FileDialogRequest& request) override { return Answer(request); }
+    std::optional<QString> SaveFileName(const FileDialogRequest& request) override { return Answer(request); }
+    bool ChoosePrinter(QPrinter& printer) override {
+        if (printToPdf.isEmpty()) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printToPdf);
+        return true;
+    }
+    std::optional<QString> Answer(const FileDialogRequest& request) {
+        fileRequests.push_back(request);
+        return std::exchange(nextFile, std::nullopt);
+    }
     void ShowMessage(const QString& text) override { messages.push_back(text); }
     void ErrorBox(const QString& text) override { errors.push_back(text); }
     void Warning(const QString& caption, const QString& text) override { warnings.push_back(caption + "|" + text); }
@@ -29,6 +43,9 @@ struct RecordingDialogs : Dialogs {
 
     std::vector<BeepKind> beeps;
     std::vector<QString> messages, errors, warnings;
+    std::vector<FileDialogRequest> fileRequests;
+    std::optional<QString> nextFile; // the next file dialog's answer; nothing is Cancel
+    QString printToPdf;              // the print dialog prints to this PDF; empty is Cancel
 };
 
 // A program directory with Res/ and, if given, a port name in Quorvel.ini.

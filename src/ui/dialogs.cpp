@@ -1,7 +1,10 @@
 #include "ui/dialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include "ui/style.h"
 
@@ -19,6 +22,30 @@ public:
     }
     void Warning(const QString& caption, const QString& text) override {
         QMessageBox::warning(nullptr, caption, text);
+    }
+    std::optional<QString> OpenFileName(const FileDialogRequest& request) override {
+        QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialDirectory, request.filter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        return Run(dialog, request);
+    }
+    std::optional<QString> SaveFileName(const FileDialogRequest& request) override {
+        QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialDirectory, request.filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(request.defaultSuffix);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+        return Run(dialog, request);
+    }
+    bool ChoosePrinter(QPrinter& printer) override {
+        QPrintDialog dialog(&printer, QApplication::activeWindow());
+        return dialog.exec() == QDialog::Accepted;
+    }
+
+private:
+    static std::optional<QString> Run(QFileDialog& dialog, const FileDialogRequest& request) {
+        dialog.selectFile(QFileInfo(request.proposedName).fileName());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return dialog.selectedFiles().front();
     }
 };
 

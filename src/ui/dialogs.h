@@ -3,10 +3,23 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+class QPrinter;
 
 namespace quorvel {
 
 enum class BeepKind { Error, Information };
+
+// What a file dialog is asked to show.
+struct FileDialogRequest {
+    QString title;
+    QString filter;
+    QString proposedName;
+    QString initialDirectory;
+    QString defaultSuffix;          // save only
+    bool confirmOverwrite = false;  // save only
+};
 
 class Dialogs {
 public:
@@ -18,6 +31,11 @@ public:
     virtual void ErrorBox(const QString& text) = 0;
     // A warning box with a caption of its own and no owner window.
     virtual void Warning(const QString& caption, const QString& text) = 0;
+    // The chosen full path, or nothing on Cancel.
+    virtual std::optional<QString> OpenFileName(const FileDialogRequest& request) = 0;
+    virtual std::optional<QString> SaveFileName(const FileDialogRequest& request) = 0;
+    // Lets the user set up the printer; false on Cancel.
+    virtual bool ChoosePrinter(QPrinter& printer) = 0;
 };
 
 Dialogs& AppDialogs();

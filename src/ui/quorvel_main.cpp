@@ -23,6 +23,8 @@
 #include "settings/settings.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
+#include "ui/quorvel_help.h"
+#include "ui/quorvel_help_consol.h"
 #include "ui/style.h"
 
 namespace quorvel {
@@ -109,6 +111,7 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     // 10.-13.
     saveFileName = QString::fromStdString(environment.directory) + QString::fromUtf8(kDefaultProgramName);
     openFileName = saveFileName;
+    printName = saveFileName;
     program.imageWordCount = 0;
     ApplyEditorColors();
     knownTextLength = 2;
@@ -116,6 +119,9 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     // 14.-15. The key hook and the timer.
     qApp->installEventFilter(this);
     Tm->start();
+    // The program's other windows: the two help windows, hidden until asked for.
+    HelpForm = std::make_unique<THelpForm>(this);
+    HelpConsolForm = std::make_unique<THelpConsolForm>(this);
 }
 
 TMainForm::~TMainForm() {
@@ -146,6 +152,11 @@ void TMainForm::BuildForm() {
     connect(btCheck, &QToolButton::clicked, this, [this] { btCheckClick(); });
     connect(btSend, &QToolButton::clicked, this, [this] { btSendClick(); });
     connect(btHelp, &QToolButton::clicked, this, [this] { btHelpClick(); });
+    connect(btNew, &QToolButton::clicked, this, [this] { btNewClick(); });
+    connect(btLoadFromFile, &QToolButton::clicked, this, [this] { btLoadFromFileClick(); });
+    connect(btSaveToFile, &QToolButton::clicked, this, [this] { btSaveToFileClick(); });
+    connect(btPrintFile, &QToolButton::clicked, this, [this] { btPrintFileClick(); });
+    connect(btParam, &QToolButton::clicked, this, [this] { btParamClick(); });
 
     PanelFreeResult = Panel(this, {8, 64, 505, 522}, QFrame::Sunken, colour::clActiveBorder);
     edit = TextArea(PanelFreeResult, {11, 5, 483, 485}, DesignFont(Face::CourierNew, 16));
@@ -253,16 +264,25 @@ bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
 
 bool TMainForm::FormKeyDown(QKeyEvent* key) {
     if (key->key() != Qt::Key_F10) return false;
+    // A visible help window is swapped for the other mode's; a hidden one stays hidden.
     if (consoleMode == 1) {
         edit->show();
         editConsol->hide();
         edit->setFocus();
         consoleMode = 0;
+        if (HelpConsolForm->isVisible()) {
+            HelpConsolForm->hide();
+            HelpForm->show();
+        }
     } else {
         edit->hide();
         editConsol->show();
         editConsol->setFocus();
         consoleMode = 1;
+        if (HelpForm->isVisible()) {
+            HelpConsolForm->show();
+            HelpForm->hide();
+        }
     }
     // Every switch sends the board's program back to its initial state.
     ProcessMessages();
@@ -295,7 +315,11 @@ void TMainForm::btCheckClick() {
     ShowMessage(QString::fromStdString(message.text), colour);
 }
 
-void TMainForm::btHelpClick() {}
+void TMainForm::btHelpClick() {
+    QWidget* help = consoleMode ? static_cast<QWidget*>(HelpConsolForm.get()) : HelpForm.get();
+    help->setVisible(!help->isVisible());
+    if (help->isVisible()) DockBeside(help, this);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Closing.
@@ -312,6 +336,8 @@ void TMainForm::CloseFromSignal() {
 
 void TMainForm::FormClose() {
     closing = true;
+    HelpConsolForm->hide();
+    HelpForm->hide();
     hide();
     std::string error;
     if (!SaveSettings(environment.directory, &error)) {

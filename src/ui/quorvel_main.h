@@ -21,13 +21,20 @@ class QFrame;
 class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
+class QPrinter;
 class QTimer;
 class QToolButton;
 
 namespace quorvel {
 
 class VirtualBoard;
+class THelpForm;
+class THelpConsolForm;
 struct Waits;
+
+// Prints a program in a monospace font with line numbers, under a header line with the file's name,
+// the date and "page n of m". False when the printer cannot be started.
+bool PrintProgram(QPrinter& printer, const QStringList& lines, const QString& name);
 
 // The console's four first lines, as it starts and as ">очистить" writes them.
 const QStringList& ConsoleHeader(bool afterClear);
@@ -55,6 +62,11 @@ public:
     void btSendClick();
     void btHelpClick();
     void editConsolKeyPress(); // Enter in the console
+    void btNewClick();
+    void btLoadFromFileClick();
+    void btSaveToFileClick();
+    void btPrintFileClick();
+    void btParamClick();
     void ApplyEditorColors();
     void SetStatusText(int panel, const QString& text);
     // The close that a stop signal asks for: errors go to standard error, never to a box.
@@ -101,12 +113,20 @@ public:
     std::int32_t knownTextLength = 0, textLength = 0;
     std::int32_t tickCount = 0;
     QStringList lastUploadMemo; // the memo of the last upload dialog, kept for tests
+    QString printName;          // the file last opened or saved, named in the printout's header
 
     // The virtual board outlives the port owner: declared before it, so destroyed after it.
     std::unique_ptr<VirtualBoard> virtualBoard;
     CheckedProgram program; // programImage, labelTable, imageWordCount
     ExchangeScheduler link; // the pending flags, reply state and boardStatus
     std::unique_ptr<TKXCOM> kxcom;
+    // The help windows live for the whole run beside the main window.
+    std::unique_ptr<THelpForm> HelpForm;
+    std::unique_ptr<THelpConsolForm> HelpConsolForm;
+
+signals:
+    // The port was reopened under another name (the virtual board's window follows it).
+    void PortChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -124,6 +144,7 @@ private:
     void ShowGlyph(QToolButton* button, const QPixmap& glyph);
     void ShutDownLink();
     int EditorTextLength() const;
+    void AcceptTextAsUnchanged(); // after New, Open, Save: the text counts as unchanged
 
     ProgramEnvironment environment;
     bool closing = false;

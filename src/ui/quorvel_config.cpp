@@ -1,0 +1,166 @@
+#include "ui/quorvel_config.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QToolButton>
+
+#include "platform/main_thread.h"
+#include "settings/settings.h"
+#include "ui/dialogs.h"
+#include "ui/quorvel_main.h"
+#include "ui/style.h"
+
+namespace quorvel {
+namespace {
+
+QIcon Mark(bool accept) {
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(accept ? QColor(0x1E, 0x9A, 0x3C) : QColor(0xC6, 0x28, 0x28), 9, Qt::SolidLine, Qt::RoundCap,
+                  Qt::RoundJoin));
+    if (accept) {
+        p.drawPolyline(QPolygonF({QPointF(12, 34), QPointF(27, 49), QPointF(53, 16)}));
+    } else {
+        p.drawLine(16, 16, 48, 48);
+        p.drawLine(48, 16, 16, 48);
+    }
+    return QIcon(pixmap);
+}
+
+QGroupBox* Group(QWidget* parent, const QString& caption, QRect geometry) {
+    auto* box = new QGroupBox(caption, parent);
+    box->setGeometry(geometry);
+    QFont font = box->font();
+    font.setBold(true);
+    box->setFont(font);
+    SetForeground(box, colour::clNavy);
+    return box;
+}
+
+QLabel* Caption(QWidget* parent, const QString& text, QRect geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    label->setFont(DesignFont(Face::SansSerif, 11));
+    SetForeground(label, colour::clBlack);
+    return label;
+}
+
+QComboBox* Combo(QWidget* parent, const QStringList& items, bool editable, QRect geometry) {
+    auto* box = new QComboBox(parent);
+    box->setGeometry(geometry);
+    box->setEditable(editable);
+    box->addItems(items);
+    box->setFont(DesignFont(Face::SansSerif, 11));
+    SetForeground(box, colour::clBlack);
+    return box;
+}
+
+} // namespace
+
+// "FormConfig"
+TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
+    : QDialog(parent), directory(std::move(programDirectory)) {
+    setWindowTitle(QStringLiteral("Quorvel  Настройки"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(288, 519);
+    move(518, 119);
+
+    GroupBox1 = Group(this, QStringLiteral("  Редактор  "), {12, 12, 264, 230});
+    Label1 = Caption(GroupBox1, QStringLiteral("цвет фона"), {16, 32, 120, 18});
+    cbBGcolor = Combo(GroupBox1, {"черный", "синий", "белый"}, false, {16, 52, 232, 24});
+    Label2 = Caption(GroupBox1, QStringLiteral("цвет текста"), {16, 88, 120, 18});
+    cbTEXTcolor = Combo(GroupBox1, {"черный", "желтый", "голубой", "синий", "белый"}, true, {16, 108, 232, 24});
+    stExample = new QLabel(QStringLiteral(" пример текста"), GroupBox1);
+    stExample->setGeometry(16, 152, 232, 56);
+    stExample->setFrameStyle(QFrame::Box | QFrame::Plain);
+    stExample->setFont(DesignFont(Face::CourierNew, 16));
+
+    GroupBox2 = Group(this, QStringLiteral("  Связь  "), {12, 254, 264, 160});
+    Label3 = Caption(GroupBox2, QStringLiteral("порт связи"), {16, 32, 120, 18});
+    cbPortName = Combo(GroupBox2, {"COM1", "COM2", "COM3", "COM4", "COM5"}, true, {16, 52, 232, 24});
+    Label4 = Caption(GroupBox2, QStringLiteral("скорость"), {16, 92, 120, 18});
+    cbPortSpeed = Combo(GroupBox2, {"9600", "19200", "38400", "57600"}, false, {16, 112, 232, 24});
+    cbPortSpeed->setEnabled(false);
+
+    btCancel = new QToolButton(this);
+    btCancel->setGeometry(40, 436, 88, 64);
+    btCancel->setIcon(Mark(false));
+    btCancel->setIconSize(QSize(44, 44));
+    btSave = new QToolButton(this);
+    btSave->setGeometry(160, 436, 88, 64);
+    btSave->setIcon(Mark(true));
+    btSave->setIconSize(QSize(44, 44));
+
+    // Construction in its order; the change handlers are connected afterwards, so they see only the user.
+    LoadSettings(directory);
+    cbBGcolor->setCurrentIndex(iniFileData.bgColor < cbBGcolor->count() ? iniFileData.bgColor : -1);
+    cbTEXTcolor->setCurrentIndex(iniFileData.txtColor < cbTEXTcolor->count() ? iniFileData.txtColor : -1);
+    selBgColor = iniFileData.bgColor;
+    selTxtColor = iniFileData.txtColor;
+    cbPortName->setCurrentIndex(-1);
+    const QString portName = QString::fromStdString(iniFileData.portName);
+    for (int i = 0; i < cbPortName->count(); ++i)
+        if (cbPortName->itemText(i) == portName) cbPortName->setCurrentIndex(i);
+    if (cbPortName->currentIndex() < 0) {
+        cbPortName->addItem(portName);
+        cbPortName->setCurrentIndex(5);
+    }
+    ColourExample();
+    cbPortSpeed->setCurrentIndex(3);
+
+    connect(cbBGcolor, &QComboBox::currentIndexChanged, this, [this] { cbBGcolorChange(); });
+    connect(cbTEXTcolor, &QComboBox::currentIndexChanged, this, [this] { cbTEXTcolorChange(); });
+    connect(btSave, &QToolButton::clicked, this, [this] { btSaveClick(); });
+    connect(btCancel, &QToolButton::clicked, this, [this] { btCancelClick(); });
+}
+
+void TFormConfig::ColourExample() {
+    if (const auto bg = EditorColorTable::Background(selBgColor)) SetBackground(stExample, QColor::fromRgb(*bg));
+    if (const auto fg = EditorColorTable::Text(selTxtColor)) SetForeground(stExample, QColor::fromRgb(*fg));
+}
+
+void TFormConfig::cbBGcolorChange() {
+    selBgColor = static_cast<std::int16_t>(cbBGcolor->currentIndex());
+    ColourExample();
+}
+
+void TFormConfig::cbTEXTcolorChange() {
+    selTxtColor = static_cast<std::int16_t>(cbTEXTcolor->currentIndex());
+    ColourExample();
+}
+
+void TFormConfig::btSaveClick() {
+    iniFileData.bgColor = static_cast<std::int16_t>(cbBGcolor->currentIndex());
+    iniFileData.txtColor = static_cast<std::int16_t>(cbTEXTcolor->currentIndex());
+    iniFileData.portName = cbPortName->currentText().toStdString();
+    std::string error;
+    if (!SaveSettings(directory, &error)) {
+        AppDialogs().ErrorBox(QString::fromStdString(error)); // the dialog stays open
+        return;
+    }
+    accept();
+}
+
+void TFormConfig::btCancelClick() { reject(); }
+
+// ---------------------------------------------------------------------------------------------------
+
+void TMainForm::btParamClick() {
+    const std::string previousPort = iniFileData.portName;
+    {
+        TFormConfig dialog(environment.directory, this);
+        dialog.exec();
+    }
+    ApplyEditorColors();
+    if (iniFileData.portName != previousPort) {
+        link.OpenPort(iniFileData.portName);
+        emit PortChanged();
+    }
+}
+
+} // namespace quorvel

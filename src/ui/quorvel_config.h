@@ -1,0 +1,43 @@
+// TFormConfig: the settings dialog. The editor's colours with a live example, and the port's name.
+// Created anew for every use by the main window's btParamClick.
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+#include <string>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QToolButton;
+
+namespace quorvel {
+
+class TFormConfig : public QDialog {
+    Q_OBJECT
+
+public:
+    // programDirectory: where Quorvel.ini is (ends with '/').
+    explicit TFormConfig(std::string programDirectory, QWidget* parent = nullptr);
+
+    void btSaveClick();
+    void btCancelClick();
+    void cbBGcolorChange();
+    void cbTEXTcolorChange();
+
+    QGroupBox *GroupBox1, *GroupBox2;
+    QLabel *Label1, *Label2, *Label3, *Label4;
+    QComboBox *cbBGcolor, *cbTEXTcolor, *cbPortName, *cbPortSpeed;
+    QLabel* stExample;
+    QToolButton *btCancel, *btSave;
+
+    std::int16_t selBgColor = 0;
+    std::int16_t selTxtColor = 0;
+
+private:
+    void ColourExample();
+
+    std::string directory;
+};
+
+} // namespace quorvel

@@ -1,0 +1,156 @@
+// Program files: new, open, save and print. Files are CP1251 text without a byte-order mark; lines
+// are read as quorvel-check reads them and written each with CR LF.
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QToolButton>
+
+#include "language/compiled_command.h"
+#include "language/program_lines.h"
+#include "platform/cp1251.h"
+#include "platform/main_thread.h"
+#include "ui/dialogs.h"
+#include "ui/quorvel_main.h"
+
+namespace quorvel {
+namespace {
+
+const QString kFilter = QStringLiteral("Файлы программ Quorvel(*.txt)");
+const QString kNewProgramHeader = QStringLiteral("//------- программа Quorvel -------");
+
+QString DirectoryOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+} // namespace
+
+void TMainForm::AcceptTextAsUnchanged() {
+    ProcessMessages();
+    textLength = EditorTextLength();
+    knownTextLength = textLength;
+    stError->setText(QString());
+}
+
+void TMainForm::btNewClick() {
+    if (consoleMode) return;
+    edit->clear();
+    edit->appendPlainText(kNewProgramHeader);
+    AcceptTextAsUnchanged();
+    program.imageWordCount = 0;
+    ProcessMessages();
+}
+
+void TMainForm::btLoadFromFileClick() {
+    if (consoleMode) return;
+    const std::optional<QString> chosen = AppDialogs().OpenFileName(
+        {QStringLiteral("Открыть файл с программой..."), kFilter, saveFileName, DirectoryOf(openFileName), {}, false});
+    if (!chosen) return;
+    openFileName = *chosen;
+
+    // A file that cannot be read leaves the editor's text as it was.
+    QFile file(openFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        AppDialogs().ErrorBox(QStringLiteral("Cannot open file %1").arg(openFileName));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    QStringList lines;
+    for (const std::string& line : SplitProgramLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+        lines << QString::fromStdString(Cp1251ToUtf8(line));
+    edit->setPlainText(lines.join('\n'));
+    printName = openFileName;
+    AcceptTextAsUnchanged();
+    btSaveToFile->setEnabled(true);
+    btPrintFile->setEnabled(true);
+    program.imageWordCount = 0;
+}
+
+void TMainForm::btSaveToFileClick() {
+    if (consoleMode) return;
+    const std::optional<QString> chosen = AppDialogs().SaveFileName({QStringLiteral("Сохранить программу..."), kFilter,
+                                                                    openFileName, DirectoryOf(saveFileName),
+                                                                    QStringLiteral("txt"), true});
+    if (!chosen) return;
+    saveFileName = *chosen;
+
+    QByteArray bytes;
+    int number = 0;
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+        ++number;
+        const Cp1251Encoding encoded = Utf8ToCp1251(block.text().toStdString());
+        if (encoded.invalid) {
+            // Written as some other character, the line would say something else on the board.
+            AppDialogs().ShowMessage(QString::asprintf("[стр.%3i] ", number) +
+                                     QString::fromUtf8(kInvalidCharacterText.data(),
+                                                       static_cast<int>(kInvalidCharacterText.size())));
+            return;
+        }
+        bytes.append(encoded.bytes.data(), static_cast<qsizetype>(encoded.bytes.size()));
+        bytes.append("\r\n");
+    }
+
+    // Through a temporary file renamed over the target, so a failed save never destroys the old file.
+    // A link is written through to the file it names; a read-only file is refused as before.
+    const QFileInfo target(saveFileName);
+    const QString path = target.exists() ? target.canonicalFilePath() : saveFileName;
+    QSaveFile file(path);
+    const bool readOnly = target.exists() && !(QFile::permissions(path) & QFileDevice::WriteOwner);
+    if (readOnly || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        AppDialogs().ErrorBox(QStringLiteral("Cannot create file %1").arg(saveFileName));
+        return;
+    }
+    printName = saveFileName;
+    AcceptTextAsUnchanged();
+    btSaveToFile->setEnabled(false);
+    btPrintFile->setEnabled(true);
+}
+
+void TMainForm::btPrintFileClick() {
+    if (consoleMode) return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QFileInfo(printName).fileName());
+    if (!AppDialogs().ChoosePrinter(printer)) return;
+    QStringList lines;
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) lines << block.text();
+    PrintProgram(printer, lines, QFileInfo(printName).fileName());
+}
+
+bool PrintProgram(QPrinter& printer, const QStringList& lines, const QString& name) {
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    QFont font(QStringLiteral("Liberation Mono"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPointSize(10);
+    painter.setFont(font);
+    const QFontMetrics metrics(font, &printer);
+    const int lineHeight = metrics.lineSpacing();
+    const QRect area = painter.viewport();
+    const int headerHeight = 2 * lineHeight;
+    const int perPage = std::max(1, (area.height() - headerHeight) / lineHeight);
+    const int pages = std::max(1, static_cast<int>((lines.size() + perPage - 1) / perPage));
+    const QString date = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy"));
+    const int numberWidth = static_cast<int>(QString::number(lines.size()).size());
+
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0) printer.newPage();
+        painter.drawText(QRect(0, 0, area.width(), lineHeight), Qt::AlignLeft, name);
+        painter.drawText(QRect(0, 0, area.width(), lineHeight), Qt::AlignHCenter, date);
+        painter.drawText(QRect(0, 0, area.width(), lineHeight), Qt::AlignRight,
+                         QStringLiteral("стр. %1 из %2").arg(page + 1).arg(pages));
+        painter.drawLine(0, lineHeight + lineHeight / 4, area.width(), lineHeight + lineHeight / 4);
+        for (int i = 0; i < perPage; ++i) {
+            const int index = page * perPage + i;
+            if (index >= lines.size()) break;
+            const QString text = QStringLiteral("%1  %2").arg(index + 1, numberWidth).arg(lines[index]);
+            painter.drawText(0, headerHeight + i * lineHeight + metrics.ascent(), text);
+        }
+    }
+    return painter.end();
+}
+
+} // namespace quorvel

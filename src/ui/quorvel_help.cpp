@@ -1,0 +1,152 @@
+#include "ui/quorvel_help.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include "ui/KXabout.h"
+#include "ui/help_pages.h"
+#include "ui/style.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kDockMs = 1000;
+
+struct TopicSpec {
+    int label;
+    const char* caption;
+    int x, y;
+};
+
+// The labels as they stand on the panel; their numbers are not in page order (Label4 is sound).
+constexpr TopicSpec kTopics[] = {
+    {2, "Основные правила и требования", 53, 10},
+    {3, "объект порт ", 14, 37},
+    {5, "объект реле", 14, 60},
+    {4, "объект звук", 14, 83},
+    {8, "команда пауза", 14, 107},
+    {7, "хранилище (  объект сохр_х  )", 14, 129},
+    {6, "арифметика ( переменные А, В )", 14, 151},
+    {9, "ветвление ( метка, переход, возврат )", 14, 172},
+    {10, "проверка условий ( если - тогда )", 14, 195},
+    {11, "объект ключ", 149, 38},
+    {12, "объект кнопка ", 149, 61},
+};
+
+void Plain(QLabel* label) {
+    QFont font = label->font();
+    font.setUnderline(false);
+    label->setFont(font);
+    SetForeground(label, colour::clYellow);
+}
+
+} // namespace
+
+void DockBeside(QWidget* help, const QWidget* mainForm) {
+    const QRect main = mainForm->frameGeometry();
+    help->move(main.x() + main.width() + 1, main.y());
+}
+
+// "HelpForm"
+THelpForm::THelpForm(QWidget* mainFormWidget) : QWidget(nullptr, Qt::Dialog), mainForm(mainFormWidget) {
+    setWindowTitle(QStringLiteral("Quorvel - Справка Команды"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(298, 607);
+    move(968, 11);
+
+    Label1 = new QLabel(QStringLiteral("О программе..."), this);
+    Label1->setGeometry(13, 9, 140, 18);
+    QFont link = DesignFont(Face::SansSerif, 11, true);
+    link.setUnderline(true);
+    Label1->setFont(link);
+    SetForeground(Label1, colour::clNavy);
+    Label1->setCursor(Qt::PointingHandCursor);
+    Label1->installEventFilter(this);
+
+    Panel1 = new QFrame(this);
+    Panel1->setGeometry(1, 32, 295, 223);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    SetBackground(Panel1, colour::clBlack);
+    Panel1->setMouseTracking(true);
+    Panel1->installEventFilter(this);
+    for (const TopicSpec& spec : kTopics) {
+        auto* label = new QLabel(QString::fromUtf8(spec.caption), Panel1);
+        label->move(spec.x, spec.y);
+        label->setFont(DesignFont(Face::Arial, 12));
+        label->adjustSize();
+        Plain(label);
+        label->setMouseTracking(true);
+        label->installEventFilter(this);
+        topics[static_cast<std::size_t>(spec.label - 2)] = label;
+    }
+
+    memMain = new QPlainTextEdit(this);
+    memMain->setGeometry(0, 258, 297, 351);
+    memMain->setReadOnly(true);
+    memMain->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memMain->setFont(DesignFont(Face::SansSerif, 12));
+    SetBackground(memMain, colour::clBlack);
+    SetForeground(memMain, colour::clWhite);
+    memMain->viewport()->setCursor(Qt::ArrowCursor);
+    memMain->viewport()->setMouseTracking(true);
+    memMain->viewport()->installEventFilter(this);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(kDockMs);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer1->start();
+}
+
+bool THelpForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        if (auto* label = qobject_cast<QLabel*>(watched); label && label->parent() == Panel1) {
+            Label2MouseMove(label);
+            return true; // a label ignores the move, which would reach Panel1 next and undo this
+        }
+        if (watched == Panel1 || watched == memMain->viewport()) Panel1MouseMove();
+    } else if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == Label1) {
+            Label1Click();
+            return true;
+        }
+        for (int label = 2; label <= 12; ++label) {
+            if (watched == Topic(label)) {
+                TopicClick(label);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void THelpForm::Label1Click() {
+    TFormAbout about(this);
+    about.exec();
+}
+
+void THelpForm::TopicClick(int label) {
+    memMain->clear();
+    for (const QString& line : HelpPage(label)) memMain->appendPlainText(line);
+    memMain->moveCursor(QTextCursor::Start);
+    Panel1->setFocus();
+}
+
+void THelpForm::Label2MouseMove(QLabel* label) {
+    QFont font = label->font();
+    font.setUnderline(true);
+    label->setFont(font);
+    SetForeground(label, colour::clRed);
+    Panel1->setCursor(Qt::PointingHandCursor);
+}
+
+void THelpForm::Panel1MouseMove() {
+    Panel1->setCursor(Qt::ArrowCursor);
+    for (QLabel* label : topics) Plain(label);
+}
+
+void THelpForm::Timer1Timer() { DockBeside(this, mainForm); }
+
+} // namespace quorvel

@@ -1,0 +1,38 @@
+#include "ui/quorvel_help_consol.h"
+
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include "ui/help_pages.h"
+#include "ui/quorvel_help.h"
+#include "ui/style.h"
+
+namespace quorvel {
+
+// "HelpConsolForm"
+THelpConsolForm::THelpConsolForm(QWidget* mainFormWidget) : QWidget(nullptr, Qt::Dialog), mainForm(mainFormWidget) {
+    setWindowTitle(QStringLiteral("Справка Консоль"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(298, 607);
+    move(851, 68);
+
+    // Not read-only: what the user types there stays until the end of the run and is never used.
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setGeometry(1, 30, 296, 577);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setFont(DesignFont(Face::Arial, 12));
+    SetBackground(Memo1, colour::clBlack);
+    SetForeground(Memo1, colour::clWhite);
+    QStringList lines;
+    for (const QString& line : ConsoleHelpText()) lines << line;
+    Memo1->setPlainText(lines.join('\n'));
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer1->start();
+}
+
+void THelpConsolForm::Timer1Timer() { DockBeside(this, mainForm); }
+
+} // namespace quorvel

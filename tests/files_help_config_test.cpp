@@ -1,0 +1,356 @@
+// Program files and printing, the settings dialog, the help windows and the about box.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "settings/settings.h"
+#include "ui/KXabout.h"
+#include "ui/help_pages.h"
+#include "ui/quorvel_config.h"
+#include "ui/quorvel_help.h"
+#include "ui/quorvel_help_consol.h"
+#include "ui/quorvel_main.h"
+#include "ui/style.h"
+#include "ui_harness.h"
+
+namespace quorvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Window : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SetAppDialogs(&dialogs);
+        directory = new ProgramDirectory("files", "VIRTUAL");
+        form = new TMainForm(ProgramEnvironment{directory->Path()});
+        form->show();
+    }
+    static void TearDownTestSuite() {
+        delete form;
+        delete directory;
+        SetAppDialogs(nullptr);
+    }
+    void SetUp() override {
+        dialogs.Clear();
+        if (form->consoleMode) QTest::keyClick(form, Qt::Key_F10);
+    }
+    static std::string Path(const std::string& name) { return directory->Path() + name; }
+    static QString QPath(const std::string& name) { return QString::fromStdString(Path(name)); }
+    static void Write(const std::string& name, const std::string& bytes) {
+        fs::remove(Path(name));
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+    }
+    static void Open(const std::string& name) {
+        dialogs.nextFile = QPath(name);
+        form->btLoadFromFileClick();
+    }
+    static void Save(const std::string& name) {
+        dialogs.nextFile = QPath(name);
+        form->btSaveToFileClick();
+    }
+
+    static inline RecordingDialogs dialogs;
+    static inline ProgramDirectory* directory = nullptr;
+    static inline TMainForm* form = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Files
+
+using Files = Window;
+
+TEST_F(Files, NewOpenSaveBytesAndBookkeeping) {
+    form->edit->setPlainText("что-то несохранённое");
+    form->btNewClick();
+    EXPECT_EQ(form->edit->toPlainText(), "//------- программа Quorvel -------");
+    EXPECT_EQ(form->textLength, 37);
+    EXPECT_EQ(form->knownTextLength, 37);
+    EXPECT_EQ(form->stError->text(), "");
+
+    // CP1251 in, no final line end, one CR before LF dropped.
+    Write("a.txt", "\xEF\xEE\xF0\xF2_1 = \xE2\xEA\xEB\r\n\r\n\xEF\xE0\xF3\xE7\xE0");
+    form->program.imageWordCount = 5;
+    form->btSaveToFile->setEnabled(false);
+    Open("a.txt");
+    EXPECT_EQ(form->edit->toPlainText(), "порт_1 = вкл\n\nпауза");
+    EXPECT_EQ(form->openFileName, QPath("a.txt"));
+    EXPECT_EQ(form->knownTextLength, 12 + 2 + 2 + 5 + 2 + 2 - 2); // every line followed by CR LF
+    EXPECT_EQ(form->program.imageWordCount, 0);
+    EXPECT_TRUE(form->btSaveToFile->isEnabled());
+    const FileDialogRequest& open = dialogs.fileRequests.back();
+    EXPECT_EQ(open.title, "Открыть файл с программой...");
+    EXPECT_EQ(open.filter, "Файлы программ Quorvel(*.txt)");
+
+    form->program.imageWordCount = 3;
+    Save("b.txt");
+    EXPECT_EQ(Bytes(Path("b.txt")), "\xEF\xEE\xF0\xF2_1 = \xE2\xEA\xEB\r\n\r\n\xEF\xE0\xF3\xE7\xE0\r\n");
+    EXPECT_EQ(form->saveFileName, QPath("b.txt"));
+    EXPECT_FALSE(form->btSaveToFile->isEnabled());
+    EXPECT_TRUE(form->btPrintFile->isEnabled());
+    EXPECT_EQ(form->program.imageWordCount, 3); // the text has not changed
+    const FileDialogRequest& save = dialogs.fileRequests.back();
+    EXPECT_EQ(save.title, "Сохранить программу...");
+    EXPECT_EQ(save.defaultSuffix, "txt");
+    EXPECT_TRUE(save.confirmOverwrite);
+
+    // Cross-over: Open proposes the file last saved, Save the file last opened.
+    dialogs.fileRequests.clear();
+    form->btLoadFromFileClick(); // cancelled
+    form->btSaveToFileClick();   // cancelled
+    ASSERT_EQ(dialogs.fileRequests.size(), 2u);
+    EXPECT_EQ(dialogs.fileRequests[0].proposedName, QPath("b.txt"));
+    EXPECT_EQ(dialogs.fileRequests[1].proposedName, QPath("a.txt"));
+    EXPECT_EQ(dialogs.fileRequests[0].initialDirectory, QString::fromStdString(fs::path(Path("a.txt")).parent_path().string()));
+    // Cancel changed nothing.
+    EXPECT_EQ(form->edit->toPlainText(), "порт_1 = вкл\n\nпауза");
+    EXPECT_EQ(form->openFileName, QPath("a.txt"));
+    EXPECT_EQ(form->saveFileName, QPath("b.txt"));
+    EXPECT_FALSE(form->btSaveToFile->isEnabled());
+}
+
+TEST_F(Files, FailuresKeepTheUsersWork) {
+    form->edit->setPlainText("пауза");
+    Save("keep.txt");
+    const std::string saved = Bytes(Path("keep.txt"));
+
+    // A file that cannot be read: the error box, the text kept, the path taken.
+    Open("missing.txt");
+    EXPECT_EQ(dialogs.errors.back(), "Cannot open file " + QPath("missing.txt"));
+    EXPECT_EQ(form->edit->toPlainText(), "пауза");
+    EXPECT_EQ(form->openFileName, QPath("missing.txt"));
+
+    // A read-only target is refused and keeps its bytes.
+    form->edit->setPlainText("пауза+");
+    const int length = form->knownTextLength;
+    form->btSaveToFile->setEnabled(true);
+    ::chmod(Path("keep.txt").c_str(), 0444);
+    Save("keep.txt");
+    EXPECT_EQ(dialogs.errors.back(), "Cannot create file " + QPath("keep.txt"));
+    EXPECT_EQ(Bytes(Path("keep.txt")), saved);
+    EXPECT_TRUE(form->btSaveToFile->isEnabled());
+    EXPECT_EQ(form->knownTextLength, length);
+    ::chmod(Path("keep.txt").c_str(), 0644);
+
+    // A character with no CP1251 form: nothing is written, the line is named.
+    form->edit->setPlainText("пауза\nА=1 ☺");
+    Save("keep.txt");
+    EXPECT_EQ(dialogs.messages.back(), "[стр.  2] ОШИБКА: недопустимый символ");
+    EXPECT_EQ(Bytes(Path("keep.txt")), saved);
+
+    // A symbolic link is written through, not replaced.
+    form->edit->setPlainText("возврат");
+    fs::remove(Path("link.txt"));
+    fs::create_symlink(Path("keep.txt"), Path("link.txt"));
+    Save("link.txt");
+    EXPECT_TRUE(fs::is_symlink(Path("link.txt")));
+    EXPECT_EQ(Bytes(Path("keep.txt")), "\xE2\xEE\xE7\xE2\xF0\xE0\xF2\r\n");
+}
+
+TEST_F(Files, ConsoleModeGuardsTheFileButtons) {
+    form->edit->setPlainText("пауза");
+    QTest::keyClick(form->edit, Qt::Key_F10);
+    ASSERT_EQ(form->consoleMode, 1);
+    dialogs.nextFile = QPath("x.txt");
+    dialogs.printToPdf = QPath("x.pdf");
+    form->btNewClick();
+    form->btLoadFromFileClick();
+    form->btSaveToFileClick();
+    form->btPrintFileClick();
+    EXPECT_TRUE(dialogs.fileRequests.empty());
+    EXPECT_FALSE(fs::exists(Path("x.pdf")));
+    EXPECT_EQ(form->edit->toPlainText(), "пауза");
+}
+
+TEST_F(Files, PrintsToAPdfFileWithTheProgramLines) {
+    if (QProcess::execute("pdftotext", {"-v"}) < 0) GTEST_SKIP() << "pdftotext is not installed";
+    form->edit->setPlainText("метка_1:\nпорт_1 = вкл\nпереход метка_1");
+    Save("print.txt");
+    dialogs.printToPdf = QPath("print.pdf");
+    form->btPrintFileClick();
+    ASSERT_TRUE(fs::exists(Path("print.pdf")));
+    QProcess text;
+    text.start("pdftotext", {"-layout", QPath("print.pdf"), "-"});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* expected : {"print\\.txt", "1\\s+метка_1:", "2\\s+порт_1 = вкл", "3\\s+переход метка_1",
+                                 "стр\\. 1 из 1"})
+        EXPECT_TRUE(out.contains(QRegularExpression(QString::fromUtf8(expected)))) << expected << "\n" << out.toStdString();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Settings dialog
+
+using Settings = Window;
+
+// A mouse move over a widget, delivered as the window system would (no cursor to move here).
+void Hover(QWidget* widget, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+// Runs the settings dialog, handing it to act once it is up.
+void WithConfig(TMainForm* form, const std::function<void(TFormConfig&)>& act) {
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<TFormConfig*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+        if (dialog->isVisible()) dialog->reject();
+    });
+    form->btParamClick();
+}
+
+TEST_F(Settings, PortNamesColoursSaveAndCancel) {
+    // A name that is none of COM1..COM5 is a sixth item, selected.
+    iniFileData.portName = "com1";
+    ASSERT_TRUE(SaveSettings(directory->Path()));
+    WithConfig(form, [](TFormConfig& d) {
+        EXPECT_EQ(d.cbPortName->count(), 6);
+        EXPECT_EQ(d.cbPortName->currentIndex(), 5);
+        EXPECT_EQ(d.cbPortName->currentText(), "com1");
+        EXPECT_EQ(d.cbPortSpeed->currentText(), "57600");
+        EXPECT_FALSE(d.cbPortSpeed->isEnabled());
+    });
+
+    // A colour changed, then Cancel: the example showed it, nothing is stored.
+    const QColor background = Background(form->edit);
+    WithConfig(form, [](TFormConfig& d) {
+        d.cbBGcolor->setCurrentIndex(2);
+        EXPECT_EQ(Background(d.stExample), colour::clWhite);
+        d.btCancel->click();
+    });
+    EXPECT_EQ(iniFileData.bgColor, 0);
+    EXPECT_EQ(Background(form->edit), background);
+
+    // Typed "VIRTUAL" and Save: stored, written, the port reopened on the virtual board.
+    WithConfig(form, [](TFormConfig& d) {
+        d.cbBGcolor->setCurrentIndex(1);
+        d.cbTEXTcolor->setCurrentIndex(3);
+        d.cbPortName->lineEdit()->setText("VIRTUAL");
+        d.btSave->click();
+    });
+    EXPECT_EQ(iniFileData.portName, "VIRTUAL");
+    EXPECT_NE(Bytes(directory->Path() + "Quorvel.ini").find("PORT_NAME=VIRTUAL"), std::string::npos);
+    EXPECT_EQ(form->stBarPanels[0]->text(), "Порт VIRTUAL - ОК");
+    EXPECT_EQ(Background(form->edit), colour::clNavy);
+    EXPECT_EQ(Foreground(form->edit), colour::clBlue);
+    ASSERT_TRUE(PumpUntil([] { return form->link.LinkUp(); }, 3000));
+
+    // Save with the same name: written, colours applied, the port left alone.
+    form->stBarPanels[0]->setText("untouched");
+    WithConfig(form, [](TFormConfig& d) {
+        EXPECT_EQ(d.cbPortName->currentIndex(), 5);
+        d.cbBGcolor->setCurrentIndex(0);
+        d.cbTEXTcolor->setCurrentIndex(4);
+        d.btSave->click();
+    });
+    EXPECT_EQ(form->stBarPanels[0]->text(), "untouched");
+    EXPECT_EQ(Background(form->edit), colour::clBlack);
+    EXPECT_EQ(Foreground(form->edit), colour::clWhite);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Help windows and the about box
+
+using Help = Window;
+
+TEST_F(Help, EachTopicShowsItsPage) {
+    const struct {
+        int label;
+        const char* inTitle;
+    } topics[] = {{2, "основные правила"}, {3, "порт"},      {4, "звук"},      {5, "реле"},
+                  {6, "арифметики"},       {7, "сохр_х"},    {8, "пауза"},     {9, "ветвления"},
+                  {10, "условий"},         {11, "ключ"},     {12, "кнопка"}};
+    THelpForm& help = *form->HelpForm;
+    EXPECT_TRUE(help.memMain->toPlainText().isEmpty());
+    for (const auto& t : topics) {
+        QTest::mouseClick(help.Topic(t.label), Qt::LeftButton);
+        EXPECT_EQ(help.memMain->document()->blockCount(), static_cast<int>(HelpPage(t.label).size())) << t.label;
+        EXPECT_TRUE(help.memMain->document()->firstBlock().text().contains(QString::fromUtf8(t.inTitle)))
+            << "Label" << t.label;
+    }
+    EXPECT_EQ(form->HelpConsolForm->Memo1->document()->blockCount(), static_cast<int>(ConsoleHelpText().size()));
+}
+
+TEST_F(Help, HoverHighlight) {
+    THelpForm& help = *form->HelpForm;
+    help.show();
+    QLabel* sound = help.Topic(4);
+    Hover(sound, QPoint(3, 3));
+    EXPECT_EQ(Foreground(sound), colour::clRed);
+    EXPECT_TRUE(sound->font().underline());
+    Hover(help.Label1, QPoint(3, 3)); // out of the panel: still highlighted
+    EXPECT_EQ(Foreground(sound), colour::clRed);
+    Hover(help.Panel1, QPoint(290, 215));
+    EXPECT_EQ(Foreground(sound), colour::clYellow);
+    EXPECT_FALSE(sound->font().underline());
+    help.hide();
+}
+
+TEST_F(Help, ButtonToggleSwapOnF10AndDocking) {
+    THelpForm& help = *form->HelpForm;
+    THelpConsolForm& consol = *form->HelpConsolForm;
+    help.hide();
+    consol.hide();
+    QTest::keyClick(form->edit, Qt::Key_F1);
+    EXPECT_TRUE(help.isVisible());
+    help.Timer1Timer();
+    EXPECT_EQ(help.frameGeometry().x(), form->frameGeometry().x() + form->frameGeometry().width() + 1);
+    EXPECT_EQ(help.frameGeometry().y(), form->frameGeometry().y());
+
+    QTest::keyClick(form->edit, Qt::Key_F10);
+    EXPECT_TRUE(consol.isVisible());
+    EXPECT_FALSE(help.isVisible());
+    QTest::keyClick(form->editConsol, Qt::Key_F1); // F1 in the console does nothing
+    EXPECT_TRUE(consol.isVisible());
+    form->btHelpClick(); // the button toggles the console help there
+    EXPECT_FALSE(consol.isVisible());
+    QTest::keyClick(form->editConsol, Qt::Key_F10);
+    EXPECT_FALSE(help.isVisible()); // a closed help window stays closed
+    form->btHelpClick();
+    EXPECT_TRUE(help.isVisible());
+    form->btHelpClick();
+    EXPECT_FALSE(help.isVisible());
+}
+
+TEST_F(Help, AboutClosesOnItsBackgroundOnly) {
+    bool stayedOpen = false;
+    QTimer::singleShot(0, [&] {
+        auto* about = qobject_cast<TFormAbout*>(QApplication::activeModalWidget());
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(about->windowTitle(), "О программе...");
+        QTest::mouseClick(about->picture, Qt::LeftButton);
+        QTest::mouseClick(about->title, Qt::LeftButton);
+        stayedOpen = about->isVisible();
+        QTest::mouseClick(about, Qt::LeftButton, {}, QPoint(480, 150));
+    });
+    QTest::mouseClick(form->HelpForm->Label1, Qt::LeftButton);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+} // namespace
+} // namespace quorvel::test
