@@ -50,6 +50,28 @@ bool TCOMport::HandOff(void (TKXCOM::*operation)()) {
     return handOff_.Call([target, operation] { (target->*operation)(); });
 }
 
+// Two operations in one hand-off, in order: one wake-up of the main thread instead of two.
+bool TCOMport::HandOff(void (TKXCOM::*first)(), void (TKXCOM::*second)()) {
+    if (hold_.load() || terminated_.load()) return false;
+    TKXCOM* const target = owner;
+    return handOff_.Call([target, first, second] {
+        (target->*first)();
+        (target->*second)();
+    });
+}
+
+void TCOMport::HoldReply() {
+    replyFrameLength = std::min(reader.FrameLength(), replyFrame.size());
+    std::memcpy(replyFrame.data(), reader.Frame(), replyFrameLength);
+}
+
+// The priority follows the exchange; the system is asked only when it changes.
+void TCOMport::SetPriority(ThreadPriority priority) {
+    if (priority == priority_) return;
+    priority_ = priority;
+    SetThreadPriority(priority, baseNice_);
+}
+
 void TCOMport::Execute() {
     baseNice_ = CurrentThreadNice();
     while (!terminated_.load()) {
@@ -60,15 +82,16 @@ void TCOMport::Execute() {
         }
         if (exchangeEnabled.load()) {
             busy.store(true);
-            SetThreadPriority(ThreadPriority::Raised, baseNice_);
+            SetPriority(ThreadPriority::Raised);
             if (!SleepCycle()) break;
             ExchangeCycle();
         } else {
             busy.store(false);
-            SetThreadPriority(ThreadPriority::Normal, baseNice_);
+            SetPriority(ThreadPriority::Normal);
             if (!SleepCycle()) break;
         }
-        if (!terminated_.load()) HandOff(&TKXCOM::SyncExchangeFlag);
+        // SyncExchangeFlag, done here: it only copies the owner's atomic flag.
+        if (!terminated_.load() && !hold_.load()) exchangeEnabled.store(owner->exchangeWanted.load());
     }
     busy.store(false);
 }
@@ -78,15 +101,23 @@ void TCOMport::ExchangeCycle() {
     SerialPort& port = owner->port;
     std::size_t pendingBytes = port.BytesWaiting();
     reader.StartCycle(pendingBytes);
+    // Each reply goes to the main thread as soon as the next one completes; the cycle's last reply
+    // travels with the request collection, in that order.
+    bool replyHeld = false;
     while (pendingBytes > 0) {
         const std::size_t got = port.ReadAvailable(readBuffer_.data(), std::min(pendingBytes, readBuffer_.size()));
         if (got == 0) break; // reported but not there: this cycle's reading ends
         pendingBytes -= got;
         for (std::size_t i = 0; i < got; ++i) {
-            if (reader.Feed(readBuffer_[i]) && !HandOff(&TKXCOM::DeliverReply)) return;
+            if (!reader.Feed(readBuffer_[i])) continue;
+            if (replyHeld && !HandOff(&TKXCOM::DeliverReply)) return;
+            HoldReply();
+            replyHeld = true;
         }
     }
-    if (!HandOff(&TKXCOM::CollectRequest)) return;
+    const bool collected = replyHeld ? HandOff(&TKXCOM::DeliverReply, &TKXCOM::CollectRequest)
+                                     : HandOff(&TKXCOM::CollectRequest);
+    if (!collected) return;
     // Parked or switched off meanwhile: the port may be changing under the owner's hands.
     if (hold_.load() || !exchangeEnabled.load()) {
         bytesToWrite = 0;
@@ -126,7 +157,7 @@ TKXCOM::~TKXCOM() {
 void TKXCOM::ApplyExchangeState() {
     thread->Hold(true);
     SleepMs(kApplyWaitMs);
-    thread->exchangeEnabled.store(isOpen && exchangeWanted);
+    thread->exchangeEnabled.store(isOpen && exchangeWanted.load());
     SleepMs(kApplyWaitMs);
     thread->Hold(false);
 }
@@ -137,7 +168,7 @@ void TKXCOM::SetExchangeEnabled(bool on) {
     SleepMs(kSetExchangeWaitMs);
 }
 
-void TKXCOM::SyncExchangeFlag() { thread->exchangeEnabled.store(exchangeWanted); }
+void TKXCOM::SyncExchangeFlag() { thread->exchangeEnabled.store(exchangeWanted.load()); }
 
 bool TKXCOM::Open(const std::string& portName, std::int32_t baud) {
     isOpen = false;
@@ -165,9 +196,8 @@ bool TKXCOM::Open(const std::string& portName, std::int32_t baud) {
 }
 
 void TKXCOM::DeliverReply() {
-    const std::size_t n = std::min(thread->reader.FrameLength(), replyBuffer.size());
-    std::memcpy(replyBuffer.data(), thread->reader.Frame(), n);
-    replyLength = n;
+    std::memcpy(replyBuffer.data(), thread->replyFrame.data(), thread->replyFrameLength);
+    replyLength = thread->replyFrameLength;
     client->HandleReply();
 }
 

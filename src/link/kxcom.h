@@ -5,9 +5,10 @@
 // the thread before it writes the port's settings back and closes it.
 //
 // Threads:
-// - TKXCOM's members are main-thread state. The I/O thread reaches them only inside the three
-//   hand-offs (DeliverReply, CollectRequest, SyncExchangeFlag), which run on the main thread while
-//   the I/O thread waits.
+// - TKXCOM's members are main-thread state. The I/O thread reaches them only inside the two
+//   hand-offs (DeliverReply, CollectRequest), which run on the main thread while the I/O thread
+//   waits, and through exchangeWanted, which is atomic: the end-of-cycle SyncExchangeFlag only copies
+//   it into exchangeEnabled, so the I/O thread does that itself instead of waking the main thread.
 // - TCOMport::exchangeEnabled is written by the main thread, read by the I/O thread; busy the other
 //   way round; hold and terminate are written by the main thread. All four are atomic.
 // - TCOMport's buffers and bytesToWrite belong to the I/O thread; the main thread touches them only
@@ -30,6 +31,7 @@
 #include "link/frame.h"
 #include "link/reply_reader.h"
 #include "platform/main_thread.h"
+#include "platform/priority.h"
 #include "platform/serial_port.h"
 
 namespace quorvel {
@@ -71,11 +73,17 @@ public:
     std::uint32_t bytesToWrite = 0;
     std::array<std::uint8_t, kFrameBufferSize> sendBuffer{};
     ReplyReader reader;
+    // The complete reply waiting to be delivered (the reader's own buffer moves on with the next byte).
+    std::array<std::uint8_t, kFrameBufferSize> replyFrame{};
+    std::size_t replyFrameLength = 0;
 
 private:
     void Execute();
     void ExchangeCycle();
     bool HandOff(void (TKXCOM::*operation)());
+    bool HandOff(void (TKXCOM::*first)(), void (TKXCOM::*second)());
+    void HoldReply();
+    void SetPriority(ThreadPriority priority);
     bool SleepCycle(); // false when terminated meanwhile
 
     TKXCOM* owner;
@@ -86,6 +94,7 @@ private:
     std::array<std::uint8_t, kFrameBufferSize> readBuffer_{};
     MainThreadHandOff handOff_;
     int baseNice_ = 0;
+    ThreadPriority priority_ = ThreadPriority::Normal;
     std::thread thread_; // last: starts once every other member exists
 };
 
@@ -102,7 +111,7 @@ public:
     bool Open(const std::string& portName, std::int32_t baud);
     void SetExchangeEnabled(bool on);
     void ApplyExchangeState();
-    void SyncExchangeFlag();
+    void SyncExchangeFlag(); // any thread
     std::string GetErrorText() const { return errorText; }
     int GetOsError() const { return osError; }
 
@@ -111,7 +120,7 @@ public:
     void CollectRequest();
 
     bool IsOpen() const { return isOpen; }
-    bool ExchangeWanted() const { return exchangeWanted; }
+    bool ExchangeWanted() const { return exchangeWanted.load(); }
     TCOMport& Thread() { return *thread; }
 
     std::unique_ptr<TCOMport> thread;
@@ -119,7 +128,7 @@ public:
     int osError = 0;
     SerialPort port; // the handle and the settings it had when opened
     bool isOpen = false;
-    bool exchangeWanted = false;
+    std::atomic<bool> exchangeWanted{false};
     std::array<std::uint8_t, kFrameBufferSize> replyBuffer{};
     std::size_t replyLength = 0; // bytes of the last complete reply in replyBuffer
     RequestSlot request;
