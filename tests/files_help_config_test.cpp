@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
@@ -27,6 +28,8 @@
 #include "ui/quorvel_help_consol.h"
 #include "ui/quorvel_main.h"
 #include "ui/style.h"
+#include "ui/virtual_board_window.h"
+#include "board/virtual_board.h"
 #include "ui_harness.h"
 
 namespace quorvel::test {
@@ -350,6 +353,53 @@ TEST_F(Help, AboutClosesOnItsBackgroundOnly) {
     QTest::mouseClick(form->HelpForm->Label1, Qt::LeftButton);
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The virtual board
+
+using VirtualBoardRun = Window;
+
+TEST_F(VirtualBoardRun, AProgramFromTheEditorRunsAndTheBoardWindowSteersIt) {
+    iniFileData.portName = "VIRTUAL";
+    form->OpenPort("VIRTUAL");
+    ASSERT_TRUE(form->BoardForm);
+    ASSERT_TRUE(PumpUntil([] { return form->link.LinkUp(); }, 3000));
+    TVirtualBoardForm& window = *form->BoardForm;
+    window.Dock();
+    EXPECT_EQ(window.frameGeometry().x() + window.frameGeometry().width() + 1, form->frameGeometry().x());
+
+    form->edit->setPlainText("метка_1:\nесли кн_1==вкл тогда порт_1 = вкл\nесли кн_1==выкл тогда порт_1 = выкл\n"
+                             "А=А+1\nпауза+\nпереход метка_1");
+    QTest::keyClick(form->edit, Qt::Key_F5);
+    ASSERT_EQ(form->stError->text(), "  >>> без ошибок");
+    QTest::keyClick(form->edit, Qt::Key_F8);
+    ASSERT_EQ(form->stError->text(), "загрузка программы...ОК");
+    form->btPlay->click();
+    BoardEmulator& board = form->Board()->emulator;
+    ASSERT_TRUE(PumpUntil([&] { return board.State().a >= 3; }, 3000)); // it runs, a word every 0.1 s
+    EXPECT_TRUE(PumpUntil([] { return form->stVarA->text().toInt() >= 3; }, 1000)); // the monitor follows
+
+    QTest::mousePress(window.buttons[0], Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return board.State().ports[0] == 0xFF; }, 1000));
+    EXPECT_TRUE(PumpUntil([] { return form->stP[0]->text() == "11111111"; }, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return window.Shown().ports[0] == 0xFF; }, 1000));
+    if (const char* shot = std::getenv("QUORVEL_SCREENSHOT_BOARD")) window.grab().save(shot);
+    QTest::mouseRelease(window.buttons[0], Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return board.State().ports[0] == 0x00; }, 1000));
+
+    QTest::keyPress(&window, Qt::Key_1); // the keys 1-4 hold the buttons too
+    EXPECT_TRUE(PumpUntil([&] { return board.State().ports[0] == 0xFF; }, 1000));
+    QTest::keyRelease(&window, Qt::Key_1);
+    EXPECT_TRUE(PumpUntil([&] { return board.State().ports[0] == 0x00; }, 1000));
+
+    // Another port: the window closes; back on the virtual board it returns.
+    iniFileData.portName = "/nonexistent/tty";
+    form->OpenPort(iniFileData.portName);
+    EXPECT_FALSE(form->BoardForm);
+    iniFileData.portName = "VIRTUAL";
+    form->OpenPort("VIRTUAL");
+    EXPECT_TRUE(form->BoardForm);
 }
 
 } // namespace

@@ -16,9 +16,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A running program is served in batches: words due within this time run together (the pace stays
-// one word per millisecond on average), so a loop without a pause does not keep a core busy.
+// Words due one after another are served in batches: those due within this time run together (the
+// pace stays one word per millisecond on average), so a loop without a pause does not keep a core
+// busy. A pause is waited out exactly, so what follows it happens on time.
 constexpr std::int64_t kRunBatchMs = 10;
+constexpr std::int64_t kDenseMs = 1;
+constexpr int kDenseWakesBeforeBatching = 8; // a few words after a pause run on time
 constexpr std::int64_t kIdleWakeMs = 1000;
 constexpr int kSplitGapMs = 30;       // between the two halves of a split reply
 const std::vector<std::uint8_t> kNoise{0x00, 0x77, 0x13, 0x55, 0xFF, 0x77, 0x01, 0x0A};
@@ -105,8 +108,10 @@ void BoardServer::Run() {
         auto now = Clock::now();
         const auto nowMs = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count(); };
         std::int64_t wake = kIdleWakeMs;
-        if (const std::int64_t next = emulator_.MsUntilNextWord(nowMs()); next >= 0)
-            wake = std::max(next, kRunBatchMs);
+        if (const std::int64_t next = emulator_.MsUntilNextWord(nowMs()); next >= 0) {
+            denseWakes_ = next > kDenseMs ? 0 : denseWakes_ + 1;
+            wake = denseWakes_ > kDenseWakesBeforeBatching ? kRunBatchMs : next;
+        }
         if (!outgoing_.empty())
             wake = std::min<std::int64_t>(
                 wake, std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(

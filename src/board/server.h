@@ -53,6 +53,7 @@ private:
     std::deque<Outgoing> outgoing_;
     std::atomic<bool> stopped_{false};
     std::chrono::steady_clock::time_point start_;
+    int denseWakes_ = 0; // wakes in a row that found the next word due at once
     std::thread thread_;
 };
 

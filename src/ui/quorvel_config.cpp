@@ -157,10 +157,7 @@ void TMainForm::btParamClick() {
         dialog.exec();
     }
     ApplyEditorColors();
-    if (iniFileData.portName != previousPort) {
-        link.OpenPort(iniFileData.portName);
-        emit PortChanged();
-    }
+    if (iniFileData.portName != previousPort) OpenPort(iniFileData.portName);
 }
 
 } // namespace quorvel

@@ -25,6 +25,7 @@
 #include "ui/icons.h"
 #include "ui/quorvel_help.h"
 #include "ui/quorvel_help_consol.h"
+#include "ui/virtual_board_window.h"
 #include "ui/style.h"
 
 namespace quorvel {
@@ -99,11 +100,12 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     ShowGlyph(btBack, glyphBackUp);
     // 6.-7. The port owner and the first open.
     kxcom = std::make_unique<TKXCOM>(&link, [this] {
-        if (!virtualBoard) virtualBoard = std::make_unique<VirtualBoard>();
+        // "ППЗУ = записать" keeps the virtual board's program next to the program.
+        if (!virtualBoard) virtualBoard = std::make_unique<VirtualBoard>(environment.directory + kVirtualEepromFile);
         return virtualBoard->DevicePath();
     });
     link.Attach(kxcom.get());
-    link.OpenPort(iniFileData.portName);
+    OpenPort(iniFileData.portName);
     // 8.-9. The first request on the line sends the board's program back to its initial state.
     SleepMs(kStartPauseMs);
     btBack->setChecked(true);
@@ -122,6 +124,32 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     // The program's other windows: the two help windows, hidden until asked for.
     HelpForm = std::make_unique<THelpForm>(this);
     HelpConsolForm = std::make_unique<THelpConsolForm>(this);
+    UpdateBoardWindow();
+}
+
+void TMainForm::OpenPort(const std::string& portName) {
+    link.OpenPort(portName);
+    UpdateBoardWindow();
+}
+
+void TMainForm::UpdateBoardWindow() {
+    if (!HelpForm) return; // not before the constructor has made the windows
+    const bool onVirtualBoard = iniFileData.portName == "VIRTUAL" && kxcom && kxcom->IsOpen() && virtualBoard;
+    if (!onVirtualBoard) {
+        BoardForm.reset();
+        return;
+    }
+    if (!BoardForm) BoardForm = std::make_unique<TVirtualBoardForm>(virtualBoard->emulator, this);
+    BoardForm->Dock();
+    if (isVisible()) BoardForm->show();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (BoardForm && !BoardForm->isVisible()) {
+        BoardForm->Dock();
+        BoardForm->show();
+    }
 }
 
 TMainForm::~TMainForm() {
@@ -338,6 +366,7 @@ void TMainForm::FormClose() {
     closing = true;
     HelpConsolForm->hide();
     HelpForm->hide();
+    if (BoardForm) BoardForm->hide();
     hide();
     std::string error;
     if (!SaveSettings(environment.directory, &error)) {

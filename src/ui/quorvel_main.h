@@ -30,6 +30,7 @@ namespace quorvel {
 class VirtualBoard;
 class THelpForm;
 class THelpConsolForm;
+class TVirtualBoardForm;
 struct Waits;
 
 // Prints a program in a monospace font with line numbers, under a header line with the file's name,
@@ -40,6 +41,9 @@ bool PrintProgram(QPrinter& printer, const QStringList& lines, const QString& na
 const QStringList& ConsoleHeader(bool afterClear);
 
 // Where the program finds Quorvel.ini, Res/ and its default program file (ends with '/').
+// The virtual board's EEPROM, in the program's directory.
+inline constexpr const char* kVirtualEepromFile = "virtual_board.eeprom";
+
 struct ProgramEnvironment {
     std::string directory;
 };
@@ -71,6 +75,8 @@ public:
     void SetStatusText(int panel, const QString& text);
     // The close that a stop signal asks for: errors go to standard error, never to a box.
     void CloseFromSignal();
+    // Opens the port and shows or closes the virtual board's window to match.
+    void OpenPort(const std::string& portName);
 
     // LinkView.
     void ShowPortState(const std::string& text) override;
@@ -123,13 +129,13 @@ public:
     // The help windows live for the whole run beside the main window.
     std::unique_ptr<THelpForm> HelpForm;
     std::unique_ptr<THelpConsolForm> HelpConsolForm;
-
-signals:
-    // The port was reopened under another name (the virtual board's window follows it).
-    void PortChanged();
+    // The virtual board's window, while the port is "VIRTUAL".
+    std::unique_ptr<TVirtualBoardForm> BoardForm;
+    void UpdateBoardWindow();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,0 +1,185 @@
+#include "ui/virtual_board_window.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+#include "board/emulator.h"
+#include "ui/style.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kWidth = 300;
+constexpr int kHeight = 607;
+constexpr int kRefreshMs = 100;
+constexpr int kDockMs = 1000;
+constexpr int kLedPitch = 26;
+constexpr int kLedLeft = 84;
+constexpr int kPortTop = 62;
+constexpr int kRowPitch = 30;
+
+const QColor kPanel{0xEE, 0xF1, 0xEC};
+const QColor kInk{0x2B, 0x33, 0x2E};
+const QColor kMuted{0x7A, 0x85, 0x7E};
+const QColor kLedOn{0xE5, 0x3B, 0x2E};
+const QColor kLedOff{0xD9, 0xCF, 0xCC};
+const QColor kSwitchOn{0x3C, 0xA5, 0x5C};
+const QColor kSwitchOff{0xD5, 0xDB, 0xD7};
+
+void Led(QPainter& p, QPointF centre, bool on, const QColor& lit) {
+    p.setPen(QPen(on ? lit.darker(130) : kLedOff.darker(115), 1));
+    p.setBrush(on ? lit : kLedOff);
+    p.drawEllipse(centre, 8, 8);
+    if (on) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 110));
+        p.drawEllipse(centre + QPointF(-2.5, -2.5), 2.5, 2.5);
+    }
+}
+
+void Switch(QPainter& p, QRectF box, const QString& name, bool on) {
+    p.setPen(QPen(on ? kSwitchOn.darker(120) : kSwitchOff.darker(115), 1));
+    p.setBrush(on ? kSwitchOn : kSwitchOff);
+    p.drawRoundedRect(box, 5, 5);
+    p.setPen(on ? Qt::white : kInk);
+    p.drawText(box, Qt::AlignCenter, name);
+}
+
+bool SameState(const BoardState& a, const BoardState& b) {
+    return a.ports == b.ports && a.relays == b.relays && a.keys == b.keys && a.buttons == b.buttons &&
+           a.sound == b.sound && a.a == b.a && a.b == b.b && a.step == b.step && a.runState == b.runState;
+}
+
+} // namespace
+
+QString NoteName(int code) {
+    static const char* const names[] = {"До", "Ре", "Ми", "Фа", "Соль", "Ля", "Си"};
+    if (code < 1 || code > 14) return {};
+    return QString::fromUtf8(names[(code - 1) % 7]) + (code > 7 ? "+" : "");
+}
+
+TVirtualBoardForm::TVirtualBoardForm(BoardEmulator& emulator, QWidget* mainFormWidget)
+    : QWidget(nullptr, Qt::Dialog), board(emulator), mainForm(mainFormWidget) {
+    setWindowTitle(QStringLiteral("Quorvel VX5-20 - виртуальная плата"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(kWidth, kHeight);
+    setFocusPolicy(Qt::StrongFocus);
+    SetBackground(this, kPanel);
+
+    for (int i = 0; i < 4; ++i) {
+        auto* button = new QPushButton(QStringLiteral("кн_%1").arg(i + 1), this);
+        button->setGeometry(18 + i * 68, kHeight - 70, 60, 52);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolTip(QStringLiteral("нажать и держать (клавиша %1)").arg(i + 1));
+        connect(button, &QPushButton::pressed, this, [this, i] { board.SetButton(i + 1, true); Refresh(); });
+        connect(button, &QPushButton::released, this, [this, i] { board.SetButton(i + 1, false); Refresh(); });
+        buttons[static_cast<std::size_t>(i)] = button;
+    }
+
+    refreshTimer = new QTimer(this);
+    refreshTimer->setInterval(kRefreshMs);
+    connect(refreshTimer, &QTimer::timeout, this, [this] { Refresh(); });
+    refreshTimer->start();
+    dockTimer = new QTimer(this);
+    dockTimer->setInterval(kDockMs);
+    connect(dockTimer, &QTimer::timeout, this, [this] { Dock(); });
+    dockTimer->start();
+    shown = board.State();
+}
+
+void TVirtualBoardForm::Refresh() {
+    const BoardState now = board.State();
+    if (SameState(now, shown)) return;
+    shown = now;
+    update();
+}
+
+void TVirtualBoardForm::Dock() {
+    const QRect main = mainForm->frameGeometry();
+    move(main.x() - frameGeometry().width() - 1, main.y());
+}
+
+void TVirtualBoardForm::PressButton(int number, bool pressed) {
+    if (number < 1 || number > 4) return;
+    buttons[static_cast<std::size_t>(number - 1)]->setDown(pressed);
+    board.SetButton(number, pressed);
+    Refresh();
+}
+
+void TVirtualBoardForm::keyPressEvent(QKeyEvent* event) {
+    const int n = event->key() - Qt::Key_0;
+    if (n >= 1 && n <= 4) {
+        if (!event->isAutoRepeat()) PressButton(n, true);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TVirtualBoardForm::keyReleaseEvent(QKeyEvent* event) {
+    const int n = event->key() - Qt::Key_0;
+    if (n >= 1 && n <= 4) {
+        if (!event->isAutoRepeat()) PressButton(n, false);
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void TVirtualBoardForm::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const BoardState& s = shown;
+
+    p.setPen(kInk);
+    p.setFont(DesignFont(Face::SansSerif, 15, true));
+    p.drawText(QRect(16, 10, kWidth - 32, 22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Виртуальная плата"));
+    p.setFont(DesignFont(Face::SansSerif, 11));
+    const char* run = s.runState == BoardMachine::kRunning  ? "работает"
+                      : s.runState == BoardMachine::kStopped ? "остановлена"
+                                                             : "в исходном";
+    p.setPen(s.runState == BoardMachine::kRunning ? kSwitchOn.darker(130) : kMuted);
+    p.drawText(QRect(16, 10, kWidth - 32, 22), Qt::AlignRight | Qt::AlignVCenter, QString::fromUtf8(run));
+
+    // Ports: bit 1 leftmost, as the eight digits of a program are written.
+    p.setPen(kMuted);
+    for (int bit = 0; bit < 8; ++bit)
+        p.drawText(QRect(kLedLeft + bit * kLedPitch - 10, kPortTop - 24, 20, 14), Qt::AlignCenter, QString::number(bit + 1));
+    for (int port = 0; port < 7; ++port) {
+        const int y = kPortTop + port * kRowPitch;
+        p.setPen(kInk);
+        p.drawText(QRect(14, y - 9, 60, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("порт_%1").arg(port + 1));
+        for (int bit = 0; bit < 8; ++bit) Led(p, QPointF(kLedLeft + bit * kLedPitch, y), s.ports[port] & (1u << bit), kLedOn);
+    }
+
+    int y = kPortTop + 7 * kRowPitch;
+    p.setPen(kMuted);
+    p.drawLine(14, y - 4, kWidth - 14, y - 4);
+    for (int i = 0; i < 4; ++i)
+        Switch(p, QRectF(14 + i * 68, y + 8, 62, 26), QStringLiteral("реле_%1").arg(i + 1), s.relays & (1u << i));
+    for (int i = 0; i < 6; ++i)
+        Switch(p, QRectF(14 + (i % 3) * 91, y + 44 + (i / 3) * 32, 85, 26), QStringLiteral("ключ_%1").arg(i + 1),
+               s.keys & (1u << i));
+
+    y += 120;
+    p.setPen(kMuted);
+    p.drawLine(14, y, kWidth - 14, y);
+    p.setFont(DesignFont(Face::SansSerif, 13));
+    auto value = [&](int x, const QString& name, const QString& text) {
+        p.setPen(kMuted);
+        p.drawText(QRect(x, y + 10, 60, 18), Qt::AlignLeft, name);
+        p.setPen(kInk);
+        p.setFont(DesignFont(Face::CourierNew, 18, true));
+        p.drawText(QRect(x, y + 28, 80, 24), Qt::AlignLeft, text);
+        p.setFont(DesignFont(Face::SansSerif, 13));
+    };
+    value(16, QStringLiteral("звук"), s.sound ? NoteName(s.sound) : QStringLiteral("—"));
+    value(104, QStringLiteral("А"), QString::number(s.a));
+    value(160, QStringLiteral("В"), QString::number(s.b));
+    value(216, QStringLiteral("шаг"), QString::number(s.step));
+
+    // The buttons held down.
+    for (int i = 0; i < 4; ++i) Led(p, QPointF(48 + i * 68, kHeight - 84), s.buttons & (1u << i), kSwitchOn);
+}
+
+} // namespace quorvel

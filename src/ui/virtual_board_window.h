@@ -1,0 +1,47 @@
+// The virtual board's own window: seven rows of LEDs for the ports, the relays, keys and the note
+// sounding, А, В and the step, and the four push buttons, held down with the mouse (or with the keys
+// 1-4 while the window has the focus). It stands against the main window's left edge.
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "board/machine.h"
+
+class QPushButton;
+class QTimer;
+
+namespace quorvel {
+
+class BoardEmulator;
+
+class TVirtualBoardForm : public QWidget {
+    Q_OBJECT
+
+public:
+    TVirtualBoardForm(BoardEmulator& board, QWidget* mainForm);
+
+    void Refresh();  // reads the board's state; repaints only when it changed
+    void Dock();     // against the main window's left edge
+    void PressButton(int number, bool pressed);
+
+    std::array<QPushButton*, 4> buttons{};
+    QTimer* refreshTimer;
+    QTimer* dockTimer;
+    const BoardState& Shown() const { return shown; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    BoardEmulator& board;
+    QWidget* mainForm;
+    BoardState shown;
+};
+
+// The name of a note code as the language writes it ("До", "Соль+"); empty for silence.
+QString NoteName(int code);
+
+} // namespace quorvel

@@ -1,0 +1,169 @@
+// Programs from the help pages run on the board's machine, driven by its clock (no sleeping).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board/emulator.h"
+#include "board/machine.h"
+#include "language/program_check.h"
+#include "link/frame.h"
+#include "platform/cp1251.h"
+
+namespace quorvel {
+namespace {
+
+std::vector<CommandWord> Compile(const std::vector<std::string>& utf8) {
+    std::vector<std::string> bytes;
+    for (const std::string& line : utf8) bytes.push_back(Utf8ToCp1251(line).bytes);
+    std::vector<SourceLine> lines;
+    for (const std::string& b : bytes) lines.push_back({b});
+    auto program = std::make_unique<CheckedProgram>();
+    const CheckMessage message = CheckProgram(lines, *program);
+    EXPECT_EQ(message.colour, MessageColour::clGreen) << message.text;
+    return {program->programImage.begin(), program->programImage.begin() + program->imageWordCount};
+}
+
+struct Sample {
+    std::int64_t ms;
+    std::function<bool(const BoardState&)> holds;
+    const char* what;
+};
+
+void Expect(BoardMachine& m, const std::vector<Sample>& samples) {
+    for (const Sample& s : samples) {
+        m.Advance(s.ms);
+        EXPECT_TRUE(s.holds(m.State())) << "at " << s.ms << " ms: " << s.what;
+    }
+}
+
+TEST(BoardMachineTest, BlinkingPortWithPauses) {
+    BoardMachine m;
+    m.LoadProgram(Compile({"метка_1:", "порт_1 = вкл", "пауза+", "порт_1 = выкл", "пауза+", "переход метка_1"}));
+    EXPECT_EQ(m.State().runState, BoardMachine::kInitial);
+    m.Start(0);
+    Expect(m, {{50, [](auto& s) { return s.ports[0] == 0xFF; }, "on for the first 0.1 s"},
+            {150, [](auto& s) { return s.ports[0] == 0x00; }, "off for the next"},
+            {250, [](auto& s) { return s.ports[0] == 0xFF; }, "on again after the jump"},
+            {10'000, [](auto& s) { return s.runState == BoardMachine::kRunning; }, "a loop with pauses runs on"}});
+}
+
+TEST(BoardMachineTest, CountingToAHundredThenTheEnd) {
+    BoardMachine m;
+    m.LoadProgram(Compile({"А=0", "метка_1:", "А=А+1", "если А<100 тогда переход метка_1", "порт_2 = А"}));
+    m.Start(0);
+    Expect(m, {{100, [](auto& s) { return s.a > 10 && s.a < 100; }, "counting, one word per millisecond"},
+            {1000, [](auto& s) { return s.a == 100 && s.ports[1] == 100; }, "counted to 100"},
+            {1000, [](auto& s) { return s.runState == BoardMachine::kStopped; }, "stopped at the end"}});
+    EXPECT_EQ(m.State().step, 5);
+    m.Start(1100); // at the end: stops again at once
+    m.Advance(1200);
+    EXPECT_EQ(m.State().runState, BoardMachine::kStopped);
+}
+
+TEST(BoardMachineTest, AButtonSteersAJump) {
+    BoardMachine m;
+    m.LoadProgram(Compile({"метка_1:", "если кн_1==вкл тогда переход метка_2", "переход метка_1", "метка_2:",
+                           "реле_1 = вкл", "если кн_2==выкл тогда звук = соль+"}));
+    m.Start(0);
+    Expect(m, {{500, [](auto& s) { return s.relays == 0 && s.runState == BoardMachine::kRunning; }, "waits for кн_1"}});
+    m.SetButton(1, true);
+    m.SetButton(2, true);
+    Expect(m, {{510, [](auto& s) { return s.relays == 0x01; }, "relay on after the press"},
+            {510, [](auto& s) { return s.sound == 0; }, "кн_2 held: the sound word was skipped"},
+            {510, [](auto& s) { return s.runState == BoardMachine::kStopped; }, "the end"}});
+}
+
+TEST(BoardMachineTest, SaveRestoreAndReturn) {
+    BoardMachine m;
+    m.LoadProgram(Compile({"порт = вкл", "сохр_1 = порт", "порт = выкл", "А = 7", "сохр_2 = А", "порт = сохр_1",
+                           "порт_5 = сохр_2", "ключ_2 = вкл", "сохр_1 = ключ", "ключ_2 = выкл", "ключ = сохр_1",
+                           "В = сохр_2", "А = А<<1", "В = В-А"}));
+    m.Start(0);
+    m.Advance(100);
+    const BoardState& s = m.State();
+    EXPECT_EQ(s.ports[0], 0xFF);
+    EXPECT_EQ(s.ports[4], 7);
+    EXPECT_EQ(s.keys, 0x02);
+    EXPECT_EQ(s.a, 14);
+    EXPECT_EQ(s.b, static_cast<std::uint8_t>(7 - 14)); // eight-bit wrap-around
+
+    // возврат goes on after the last executed jump; before any jump it does nothing.
+    m.LoadProgram(Compile({"возврат", "порт_3 = вкл", "переход метка_1", "порт_2 = вкл", "переход метка_3",
+                           "метка_1:", "порт_1 = вкл", "возврат", "метка_3:"}));
+    m.Start(0);
+    m.Advance(100);
+    EXPECT_EQ(m.State().ports[2], 0xFF);
+    EXPECT_EQ(m.State().ports[0], 0xFF);
+    EXPECT_EQ(m.State().ports[1], 0xFF);
+    EXPECT_EQ(m.State().runState, BoardMachine::kStopped);
+}
+
+TEST(BoardMachineTest, StopStartBackAndAPauseOfOneSecond) {
+    BoardMachine m;
+    m.LoadProgram(Compile({"порт_1 = вкл", "пауза", "порт_2 = вкл", "пауза", "порт_3 = вкл"}));
+    m.Start(0);
+    m.Advance(500);
+    EXPECT_EQ(m.State().step, 2);
+    m.Stop();
+    m.Advance(5000);
+    EXPECT_EQ(m.State().ports[1], 0); // halted where it was
+    EXPECT_EQ(m.State().runState, BoardMachine::kStopped);
+    m.Start(5000); // from the current step
+    m.Advance(5001);
+    EXPECT_EQ(m.State().ports[1], 0xFF);
+    m.Advance(5999);
+    EXPECT_EQ(m.State().ports[2], 0);
+    m.Advance(6002);
+    EXPECT_EQ(m.State().ports[2], 0xFF);
+    m.BackToInitialState();
+    EXPECT_EQ(m.State().ports[0], 0);
+    EXPECT_EQ(m.State().step, 0);
+    EXPECT_EQ(m.State().runState, BoardMachine::kInitial);
+    EXPECT_EQ(m.Program().size(), 5u);
+}
+
+// The emulator over its protocol: upload, start, status, and the EEPROM kept in a file.
+TEST(BoardEmulatorTest, UploadStartStatusAndEepromFile) {
+    const std::string file = (std::filesystem::temp_directory_path() / ("quorvel-eeprom-" + std::to_string(::getpid()))).string();
+    std::filesystem::remove(file);
+    auto request = [](std::uint8_t code, std::vector<std::uint8_t> payload = {}) {
+        RequestSlot slot;
+        BuildRequestFrame(slot, 0x61, code, 0, payload.data(), static_cast<std::uint16_t>(payload.size()));
+        return std::vector<std::uint8_t>(slot.requestBuffer.begin(), slot.requestBuffer.begin() + slot.requestLength);
+    };
+    auto send = [](BoardEmulator& board, const std::vector<std::uint8_t>& bytes) {
+        const auto exchanges = board.Receive(bytes.data(), bytes.size());
+        return exchanges.empty() ? std::vector<std::uint8_t>{} : exchanges.back().reply;
+    };
+    const std::vector<CommandWord> words = Compile({"порт_7 = 00000001", "пауза"});
+    std::vector<std::uint8_t> image;
+    for (CommandWord w : words) image.insert(image.end(), {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8)});
+    {
+        BoardEmulator board(file);
+        EXPECT_EQ(send(board, request(rqUpload, image))[6], 0);
+        send(board, request(rqStart));
+        board.Advance(10);
+        const std::vector<std::uint8_t> status = send(board, request(rqStatus));
+        ASSERT_EQ(status.size(), 8u + 24 + 2);
+        EXPECT_EQ(status[8 + BoardStatus::kPort1 + 6], 0x80);
+        EXPECT_EQ(status[8 + BoardStatus::kRunState], BoardStatus::kRunning);
+        EXPECT_EQ(status[8 + BoardStatus::kStep], 2); // the pause taken, the next word waits
+        EXPECT_EQ(send(board, request(rqEepromWrite))[6], 0);
+    }
+    {
+        BoardEmulator board(file); // starts with it loaded, not running
+        EXPECT_EQ(board.Program(), words);
+        EXPECT_EQ(board.State().runState, BoardMachine::kInitial);
+        EXPECT_EQ(send(board, request(rqEepromErase))[6], 0);
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+    EXPECT_TRUE(BoardEmulator(file).Program().empty());
+}
+
+} // namespace
+} // namespace quorvel
