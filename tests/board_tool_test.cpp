@@ -1,0 +1,138 @@
+// quorvel-board as a thin shell over the emulator: its device line, --link, --trace, the buttons read
+// from standard input, the end of input, and a clean stop on SIGTERM.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "link/frame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BoardTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("quorvel-board-tool-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        int in[2], out[2];
+        ASSERT_EQ(::pipe(in), 0);
+        ASSERT_EQ(::pipe(out), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(in[0], STDIN_FILENO);
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(in[1]);
+            ::close(out[0]);
+            const std::string link = (dir_ / "board").string(), trace = (dir_ / "trace").string();
+            ::execl(QUORVEL_BOARD_PATH, "quorvel-board", "--link", link.c_str(), "--trace", trace.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        stdin_ = in[1];
+        stdout_ = out[0];
+        pollfd p{stdout_, POLLIN, 0};
+        ASSERT_GT(::poll(&p, 1, 5000), 0) << "no device line";
+        char buffer[256] = {};
+        const ssize_t n = ::read(stdout_, buffer, sizeof buffer - 1);
+        ASSERT_GT(n, 0);
+        device_ = std::string(buffer, static_cast<std::size_t>(n));
+        device_ = device_.substr(0, device_.find('\n'));
+        port_ = ::open((dir_ / "board").c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(port_, 0);
+    }
+    void TearDown() override {
+        if (port_ >= 0) ::close(port_);
+        if (pid_ > 0 && ::kill(pid_, 0) == 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(stdin_);
+        ::close(stdout_);
+        fs::remove_all(dir_);
+    }
+
+    void Say(const std::string& lines) { ASSERT_EQ(::write(stdin_, lines.data(), lines.size()), static_cast<ssize_t>(lines.size())); }
+
+    // The buttons byte of a status block, asked for over the line (bounded waits).
+    int Buttons() {
+        const std::uint8_t poll[] = {0x77, 0x70, 0x61, 0x10, 0, 0, 0, 0x0A};
+        if (::write(port_, poll, sizeof poll) != sizeof poll) return -1;
+        std::vector<std::uint8_t> reply;
+        for (int i = 0; i < 100 && reply.size() < 34; ++i) {
+            pollfd p{port_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            std::uint8_t buffer[64];
+            const ssize_t n = ::read(port_, buffer, sizeof buffer);
+            if (n > 0) reply.insert(reply.end(), buffer, buffer + n);
+        }
+        return reply.size() >= 34 ? reply[8 + quorvel::BoardStatus::kButtons] : -1;
+    }
+
+    fs::path dir_;
+    pid_t pid_ = -1;
+    int stdin_ = -1, stdout_ = -1, port_ = -1;
+    std::string device_;
+};
+
+TEST_F(BoardTool, ButtonsFromStandardInputTraceLinkAndStop) {
+    EXPECT_EQ(fs::read_symlink(dir_ / "board").string(), device_);
+    termios raw{};
+    ::tcgetattr(port_, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(port_, TCSANOW, &raw);
+
+    const struct {
+        const char* typed;
+        int buttons;
+    } rows[] = {
+        {"press 1\n", 0x01},
+        {"press 4\nrelease 1\n", 0x08},
+        {"press 5\npress\nhello\npress 2 now\n", 0x08}, // ignored
+        {"release 4\n", 0x00},
+    };
+    for (const auto& row : rows) {
+        Say(row.typed);
+        int seen = -1;
+        for (int i = 0; i < 20 && seen != row.buttons; ++i) seen = Buttons();
+        EXPECT_EQ(seen, row.buttons) << row.typed;
+    }
+
+    ::close(stdin_); // the end of input does not stop it
+    stdin_ = ::dup(STDERR_FILENO);
+    ::usleep(100'000);
+    EXPECT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0);
+    EXPECT_GE(Buttons(), 0);
+
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid_, &status, 0), pid_);
+    pid_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "board")));
+
+    std::ifstream trace(dir_ / "trace");
+    std::string line;
+    int rx = 0, tx = 0;
+    const std::regex format(R"(\d+ (RX|TX)( [0-9A-F]{2})+)");
+    while (std::getline(trace, line)) {
+        EXPECT_TRUE(std::regex_match(line, format)) << line;
+        (line.find(" RX ") != std::string::npos ? rx : tx)++;
+    }
+    EXPECT_GE(rx, 4);
+    EXPECT_EQ(rx, tx);
+}
+
+} // namespace
