@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    namespace fs = std::filesystem;
+    namespace fs       = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("quorvel-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::copy(argv[2], dir / "Res");
@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
         PumpingWait(10, 10, [] { return false; }); // a user types between commands
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("console, Enter to outcome line: median %.1f ms, p95 %.1f ms (%zu commands)\n", ms[ms.size() / 2],
-                ms[ms.size() * 95 / 100], ms.size());
+    std::printf("console, Enter to outcome line: median %.1f ms, p95 %.1f ms (%zu commands)\n",
+                ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.size());
     QTest::keyClick(form->editConsol, Qt::Key_F10);
     PumpingWait(50, 10, [] { return false; });
 
@@ -70,11 +70,12 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     QTest::keyClick(form->edit, Qt::Key_F8);
-    const double uploadMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    const double uploadMs   = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     const double transferMs = (8.0 + 2000 + 2) * 10 / 57600 * 1000;
-    std::printf("upload of 1000 words, F8 to \"%s\": %.0f ms (fixed waits 900 ms + transfer at 57600 baud %.0f ms "
-                "+ six 50 ms cycles = %.0f ms allowed)\n",
-                form->stError->text().toStdString().c_str(), uploadMs, transferMs, 900 + transferMs + 300);
+    std::printf(
+        "upload of 1000 words, F8 to \"%s\": %.0f ms (fixed waits 900 ms + transfer at 57600 baud %.0f ms "
+        "+ six 50 ms cycles = %.0f ms allowed)\n",
+        form->stError->text().toStdString().c_str(), uploadMs, transferMs, 900 + transferMs + 300);
     form->close();
     delete form;
     fs::remove_all(dir);

@@ -43,7 +43,7 @@ struct Timing : LinkClient {
     ExchangeScheduler& scheduler;
     TKXCOM* kxcom = nullptr;
     bool counting = false;
-    long polls = 0;
+    long polls    = 0;
     std::vector<double> latenciesMs;
 };
 
@@ -75,19 +75,20 @@ int main(int argc, char** argv) {
 
     // Settle, then measure while idling in the main loop.
     QTimer::singleShot(1000, [&] {
-        timing.counting = true;
-        const auto wall0 = std::chrono::steady_clock::now();
+        timing.counting   = true;
+        const auto wall0  = std::chrono::steady_clock::now();
         const double cpu0 = CpuSeconds();
         QTimer::singleShot(seconds * 1000, [&, wall0, cpu0] {
-            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+            const double wall =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
             const double cpu = CpuSeconds() - cpu0;
-            auto& l = timing.latenciesMs;
+            auto& l          = timing.latenciesMs;
             std::sort(l.begin(), l.end());
             const double median = l.empty() ? 0 : l[l.size() / 2];
-            const double p95 = l.empty() ? 0 : l[std::min(l.size() - 1, l.size() * 95 / 100)];
+            const double p95    = l.empty() ? 0 : l[std::min(l.size() - 1, l.size() * 95 / 100)];
             std::printf("status polls per second: %.2f\n", static_cast<double>(timing.polls) / wall);
-            std::printf("request written -> reply handled: median %.2f ms, p95 %.2f ms (%zu replies)\n", median,
-                        p95, l.size());
+            std::printf("request written -> reply handled: median %.2f ms, p95 %.2f ms (%zu replies)\n",
+                        median, p95, l.size());
             std::printf("link CPU: %.3f %% of one core (%.3f s in %.1f s)\n", 100.0 * cpu / wall, cpu, wall);
             QCoreApplication::quit();
         });

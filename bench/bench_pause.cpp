@@ -25,22 +25,27 @@ std::vector<std::uint8_t> Request(std::uint8_t code, const std::vector<std::uint
     return {slot.requestBuffer.begin(), slot.requestBuffer.begin() + slot.requestLength};
 }
 
-void Measure(VirtualBoard& board, std::uint16_t pauseWord, double expectedMs, int seconds) {
-    // порт_1 = вкл, pause, порт_1 = выкл, pause, jump to word 0
-    const std::uint16_t words[] = {0x21FF, pauseWord, 0x2100, pauseWord, 0xE000};
+// Uploads the words and starts them over the line, as a port owner does: the board is woken by what
+// it receives.
+void UploadAndStart(VirtualBoard& board, std::initializer_list<std::uint16_t> words) {
     std::vector<std::uint8_t> image;
-    for (std::uint16_t w : words) image.insert(image.end(), {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8)});
-    // Over the line, as a port owner sends them: the board is woken by what it receives.
+    for (std::uint16_t w : words)
+        image.insert(image.end(), {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8)});
     const int fd = ::open(board.DevicePath().c_str(), O_RDWR | O_NOCTTY);
     for (const auto& r : {Request(rqUpload, image), Request(rqStart)}) {
         [[maybe_unused]] const ssize_t n = ::write(fd, r.data(), r.size());
     }
     ::close(fd);
+}
+
+void Measure(VirtualBoard& board, std::uint16_t pauseWord, double expectedMs, int seconds) {
+    // порт_1 = вкл, pause, порт_1 = выкл, pause, jump to word 0
+    UploadAndStart(board, {0x21FF, pauseWord, 0x2100, pauseWord, 0xE000});
 
     std::vector<double> intervals;
     std::uint8_t last = board.emulator.State().ports[0];
-    auto lastChange = Clock::now();
-    const auto end = lastChange + std::chrono::seconds(seconds);
+    auto lastChange   = Clock::now();
+    const auto end    = lastChange + std::chrono::seconds(seconds);
     while (Clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const std::uint8_t now = board.emulator.State().ports[0];
@@ -48,7 +53,7 @@ void Measure(VirtualBoard& board, std::uint16_t pauseWord, double expectedMs, in
         const auto t = Clock::now();
         intervals.push_back(std::chrono::duration<double, std::milli>(t - lastChange).count());
         lastChange = t;
-        last = now;
+        last       = now;
     }
     if (!intervals.empty()) intervals.erase(intervals.begin()); // the first one starts mid-pause
     std::sort(intervals.begin(), intervals.end());
@@ -69,14 +74,7 @@ double CpuSeconds() {
 
 // А = А+1 and a jump back, with no pause: the board must neither freeze nor keep a core busy.
 void MeasureLoop(VirtualBoard& board, int seconds) {
-    const std::uint16_t words[] = {0x9301, 0xE000};
-    std::vector<std::uint8_t> image;
-    for (std::uint16_t w : words) image.insert(image.end(), {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8)});
-    const int fd = ::open(board.DevicePath().c_str(), O_RDWR | O_NOCTTY);
-    for (const auto& r : {Request(rqUpload, image), Request(rqStart)}) {
-        [[maybe_unused]] const ssize_t n = ::write(fd, r.data(), r.size());
-    }
-    ::close(fd);
+    UploadAndStart(board, {0x9301, 0xE000});
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const double cpu0 = CpuSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t k = 0; k < n; ++k, ++i) {
             if (!reader.Feed(data[i])) continue;
             const std::uint8_t* f = reader.Frame();
-            if (reader.FrameLength() > quorvel::kFrameBufferSize || f[0] != 0x77 || f[7] != 0x0A) __builtin_trap();
+            if (reader.FrameLength() > quorvel::kFrameBufferSize || f[0] != 0x77 || f[7] != 0x0A)
+                __builtin_trap();
         }
         if (cycle == 0) ++i; // a silent cycle consumes one byte of the input
     }

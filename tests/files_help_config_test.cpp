@@ -47,15 +47,12 @@ std::string Bytes(const std::string& path) {
 class Window : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        SetAppDialogs(&dialogs);
-        directory = new ProgramDirectory("files", "VIRTUAL");
-        form = new TMainForm(ProgramEnvironment{directory->Path()});
-        form->show();
+        shared = new SharedWindow(dialogs, "files", "VIRTUAL");
+        directory = &shared->Directory();
+        form = shared->Form();
     }
     static void TearDownTestSuite() {
-        delete form;
-        delete directory;
-        SetAppDialogs(nullptr);
+        delete shared;
     }
     void SetUp() override {
         dialogs.Clear();
@@ -77,6 +74,7 @@ protected:
     }
 
     static inline RecordingDialogs dialogs;
+    static inline SharedWindow* shared = nullptr;
     static inline ProgramDirectory* directory = nullptr;
     static inline TMainForm* form = nullptr;
 };
@@ -377,7 +375,13 @@ TEST_F(VirtualBoardRun, AProgramFromTheEditorRunsAndTheBoardWindowSteersIt) {
     ASSERT_EQ(form->stError->text(), "загрузка программы...ОК");
     form->btPlay->click();
     BoardEmulator& board = form->Board()->emulator;
-    ASSERT_TRUE(PumpUntil([&] { return board.State().a >= 3; }, 3000)); // it runs, a word every 0.1 s
+    ASSERT_TRUE(PumpUntil([&] { return board.State().a >= 3; }, 3000)) // it runs, a word every 0.1 s
+        << "run state " << int(board.State().runState) << ", step " << board.State().step << ", А "
+        << int(board.State().a) << ", play down " << form->btPlay->isChecked() << " was " << int(form->playWasDown)
+        << ", pending " << form->link.runControlPending << ", last requests " << ::testing::PrintToString([] {
+               std::vector<int> codes = Requests(form->Board()->trace);
+               return std::vector<int>(codes.end() - std::min<std::ptrdiff_t>(8, std::ssize(codes)), codes.end());
+           }());
     EXPECT_TRUE(PumpUntil([] { return form->stVarA->text().toInt() >= 3; }, 1000)); // the monitor follows
 
     QTest::mousePress(window.buttons[0], Qt::LeftButton);

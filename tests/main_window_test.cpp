@@ -37,11 +37,9 @@ public:
 class MainWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        SetAppDialogs(&dialogs);
-        board = new VirtualBoard();
-        directory = new ProgramDirectory("main", board->DevicePath());
-        form = new TMainForm(ProgramEnvironment{directory->Path()});
-        form->show();
+        shared = new SharedWindow(dialogs, "main");
+        board = &shared->Board();
+        form = shared->Form();
         ASSERT_TRUE(PumpUntil([] { return Requests(board->trace).size() >= 3; }, 3000));
         startRequests = Requests(board->trace);
         if (const char* shot = std::getenv("QUORVEL_SCREENSHOT")) {
@@ -50,10 +48,7 @@ protected:
         }
     }
     static void TearDownTestSuite() {
-        delete form;
-        delete directory;
-        delete board;
-        SetAppDialogs(nullptr);
+        delete shared;
     }
     void SetUp() override {
         dialogs.Clear();
@@ -76,7 +71,7 @@ protected:
 
     static inline RecordingDialogs dialogs;
     static inline VirtualBoard* board = nullptr;
-    static inline ProgramDirectory* directory = nullptr;
+    static inline SharedWindow* shared = nullptr;
     static inline TMainForm* form = nullptr;
     static inline std::vector<int> startRequests;
 };

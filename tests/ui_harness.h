@@ -10,12 +10,14 @@
 #include <QString>
 #include <utility>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "link_harness.h"
 #include "ui/dialogs.h"
+#include "ui/quorvel_main.h"
 
 // Readable failures for Qt strings.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -64,6 +66,31 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// One main window for a test suite to share (building one takes the link's fixed waits), in a program
+// directory of its own, with the recorded dialogs. On its own board on a pseudo-terminal, or, with
+// portName given, on that port.
+class SharedWindow {
+public:
+    SharedWindow(RecordingDialogs& dialogs, const std::string& name, const std::string& portName = {}) {
+        SetAppDialogs(&dialogs);
+        directory_ = std::make_unique<ProgramDirectory>(name, portName.empty() ? board_.DevicePath() : portName);
+        form_ = std::make_unique<TMainForm>(ProgramEnvironment{directory_->Path()});
+        form_->show();
+    }
+    ~SharedWindow() {
+        form_.reset();
+        SetAppDialogs(nullptr);
+    }
+    VirtualBoard& Board() { return board_; }
+    ProgramDirectory& Directory() { return *directory_; }
+    TMainForm* Form() { return form_.get(); }
+
+private:
+    VirtualBoard board_;
+    std::unique_ptr<ProgramDirectory> directory_;
+    std::unique_ptr<TMainForm> form_;
 };
 
 } // namespace quorvel::test

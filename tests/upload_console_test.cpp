@@ -21,18 +21,13 @@ const QString kSeparator(49, '-');
 class Board : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        SetAppDialogs(&dialogs);
-        board = new VirtualBoard();
-        directory = new ProgramDirectory("upload", board->DevicePath());
-        form = new TMainForm(ProgramEnvironment{directory->Path()});
-        form->show();
+        shared = new SharedWindow(dialogs, "upload");
+        board = &shared->Board();
+        form = shared->Form();
         ASSERT_TRUE(PumpUntil([] { return form->link.LinkUp(); }, 3000));
     }
     static void TearDownTestSuite() {
-        delete form;
-        delete directory;
-        delete board;
-        SetAppDialogs(nullptr);
+        delete shared;
     }
     void SetUp() override {
         board->emulator.SetFaults({});
@@ -64,7 +59,7 @@ protected:
 
     static inline RecordingDialogs dialogs;
     static inline VirtualBoard* board = nullptr;
-    static inline ProgramDirectory* directory = nullptr;
+    static inline SharedWindow* shared = nullptr;
     static inline TMainForm* form = nullptr;
 };
 

@@ -18,16 +18,17 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: quorvel-board [--link PATH] [--trace FILE] [--eeprom FILE] [--silent] [--ignore CODE]...\n"
-                 "                     [--status CODE=VALUE]... [--delay MS] [--split] [--noise]\n"
-                 "                     [--truncate CODE]... [--oversize CODE]...   (numbers decimal or 0x-hex)\n";
+    std::cerr
+        << "usage: quorvel-board [--link PATH] [--trace FILE] [--eeprom FILE] [--silent] [--ignore CODE]...\n"
+           "                     [--status CODE=VALUE]... [--delay MS] [--split] [--noise]\n"
+           "                     [--truncate CODE]... [--oversize CODE]...   (numbers decimal or 0x-hex)\n";
     return 2;
 }
 
 bool ParseNumber(const std::string& text, long max, long& value) {
     if (text.empty()) return false;
     char* end = nullptr;
-    value = std::strtol(text.c_str(), &end, 0);
+    value     = std::strtol(text.c_str(), &end, 0);
     return end && *end == '\0' && value >= 0 && value <= max;
 }
 
@@ -53,8 +54,10 @@ void ReadButtons(quorvel::BoardEmulator& board) {
             std::string verb, extra;
             int number = 0;
             if (!(line >> verb >> number) || (line >> extra) || number < 1 || number > 4) continue;
-            if (verb == "press") board.SetButton(number, true);
-            else if (verb == "release") board.SetButton(number, false);
+            if (verb == "press")
+                board.SetButton(number, true);
+            else if (verb == "release")
+                board.SetButton(number, false);
         }
     }
 }
@@ -66,26 +69,36 @@ int main(int argc, char** argv) {
     std::string linkPath, tracePath, eepromPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto next = [&](std::string& out) {
+        auto next             = [&](std::string& out) {
             if (i + 1 >= argc) return false;
             out = argv[++i];
             return true;
         };
         std::string value;
         std::uint8_t code = 0;
-        long number = 0;
-        if (arg == "--silent") faults.silent = true;
-        else if (arg == "--split") faults.split = true;
-        else if (arg == "--noise") faults.noise = true;
-        else if (arg == "--link" && next(linkPath)) continue;
-        else if (arg == "--trace" && next(tracePath)) continue;
-        else if (arg == "--eeprom" && next(eepromPath)) continue;
-        else if (arg == "--ignore" && next(value) && ParseCode(value, code)) faults.ignore.insert(code);
-        else if (arg == "--truncate" && next(value) && ParseCode(value, code)) faults.truncate.insert(code);
-        else if (arg == "--oversize" && next(value) && ParseCode(value, code)) faults.oversize.insert(code);
-        else if (arg == "--delay" && next(value) && ParseNumber(value, 60000, number)) faults.delayMs = static_cast<int>(number);
+        long number       = 0;
+        if (arg == "--silent")
+            faults.silent = true;
+        else if (arg == "--split")
+            faults.split = true;
+        else if (arg == "--noise")
+            faults.noise = true;
+        else if (arg == "--link" && next(linkPath))
+            continue;
+        else if (arg == "--trace" && next(tracePath))
+            continue;
+        else if (arg == "--eeprom" && next(eepromPath))
+            continue;
+        else if (arg == "--ignore" && next(value) && ParseCode(value, code))
+            faults.ignore.insert(code);
+        else if (arg == "--truncate" && next(value) && ParseCode(value, code))
+            faults.truncate.insert(code);
+        else if (arg == "--oversize" && next(value) && ParseCode(value, code))
+            faults.oversize.insert(code);
+        else if (arg == "--delay" && next(value) && ParseNumber(value, 60000, number))
+            faults.delayMs = static_cast<int>(number);
         else if (arg == "--status" && next(value)) {
-            const auto eq = value.find('=');
+            const auto eq       = value.find('=');
             std::uint8_t status = 0;
             if (eq == std::string::npos || !ParseCode(value.substr(0, eq), code) ||
                 !ParseCode(value.substr(eq + 1), status))

@@ -10,7 +10,7 @@
 namespace quorvel {
 namespace {
 
-constexpr std::size_t kTruncatedBytes = 5;
+constexpr std::size_t kTruncatedBytes   = 5;
 constexpr std::uint16_t kOversizeLength = 0xFFF0;
 
 std::vector<CommandWord> WordsOf(const std::vector<std::uint8_t>& bytes) {
@@ -25,26 +25,28 @@ std::vector<CommandWord> WordsOf(const std::vector<std::uint8_t>& bytes) {
 std::vector<std::uint8_t> BuildReplyFrame(std::uint8_t code, std::uint8_t status,
                                           const std::vector<std::uint8_t>& payload) {
     std::vector<std::uint8_t> out(kHeaderSize + payload.size() + (payload.empty() ? 0 : 2));
-    out[0] = frame::kMarker1;
-    out[1] = frame::kMarker2;
-    out[2] = frame::kClass;
-    out[frame::kCodeOffset] = code;
+    out[0]                   = frame::kMarker1;
+    out[1]                   = frame::kMarker2;
+    out[2]                   = frame::kClass;
+    out[frame::kCodeOffset]  = code;
     out[frame::kValueOffset] = status;
-    out[frame::kEndOffset] = frame::kHeaderEnd;
+    out[frame::kEndOffset]   = frame::kHeaderEnd;
     if (!payload.empty()) {
         const auto n = static_cast<std::uint16_t>(payload.size());
         std::copy(payload.begin(), payload.end(), out.begin() + static_cast<std::ptrdiff_t>(kHeaderSize));
-        const std::uint16_t crc = FrameChecksum(payload.data(), n);
-        out[kHeaderSize + n] = static_cast<std::uint8_t>(crc & 0xFF);
-        out[kHeaderSize + n + 1] = static_cast<std::uint8_t>(crc >> 8);
-        const auto length = static_cast<std::uint16_t>(n + 2);
-        out[frame::kLengthOffset] = static_cast<std::uint8_t>(length & 0xFF);
+        const std::uint16_t crc       = FrameChecksum(payload.data(), n);
+        out[kHeaderSize + n]          = static_cast<std::uint8_t>(crc & 0xFF);
+        out[kHeaderSize + n + 1]      = static_cast<std::uint8_t>(crc >> 8);
+        const auto length             = static_cast<std::uint16_t>(n + 2);
+        out[frame::kLengthOffset]     = static_cast<std::uint8_t>(length & 0xFF);
         out[frame::kLengthOffset + 1] = static_cast<std::uint8_t>(length >> 8);
     }
     return out;
 }
 
-BoardEmulator::BoardEmulator(std::string eepromFile) : eepromFile_(std::move(eepromFile)) { LoadEeprom(); }
+BoardEmulator::BoardEmulator(std::string eepromFile) : eepromFile_(std::move(eepromFile)) {
+    LoadEeprom();
+}
 
 void BoardEmulator::SetFaults(const BoardFaults& faults) {
     std::lock_guard guard(lock_);
@@ -86,16 +88,16 @@ std::vector<std::uint8_t> BoardEmulator::StatusBlock(const BoardState& s) {
     std::vector<std::uint8_t> block(BoardStatus::kSize, 0);
     block[BoardStatus::kButtons] = s.buttons;
     for (std::size_t i = 0; i < s.ports.size(); ++i) block[BoardStatus::kPort1 + i] = s.ports[i];
-    block[BoardStatus::kKeys] = s.keys;
-    block[BoardStatus::kRelays] = s.relays;
-    block[BoardStatus::kVarA] = s.a;
-    block[BoardStatus::kVarB] = s.b;
-    block[BoardStatus::kStep] = static_cast<std::uint8_t>(s.step & 0xFF);
+    block[BoardStatus::kKeys]     = s.keys;
+    block[BoardStatus::kRelays]   = s.relays;
+    block[BoardStatus::kVarA]     = s.a;
+    block[BoardStatus::kVarB]     = s.b;
+    block[BoardStatus::kStep]     = static_cast<std::uint8_t>(s.step & 0xFF);
     block[BoardStatus::kStep + 1] = static_cast<std::uint8_t>(s.step >> 8);
     block[BoardStatus::kRunState] = s.runState;
-    block[BoardStatus::kSound] = s.sound;
-    block[BoardStatus::kGateA] = 1; // the panel always refreshes
-    block[BoardStatus::kGateB] = 0;
+    block[BoardStatus::kSound]    = s.sound;
+    block[BoardStatus::kGateA]    = 1; // the panel always refreshes
+    block[BoardStatus::kGateB]    = 0;
     return block;
 }
 
@@ -107,7 +109,7 @@ std::vector<BoardEmulator::Exchange> BoardEmulator::Receive(const std::uint8_t* 
     for (;;) {
         while (start < input_.size() && input_[start] != frame::kMarker1) ++start;
         if (input_.size() - start < kHeaderSize) break;
-        const std::uint8_t* h = &input_[start];
+        const std::uint8_t* h    = &input_[start];
         const std::size_t length = h[frame::kLengthOffset] | (h[frame::kLengthOffset + 1] << 8);
         if (h[frame::kEndOffset] != frame::kHeaderEnd || length + kHeaderSize > kFrameBufferSize ||
             length == 1 || length == 2) {
@@ -119,9 +121,10 @@ std::vector<BoardEmulator::Exchange> BoardEmulator::Receive(const std::uint8_t* 
         std::vector<std::uint8_t> payload;
         if (length > 0) {
             payload.assign(h + kHeaderSize, h + kHeaderSize + length - 2);
-            const std::uint16_t crc = FrameChecksum(payload.data(), static_cast<std::uint16_t>(payload.size()));
-            const std::uint16_t sent = static_cast<std::uint16_t>(h[kHeaderSize + length - 2] |
-                                                                   (h[kHeaderSize + length - 1] << 8));
+            const std::uint16_t crc =
+                FrameChecksum(payload.data(), static_cast<std::uint16_t>(payload.size()));
+            const std::uint16_t sent =
+                static_cast<std::uint16_t>(h[kHeaderSize + length - 2] | (h[kHeaderSize + length - 1] << 8));
             if (crc != sent) {
                 ++start; // a damaged request is not answered
                 continue;
@@ -136,7 +139,7 @@ std::vector<BoardEmulator::Exchange> BoardEmulator::Receive(const std::uint8_t* 
         std::vector<std::uint8_t> reply = Answer(code, payload);
         if (faults_.truncate.count(code)) reply.resize(std::min(reply.size(), kTruncatedBytes));
         if (faults_.oversize.count(code) && reply.size() >= kHeaderSize) {
-            reply[frame::kLengthOffset] = static_cast<std::uint8_t>(kOversizeLength & 0xFF);
+            reply[frame::kLengthOffset]     = static_cast<std::uint8_t>(kOversizeLength & 0xFF);
             reply[frame::kLengthOffset + 1] = static_cast<std::uint8_t>(kOversizeLength >> 8);
         }
         exchange.reply = std::move(reply);
@@ -148,25 +151,44 @@ std::vector<BoardEmulator::Exchange> BoardEmulator::Receive(const std::uint8_t* 
 
 std::vector<std::uint8_t> BoardEmulator::Answer(std::uint8_t code, const std::vector<std::uint8_t>& payload) {
     if (const auto forced = faults_.status.find(code); forced != faults_.status.end() && forced->second != 0)
-        return BuildReplyFrame(code, forced->second, code == rqStatus ? StatusBlock(machine_.State())
-                                                                     : std::vector<std::uint8_t>{});
+        return BuildReplyFrame(code, forced->second,
+                               code == rqStatus ? StatusBlock(machine_.State())
+                                                : std::vector<std::uint8_t>{});
     std::uint8_t status = 0;
     switch (code) {
-    case rqStatus: return BuildReplyFrame(code, 0, StatusBlock(machine_.State()));
-    case rqStop: machine_.Stop(); break;
-    case rqStart: machine_.Start(nowMs_); break;
-    case rqBack: machine_.BackToInitialState(); break;
-    case rqLinkQuery: break;
-    case rqUpload: machine_.LoadProgram(WordsOf(payload)); break;
+    case rqStatus:
+        return BuildReplyFrame(code, 0, StatusBlock(machine_.State()));
+    case rqStop:
+        machine_.Stop();
+        break;
+    case rqStart:
+        machine_.Start(nowMs_);
+        break;
+    case rqBack:
+        machine_.BackToInitialState();
+        break;
+    case rqLinkQuery:
+        break;
+    case rqUpload:
+        machine_.LoadProgram(WordsOf(payload));
+        break;
     case rqDirect:
         if (payload.size() != 4 || payload[0] != 0x01 ||
             !machine_.ExecuteDirect(static_cast<CommandWord>(payload[1] | (payload[2] << 8))))
             status = kStatusRefused;
         break;
-    case rqEepromWrite: status = WriteEeprom(); break;
-    case rqEepromErase: status = EraseEeprom(); break;
-    case rqReset: machine_.BackToInitialState(); break;
-    default: status = kStatusRefused; break;
+    case rqEepromWrite:
+        status = WriteEeprom();
+        break;
+    case rqEepromErase:
+        status = EraseEeprom();
+        break;
+    case rqReset:
+        machine_.BackToInitialState();
+        break;
+    default:
+        status = kStatusRefused;
+        break;
     }
     return BuildReplyFrame(code, status, {});
 }
@@ -174,7 +196,7 @@ std::vector<std::uint8_t> BoardEmulator::Answer(std::uint8_t code, const std::ve
 std::uint8_t BoardEmulator::WriteEeprom() {
     const std::vector<CommandWord>& words = machine_.Program();
     if (eepromFile_.empty()) {
-        eepromMemory_ = words;
+        eepromMemory_      = words;
         eepromMemoryValid_ = true;
         return 0;
     }
@@ -204,7 +226,8 @@ void BoardEmulator::LoadEeprom() {
     if (eepromFile_.empty()) return;
     std::ifstream in(eepromFile_, std::ios::binary);
     if (!in) return;
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     machine_.LoadProgram(WordsOf(bytes));
 }
 

@@ -14,19 +14,20 @@
 namespace quorvel {
 
 struct BoardFaults {
-    bool silent = false;                          // answer nothing
-    std::set<std::uint8_t> ignore{};              // codes left unanswered
-    std::map<std::uint8_t, std::uint8_t> status{};// code -> status of its reply (the request is not carried out)
-    int delayMs = 0;                              // every reply this late
-    bool split = false;                           // every reply in two writes
-    bool noise = false;                           // noise bytes (with stray 0x77) before every reply
-    std::set<std::uint8_t> truncate{};            // replies cut off after a few bytes
-    std::set<std::uint8_t> oversize{};            // replies whose length field exceeds any buffer
+    bool silent = false;             // answer nothing
+    std::set<std::uint8_t> ignore{}; // codes left unanswered
+    std::map<std::uint8_t, std::uint8_t>
+        status{};                      // code -> status of its reply (the request is not carried out)
+    int delayMs = 0;                   // every reply this late
+    bool split  = false;               // every reply in two writes
+    bool noise  = false;               // noise bytes (with stray 0x77) before every reply
+    std::set<std::uint8_t> truncate{}; // replies cut off after a few bytes
+    std::set<std::uint8_t> oversize{}; // replies whose length field exceeds any buffer
 };
 
 class BoardEmulator {
-public:
-    static constexpr std::uint8_t kStatusRefused = 0x01;
+  public:
+    static constexpr std::uint8_t kStatusRefused       = 0x01;
     static constexpr std::uint8_t kStatusMemoryFailure = 0x10;
 
     // eepromFile: where "ППЗУ = записать" keeps the program; empty keeps it in memory.
@@ -53,7 +54,7 @@ public:
     // The status block as the board sends it.
     static std::vector<std::uint8_t> StatusBlock(const BoardState& state);
 
-private:
+  private:
     std::vector<std::uint8_t> Answer(std::uint8_t code, const std::vector<std::uint8_t>& payload);
     std::uint8_t WriteEeprom();
     std::uint8_t EraseEeprom();
@@ -66,7 +67,7 @@ private:
     std::string eepromFile_;
     std::vector<CommandWord> eepromMemory_;
     bool eepromMemoryValid_ = false;
-    std::int64_t nowMs_ = 0;
+    std::int64_t nowMs_     = 0;
 };
 
 // The frame the board sends: 77 70 61 code length status 0A, then payload and its checksum if any.

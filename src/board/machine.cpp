@@ -5,35 +5,48 @@
 namespace quorvel {
 namespace {
 
-std::uint8_t High(CommandWord w) { return static_cast<std::uint8_t>(w >> 8); }
-std::uint8_t Low(CommandWord w) { return static_cast<std::uint8_t>(w & 0xFF); }
+std::uint8_t High(CommandWord w) {
+    return static_cast<std::uint8_t>(w >> 8);
+}
+std::uint8_t Low(CommandWord w) {
+    return static_cast<std::uint8_t>(w & 0xFF);
+}
 
 // One bit set: switch it on; its complement: switch it off.
 void ApplyBitMask(std::uint8_t& target, std::uint8_t mask) {
-    if (std::popcount(mask) == 1) target = static_cast<std::uint8_t>(target | mask);
-    else target = static_cast<std::uint8_t>(target & mask);
+    if (std::popcount(mask) == 1)
+        target = static_cast<std::uint8_t>(target | mask);
+    else
+        target = static_cast<std::uint8_t>(target & mask);
 }
 
 constexpr std::int64_t kPauseSecondMs = 1000;
-constexpr std::int64_t kPauseTenthMs = 100;
-constexpr std::int64_t kMaxCatchUpMs = 2000; // a clock that jumps far ahead does not replay hours
+constexpr std::int64_t kPauseTenthMs  = 100;
+constexpr std::int64_t kMaxCatchUpMs  = 2000; // a clock that jumps far ahead does not replay hours
 
 } // namespace
 
-bool BoardMachine::ExecuteDirect(CommandWord word) { return ExecuteOutput(word); }
+bool BoardMachine::ExecuteDirect(CommandWord word) {
+    return ExecuteOutput(word);
+}
 
 bool BoardMachine::ExecuteOutput(CommandWord word) {
     const std::uint8_t high = High(word);
-    const std::uint8_t low = Low(word);
-    BoardState& s = state;
-    auto byteOf = [&s](std::uint8_t object) -> std::uint8_t* {
+    const std::uint8_t low  = Low(word);
+    BoardState& s           = state;
+    auto byteOf             = [&s](std::uint8_t object) -> std::uint8_t* {
         if (object >= 1 && object <= 7) return &s.ports[object - 1];
         switch (object) {
-        case object::kVarA: return &s.a;
-        case object::kVarB: return &s.b;
-        case object::kKeys: return &s.keys;
-        case object::kRelays: return &s.relays;
-        default: return nullptr;
+        case object::kVarA:
+            return &s.a;
+        case object::kVarB:
+            return &s.b;
+        case object::kKeys:
+            return &s.keys;
+        case object::kRelays:
+            return &s.relays;
+        default:
+            return nullptr;
         }
     };
 
@@ -58,32 +71,67 @@ bool BoardMachine::ExecuteOutput(CommandWord word) {
         // Arithmetic wraps around within eight bits.
         auto wrap = [](int v) { return static_cast<std::uint8_t>(v & 0xFF); };
         switch (high) {
-        case op::kSetA: s.a = low; break;
-        case op::kSetB: s.b = low; break;
-        case op::kAddA: s.a = wrap(s.a + low); break;
-        case op::kAddB: s.b = wrap(s.b + low); break;
-        case op::kSubA: s.a = wrap(s.a - low); break;
-        case op::kSubB: s.b = wrap(s.b - low); break;
-        case op::kAFromB: s.a = s.b; break;
-        case op::kBFromA: s.b = s.a; break;
-        case op::kAPlusB: s.a = wrap(s.a + s.b); break;
-        case op::kAMinusB: s.a = wrap(s.a - s.b); break;
-        case op::kBPlusA: s.b = wrap(s.b + s.a); break;
-        case op::kBMinusA: s.b = wrap(s.b - s.a); break;
-        case op::kAShiftLeft: s.a = wrap(s.a << 1); break;
-        case op::kAShiftRight: s.a = static_cast<std::uint8_t>(s.a >> 1); break;
-        default: return false;
+        case op::kSetA:
+            s.a = low;
+            break;
+        case op::kSetB:
+            s.b = low;
+            break;
+        case op::kAddA:
+            s.a = wrap(s.a + low);
+            break;
+        case op::kAddB:
+            s.b = wrap(s.b + low);
+            break;
+        case op::kSubA:
+            s.a = wrap(s.a - low);
+            break;
+        case op::kSubB:
+            s.b = wrap(s.b - low);
+            break;
+        case op::kAFromB:
+            s.a = s.b;
+            break;
+        case op::kBFromA:
+            s.b = s.a;
+            break;
+        case op::kAPlusB:
+            s.a = wrap(s.a + s.b);
+            break;
+        case op::kAMinusB:
+            s.a = wrap(s.a - s.b);
+            break;
+        case op::kBPlusA:
+            s.b = wrap(s.b + s.a);
+            break;
+        case op::kBMinusA:
+            s.b = wrap(s.b - s.a);
+            break;
+        case op::kAShiftLeft:
+            s.a = wrap(s.a << 1);
+            break;
+        case op::kAShiftRight:
+            s.a = static_cast<std::uint8_t>(s.a >> 1);
+            break;
+        default:
+            return false;
         }
     } else if (high == op::kSave1 || high == op::kSave2) {
         SaveContainer& c = s.saves[high == op::kSave1 ? 0 : 1];
-        if (low == object::kAllPorts) c.ports = s.ports;
-        else if (const std::uint8_t* source = byteOf(low)) c.value = *source;
-        else return false;
+        if (low == object::kAllPorts)
+            c.ports = s.ports;
+        else if (const std::uint8_t* source = byteOf(low))
+            c.value = *source;
+        else
+            return false;
     } else if (high == op::kRestore1 || high == op::kRestore2) {
         const SaveContainer& c = s.saves[high == op::kRestore1 ? 0 : 1];
-        if (low == object::kAllPorts) s.ports = c.ports;
-        else if (std::uint8_t* target = byteOf(low)) *target = c.value;
-        else return false;
+        if (low == object::kAllPorts)
+            s.ports = c.ports;
+        else if (std::uint8_t* target = byteOf(low))
+            *target = c.value;
+        else
+            return false;
         s.keys &= 0x3F;
         s.relays &= 0x0F;
     } else {
@@ -95,25 +143,36 @@ bool BoardMachine::ExecuteOutput(CommandWord word) {
 bool BoardMachine::ConditionHolds(CommandWord word) const {
     const std::uint8_t n = Low(word);
     switch (High(word)) {
-    case op::kButtonPressed: return (state.buttons & n) != 0;
-    case op::kButtonReleased: return (state.buttons & n) == 0;
-    case op::kAIsZero: return state.a == 0;
-    case op::kBIsZero: return state.b == 0;
-    case op::kAEquals: return state.a == n;
-    case op::kBEquals: return state.b == n;
-    case op::kAGreater: return state.a > n;
-    case op::kBGreater: return state.b > n;
-    case op::kALess: return state.a < n;
-    case op::kBLess: return state.b < n;
-    default: return false;
+    case op::kButtonPressed:
+        return (state.buttons & n) != 0;
+    case op::kButtonReleased:
+        return (state.buttons & n) == 0;
+    case op::kAIsZero:
+        return state.a == 0;
+    case op::kBIsZero:
+        return state.b == 0;
+    case op::kAEquals:
+        return state.a == n;
+    case op::kBEquals:
+        return state.b == n;
+    case op::kAGreater:
+        return state.a > n;
+    case op::kBGreater:
+        return state.b > n;
+    case op::kALess:
+        return state.a < n;
+    case op::kBLess:
+        return state.b < n;
+    default:
+        return false;
     }
 }
 
 void BoardMachine::BackToInitialState() {
     const std::uint8_t buttons = state.buttons;
-    state = BoardState{};
-    state.buttons = buttons;
-    lastJumpFrom = -1;
+    state                      = BoardState{};
+    state.buttons              = buttons;
+    lastJumpFrom               = -1;
 }
 
 void BoardMachine::LoadProgram(std::vector<CommandWord> words) {
@@ -124,7 +183,7 @@ void BoardMachine::LoadProgram(std::vector<CommandWord> words) {
 void BoardMachine::Start(std::int64_t nowMs) {
     if (state.runState == kRunning) return;
     state.runState = kRunning;
-    nextWordMs = nowMs;
+    nextWordMs     = nowMs;
 }
 
 void BoardMachine::Stop() {
@@ -134,7 +193,7 @@ void BoardMachine::Stop() {
 void BoardMachine::SetButton(int number, bool pressed) {
     if (number < 1 || number > 4) return;
     const auto bit = static_cast<std::uint8_t>(1u << (number - 1));
-    state.buttons = static_cast<std::uint8_t>(pressed ? state.buttons | bit : state.buttons & ~bit);
+    state.buttons  = static_cast<std::uint8_t>(pressed ? state.buttons | bit : state.buttons & ~bit);
 }
 
 void BoardMachine::Advance(std::int64_t nowMs) {
@@ -148,11 +207,11 @@ std::int64_t BoardMachine::RunWord() {
         state.runState = kStopped; // the end of the program
         return kWordMs;
     }
-    const CommandWord word = program[state.step];
+    const CommandWord word  = program[state.step];
     const std::uint8_t high = High(word);
     if ((word & op::kJumpMask) == op::kJumpTag) {
         lastJumpFrom = state.step;
-        state.step = static_cast<std::uint16_t>(word & op::kJumpTargetMask);
+        state.step   = static_cast<std::uint16_t>(word & op::kJumpTargetMask);
         return kWordMs;
     }
     if (high == op::kReturn) {

@@ -14,29 +14,29 @@
 namespace quorvel {
 
 struct SaveContainer {
-    std::uint8_t value = 0;                 // a saved byte: one port, А, В, the keys or the relays
-    std::array<std::uint8_t, 7> ports{};    // all ports, saved together
+    std::uint8_t value = 0;              // a saved byte: one port, А, В, the keys or the relays
+    std::array<std::uint8_t, 7> ports{}; // all ports, saved together
 };
 
 struct BoardState {
     std::array<std::uint8_t, 7> ports{}; // порт_1..порт_7; bit 0 is порт_х.1
-    std::uint8_t relays = 0;             // bit 0 реле_1 .. bit 3 реле_4
-    std::uint8_t keys = 0;               // bit 0 ключ_1 .. bit 5 ключ_6
+    std::uint8_t relays  = 0;            // bit 0 реле_1 .. bit 3 реле_4
+    std::uint8_t keys    = 0;            // bit 0 ключ_1 .. bit 5 ключ_6
     std::uint8_t buttons = 0;            // bit 0 кн_1 .. bit 3 кн_4, set while pressed
-    std::uint8_t sound = 0;              // note code 1..14, 0 = silent
-    std::uint8_t a = 0;
-    std::uint8_t b = 0;
+    std::uint8_t sound   = 0;            // note code 1..14, 0 = silent
+    std::uint8_t a       = 0;
+    std::uint8_t b       = 0;
     std::array<SaveContainer, 2> saves{};
-    std::uint16_t step = 0;
+    std::uint16_t step    = 0;
     std::uint8_t runState = 0x08; // 0x02 running, 0x04 stopped, 0x08 at the initial state
 };
 
 class BoardMachine {
-public:
+  public:
     static constexpr std::uint8_t kRunning = 0x02;
     static constexpr std::uint8_t kStopped = 0x04;
     static constexpr std::uint8_t kInitial = 0x08;
-    static constexpr std::int64_t kWordMs = 1;
+    static constexpr std::int64_t kWordMs  = 1;
 
     const BoardState& State() const { return state; }
     const std::vector<CommandWord>& Program() const { return program; }
@@ -60,7 +60,7 @@ public:
         return nextWordMs > nowMs ? nextWordMs - nowMs : 0;
     }
 
-private:
+  private:
     bool ExecuteOutput(CommandWord word); // ports, relays, keys, sound, arithmetic, save, restore
     bool ConditionHolds(CommandWord word) const;
     std::int64_t RunWord(); // runs the word at step; returns how long until the next word
@@ -68,7 +68,7 @@ private:
     BoardState state;
     std::vector<CommandWord> program;
     std::int64_t nextWordMs = 0;
-    int lastJumpFrom = -1; // index of the last executed jump; -1 before any
+    int lastJumpFrom        = -1; // index of the last executed jump; -1 before any
 };
 
 } // namespace quorvel

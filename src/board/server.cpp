@@ -19,11 +19,11 @@ using Clock = std::chrono::steady_clock;
 // Words due one after another are served in batches: those due within this time run together (the
 // pace stays one word per millisecond on average), so a loop without a pause does not keep a core
 // busy. A pause is waited out exactly, so what follows it happens on time.
-constexpr std::int64_t kRunBatchMs = 10;
-constexpr std::int64_t kDenseMs = 1;
+constexpr std::int64_t kRunBatchMs      = 10;
+constexpr std::int64_t kDenseMs         = 1;
 constexpr int kDenseWakesBeforeBatching = 8; // a few words after a pause run on time
-constexpr std::int64_t kIdleWakeMs = 1000;
-constexpr int kSplitGapMs = 30;       // between the two halves of a split reply
+constexpr std::int64_t kIdleWakeMs      = 1000;
+constexpr int kSplitGapMs               = 30; // between the two halves of a split reply
 const std::vector<std::uint8_t> kNoise{0x00, 0x77, 0x13, 0x55, 0xFF, 0x77, 0x01, 0x0A};
 
 } // namespace
@@ -49,16 +49,19 @@ std::unique_ptr<BoardServer> BoardServer::Start(BoardEmulator& emulator, FrameTr
     return std::unique_ptr<BoardServer>(new BoardServer(emulator, trace, master, terminal, name));
 }
 
-BoardServer::BoardServer(BoardEmulator& emulator, FrameTrace& trace, int master, int terminal, std::string path)
+BoardServer::BoardServer(BoardEmulator& emulator, FrameTrace& trace, int master, int terminal,
+                         std::string path)
     : emulator_(emulator), trace_(trace), master_(master), terminal_(terminal),
       stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), devicePath_(std::move(path)), start_(Clock::now()),
       thread_([this] { Run(); }) {}
 
-BoardServer::~BoardServer() { Stop(); }
+BoardServer::~BoardServer() {
+    Stop();
+}
 
 void BoardServer::Stop() {
     if (stopped_.exchange(true)) return;
-    const std::uint64_t one = 1;
+    const std::uint64_t one          = 1;
     [[maybe_unused]] const ssize_t n = ::write(stopFd_, &one, sizeof one);
     if (thread_.joinable()) thread_.join();
     ::close(terminal_);
@@ -67,7 +70,7 @@ void BoardServer::Stop() {
 }
 
 void BoardServer::Queue(std::vector<std::uint8_t> reply) {
-    const BoardFaults faults = emulator_.Faults();
+    const BoardFaults faults    = emulator_.Faults();
     const Clock::time_point due = Clock::now() + std::chrono::milliseconds(faults.delayMs);
     if (faults.noise) outgoing_.push_back({due, kNoise, true});
     if (faults.split && reply.size() > 1) {
@@ -88,7 +91,7 @@ void BoardServer::Queue(std::vector<std::uint8_t> reply) {
 
 void BoardServer::WriteAll(const std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
-    int stalls = 0;
+    int stalls       = 0;
     while (done < bytes.size() && stalls < 100) {
         const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
@@ -105,19 +108,21 @@ void BoardServer::WriteAll(const std::vector<std::uint8_t>& bytes) {
 void BoardServer::Run() {
     std::array<std::uint8_t, 4096> buffer{};
     while (!stopped_.load()) {
-        auto now = Clock::now();
-        const auto nowMs = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count(); };
+        auto now         = Clock::now();
+        const auto nowMs = [&] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count();
+        };
         std::int64_t wake = kIdleWakeMs;
         if (const std::int64_t next = emulator_.MsUntilNextWord(nowMs()); next >= 0) {
             denseWakes_ = next > kDenseMs ? 0 : denseWakes_ + 1;
-            wake = denseWakes_ > kDenseWakesBeforeBatching ? kRunBatchMs : next;
+            wake        = denseWakes_ > kDenseWakesBeforeBatching ? kRunBatchMs : next;
         }
         if (!outgoing_.empty())
             wake = std::min<std::int64_t>(
                 wake, std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                     outgoing_.front().due - now)
-                                                         .count() +
-                                                     1));
+                                                    outgoing_.front().due - now)
+                                                        .count() +
+                                                    1));
         pollfd fds[2] = {{master_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
         ::poll(fds, 2, static_cast<int>(wake));
         if (fds[1].revents & POLLIN) break;
@@ -127,7 +132,8 @@ void BoardServer::Run() {
         if (fds[0].revents & POLLIN) {
             const ssize_t n = ::read(master_, buffer.data(), buffer.size());
             if (n > 0) {
-                for (BoardEmulator::Exchange& exchange : emulator_.Receive(buffer.data(), static_cast<std::size_t>(n))) {
+                for (BoardEmulator::Exchange& exchange :
+                     emulator_.Receive(buffer.data(), static_cast<std::size_t>(n))) {
                     trace_.Add(true, exchange.request);
                     if (!exchange.reply.empty()) Queue(std::move(exchange.reply));
                 }

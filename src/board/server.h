@@ -22,17 +22,17 @@
 namespace quorvel {
 
 class BoardServer {
-public:
+  public:
     // Null when no pseudo-terminal can be made.
     static std::unique_ptr<BoardServer> Start(BoardEmulator& emulator, FrameTrace& trace);
     ~BoardServer(); // Stop()
-    BoardServer(const BoardServer&) = delete;
+    BoardServer(const BoardServer&)            = delete;
     BoardServer& operator=(const BoardServer&) = delete;
 
     const std::string& DevicePath() const { return devicePath_; }
     void Stop();
 
-private:
+  private:
     struct Outgoing {
         std::chrono::steady_clock::time_point due;
         std::vector<std::uint8_t> bytes;

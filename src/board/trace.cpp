@@ -27,7 +27,8 @@ std::string FrameTrace::Format(const TraceEntry& entry) {
 
 void FrameTrace::Add(bool received, const std::vector<std::uint8_t>& bytes) {
     const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
+            .count();
     std::lock_guard guard(lock_);
     entries_.push_back({ms, received, bytes});
     if (file_) {

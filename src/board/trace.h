@@ -19,7 +19,7 @@ struct TraceEntry {
 };
 
 class FrameTrace {
-public:
+  public:
     FrameTrace();
     ~FrameTrace();
     bool AppendToFile(const std::string& path); // false when it cannot be opened
@@ -30,7 +30,7 @@ public:
 
     static std::string Format(const TraceEntry& entry);
 
-private:
+  private:
     mutable std::mutex lock_;
     std::chrono::steady_clock::time_point start_;
     std::vector<TraceEntry> entries_;

@@ -13,7 +13,7 @@
 namespace quorvel {
 
 class VirtualBoard {
-public:
+  public:
     explicit VirtualBoard(std::string eepromFile = {}) : emulator(std::move(eepromFile)) {}
 
     // The device to open as the port; empty when no pseudo-terminal can be made.

@@ -34,7 +34,7 @@ std::uint8_t RestoreOperation(Cursor at);
 int Succeed(CompiledCommand& result, CommandWord word);
 int Fail(CompiledCommand& result, CompileError error);
 
-// Part of the output objects.
+// Output objects.
 int ReadAllPortsCommand(Cursor at, CompiledCommand& result);
 int ReadPortBitCommand(Cursor at, CompiledCommand& result);
 int ReadPortCommand(Cursor at, CompiledCommand& result);

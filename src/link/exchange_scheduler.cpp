@@ -28,15 +28,15 @@ void ExchangeScheduler::SelectNextRequest() {
     // Taking an awaited request forgets the last reply's code: otherwise a reply with the same code
     // from an earlier transaction would count as this one's answer even if the board never answers.
     auto take = [this](bool& flag, std::uint8_t code) {
-        flag = false;
+        flag             = false;
         awaitedReplyCode = code;
-        lastReplyCode = 0;
+        lastReplyCode    = 0;
     };
     if (uploadPending) {
         take(uploadPending, rqUpload);
         const std::size_t words = std::min<std::size_t>(program.imageWordCount, kMaxProgramWords);
         for (std::size_t i = 0; i < words; ++i) {
-            uploadPayload[2 * i] = static_cast<std::uint8_t>(program.programImage[i] & 0xFF);
+            uploadPayload[2 * i]     = static_cast<std::uint8_t>(program.programImage[i] & 0xFF);
             uploadPayload[2 * i + 1] = static_cast<std::uint8_t>(program.programImage[i] >> 8);
         }
         Build(rqUpload, uploadPayload.data(), static_cast<std::uint16_t>(2 * words));
@@ -58,9 +58,15 @@ void ExchangeScheduler::SelectNextRequest() {
     } else if (runControlPending) {
         runControlPending = false;
         switch (view.RunControlDown()) {
-        case RunControlButton::Play: Build(rqStart); break;
-        case RunControlButton::Stop: Build(rqStop); break;
-        case RunControlButton::Back: Build(rqBack); break;
+        case RunControlButton::Play:
+            Build(rqStart);
+            break;
+        case RunControlButton::Stop:
+            Build(rqStop);
+            break;
+        case RunControlButton::Back:
+            Build(rqBack);
+            break;
         }
     } else if (awaitedReplyCode == 0) {
         Build(rqStatus);
@@ -70,9 +76,9 @@ void ExchangeScheduler::SelectNextRequest() {
 
 void ExchangeScheduler::HandleReply() {
     const auto& reply = kxcom->replyBuffer;
-    linkWatchdog = kWatchdogReload;
-    lastReplyCode = reply[frame::kCodeOffset];
-    lastReplyStatus = reply[frame::kValueOffset];
+    linkWatchdog      = kWatchdogReload;
+    lastReplyCode     = reply[frame::kCodeOffset];
+    lastReplyStatus   = reply[frame::kValueOffset];
     // A status reply too short to hold the block would show stale bytes: keep the last block.
     if (lastReplyCode == rqStatus && kxcom->replyLength >= kHeaderSize + BoardStatus::kSize) {
         std::memcpy(boardStatus.bytes.data(), &reply[kHeaderSize], BoardStatus::kSize);

@@ -21,21 +21,21 @@ enum class RunControlButton { Play, Stop, Back };
 
 // How the link reaches the window (main thread). Texts are UTF-8.
 class LinkView {
-public:
-    virtual void ShowPortState(const std::string& text) = 0; // status bar, panel 0
-    virtual void ErrorBeep() = 0;
+  public:
+    virtual void ShowPortState(const std::string& text)  = 0; // status bar, panel 0
+    virtual void ErrorBeep()                             = 0;
     virtual void ShowMessageBox(const std::string& text) = 0;
     virtual void ShowEepromError() = 0; // "ERROR EEPROM" in the message field, colour unchanged
     virtual RunControlButton RunControlDown() const = 0;
 
-protected:
+  protected:
     ~LinkView() = default;
 };
 
 class ExchangeScheduler final : public LinkClient {
-public:
+  public:
     static constexpr std::int32_t kWatchdogReload = 40;
-    static constexpr std::int32_t kPortBaud = 57600;
+    static constexpr std::int32_t kPortBaud       = 57600;
 
     ExchangeScheduler(LinkView& view, const CheckedProgram& program);
     // The port owner is created after the scheduler and attached to it.
@@ -49,23 +49,23 @@ public:
 
     bool LinkUp() const { return linkWatchdog != 0; }
 
-    bool uploadPending = false;
-    bool directCommandPending = false;
-    bool eepromWritePending = false;
-    bool eepromErasePending = false;
-    bool boardResetPending = false;
-    bool linkQueryPending = false;
-    bool runControlPending = false;
+    bool uploadPending            = false;
+    bool directCommandPending     = false;
+    bool eepromWritePending       = false;
+    bool eepromErasePending       = false;
+    bool boardResetPending        = false;
+    bool linkQueryPending         = false;
+    bool runControlPending        = false;
     std::uint8_t awaitedReplyCode = 0;
-    std::uint8_t lastReplyCode = 0;
-    std::uint8_t lastReplyStatus = 0;
-    std::int32_t linkWatchdog = 0;
-    std::int32_t ioCount = 0;
+    std::uint8_t lastReplyCode    = 0;
+    std::uint8_t lastReplyStatus  = 0;
+    std::int32_t linkWatchdog     = 0;
+    std::int32_t ioCount          = 0;
     BoardStatus boardStatus;
     bool panelRefresh = false;
     std::array<std::uint8_t, 4> directCommand{};
 
-private:
+  private:
     void Build(std::uint8_t code, const std::uint8_t* payload = nullptr, std::uint16_t n = 0);
 
     LinkView& view;

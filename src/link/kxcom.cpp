@@ -9,9 +9,9 @@
 namespace quorvel {
 namespace {
 
-constexpr int kApplyWaitMs = 200;
+constexpr int kApplyWaitMs       = 200;
 constexpr int kSetExchangeWaitMs = 100;
-constexpr int kBusyPollMs = 10;
+constexpr int kBusyPollMs        = 10;
 
 std::int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -26,14 +26,14 @@ std::int64_t NowNs() {
 
 TCOMport::TCOMport(TKXCOM* ownerPort) : owner(ownerPort), thread_([this] { Execute(); }) {}
 
-TCOMport::~TCOMport() { Terminate(); }
+TCOMport::~TCOMport() {
+    Terminate();
+}
 
 void TCOMport::Terminate() {
     terminated_.store(true);
     handOff_.Cancel();
-    {
-        std::lock_guard guard(sleepLock_);
-    }
+    { std::lock_guard guard(sleepLock_); }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
 }
@@ -98,14 +98,15 @@ void TCOMport::Execute() {
 
 void TCOMport::ExchangeCycle() {
     if (hold_.load()) return;
-    SerialPort& port = owner->port;
+    SerialPort& port         = owner->port;
     std::size_t pendingBytes = port.BytesWaiting();
     reader.StartCycle(pendingBytes);
     // Each reply goes to the main thread as soon as the next one completes; the cycle's last reply
     // travels with the request collection, in that order.
     bool replyHeld = false;
     while (pendingBytes > 0) {
-        const std::size_t got = port.ReadAvailable(readBuffer_.data(), std::min(pendingBytes, readBuffer_.size()));
+        const std::size_t got =
+            port.ReadAvailable(readBuffer_.data(), std::min(pendingBytes, readBuffer_.size()));
         if (got == 0) break; // reported but not there: this cycle's reading ends
         pendingBytes -= got;
         for (std::size_t i = 0; i < got; ++i) {
@@ -135,7 +136,7 @@ void TCOMport::ExchangeCycle() {
 
 TKXCOM::TKXCOM(LinkClient* linkClient, VirtualPortProvider provider)
     : client(linkClient), virtualPort(std::move(provider)) {
-    thread = std::make_unique<TCOMport>(this);
+    thread         = std::make_unique<TCOMport>(this);
     exchangeWanted = false;
     ApplyExchangeState();
     errorText = " COM-port has NO Errors ";
@@ -168,27 +169,32 @@ void TKXCOM::SetExchangeEnabled(bool on) {
     SleepMs(kSetExchangeWaitMs);
 }
 
-void TKXCOM::SyncExchangeFlag() { thread->exchangeEnabled.store(exchangeWanted.load()); }
+void TKXCOM::SyncExchangeFlag() {
+    thread->exchangeEnabled.store(exchangeWanted.load());
+}
 
 bool TKXCOM::Open(const std::string& portName, std::int32_t baud) {
     isOpen = false;
     ApplyExchangeState();
     std::string path;
-    if (portName == "VIRTUAL") path = virtualPort ? virtualPort() : std::string();
-    else path = SerialDevicePath(portName);
+    if (portName == "VIRTUAL")
+        path = virtualPort ? virtualPort() : std::string();
+    else
+        path = SerialDevicePath(portName);
 
     switch (path.empty() ? SerialPort::OpenResult::OpenFailed : port.Open(path, baud)) {
     case SerialPort::OpenResult::OpenFailed:
         port.Close();
-        osError = path.empty() ? ENODEV : port.LastError();
+        osError   = path.empty() ? ENODEV : port.LastError();
         errorText = "  Opening port Error: " + portName + "   ";
         return false;
     case SerialPort::OpenResult::ConfigureFailed:
         // The handle stays held, unconfigured, until the next Open closes it.
-        osError = port.LastError();
+        osError   = port.LastError();
         errorText = " Configuring COM-port Error! ";
         return false;
-    case SerialPort::OpenResult::Ok: break;
+    case SerialPort::OpenResult::Ok:
+        break;
     }
     isOpen = true;
     ApplyExchangeState();
@@ -205,8 +211,8 @@ void TKXCOM::CollectRequest() {
     client->SelectNextRequest();
     if (!request.requestReady) return;
     std::memcpy(thread->sendBuffer.data(), request.requestBuffer.data(), request.requestLength);
-    request.requestReady = false;
-    thread->bytesToWrite = request.requestLength;
+    request.requestReady  = false;
+    thread->bytesToWrite  = request.requestLength;
     request.requestLength = 0;
 }
 

@@ -38,23 +38,23 @@ namespace quorvel {
 
 // The main window's side of the exchange; both run on the main thread inside the hand-offs.
 class LinkClient {
-public:
+  public:
     virtual void SelectNextRequest() = 0;
-    virtual void HandleReply() = 0;
+    virtual void HandleReply()       = 0;
 
-protected:
+  protected:
     ~LinkClient() = default;
 };
 
 class TKXCOM;
 
 class TCOMport {
-public:
+  public:
     static constexpr int kCycleMs = 50;
 
     explicit TCOMport(TKXCOM* owner);
     ~TCOMport(); // Terminate()
-    TCOMport(const TCOMport&) = delete;
+    TCOMport(const TCOMport&)            = delete;
     TCOMport& operator=(const TCOMport&) = delete;
 
     // Main thread. Parks the thread at the next cycle boundary or hand-off (there is no suspension of
@@ -77,7 +77,7 @@ public:
     std::array<std::uint8_t, kFrameBufferSize> replyFrame{};
     std::size_t replyFrameLength = 0;
 
-private:
+  private:
     void Execute();
     void ExchangeCycle();
     bool HandOff(void (TKXCOM::*operation)());
@@ -93,19 +93,19 @@ private:
     std::condition_variable wake_;
     std::array<std::uint8_t, kFrameBufferSize> readBuffer_{};
     MainThreadHandOff handOff_;
-    int baseNice_ = 0;
+    int baseNice_            = 0;
     ThreadPriority priority_ = ThreadPriority::Normal;
     std::thread thread_; // last: starts once every other member exists
 };
 
 class TKXCOM {
-public:
+  public:
     // Supplies the device path of the built-in virtual board (port name "VIRTUAL"); empty if none.
     using VirtualPortProvider = std::function<std::string()>;
 
     explicit TKXCOM(LinkClient* client, VirtualPortProvider virtualPort = {});
     ~TKXCOM();
-    TKXCOM(const TKXCOM&) = delete;
+    TKXCOM(const TKXCOM&)            = delete;
     TKXCOM& operator=(const TKXCOM&) = delete;
 
     bool Open(const std::string& portName, std::int32_t baud);
@@ -133,7 +133,7 @@ public:
     std::size_t replyLength = 0; // bytes of the last complete reply in replyBuffer
     RequestSlot request;
 
-private:
+  private:
     LinkClient* client;
     VirtualPortProvider virtualPort;
 };

@@ -5,8 +5,8 @@ namespace quorvel {
 void ReplyReader::StartCycle(std::size_t bytesWaiting) {
     ++idleCycles;
     if (bytesWaiting == 0 && idleCycles > kSilentCyclesBeforeDrop) {
-        idleCycles = 0;
-        frameCount = 0;
+        idleCycles  = 0;
+        frameCount  = 0;
         headerValid = false;
     } else if (bytesWaiting > 0) {
         idleCycles = 0;
@@ -17,7 +17,8 @@ bool ReplyReader::Feed(std::uint8_t byte) {
     if (frameCount == 0 && byte != frame::kMarker1) return false; // noise before a frame
     frameBuffer[static_cast<std::size_t>(frameCount++)] = byte;
     if (frameCount == static_cast<std::int32_t>(kHeaderSize)) {
-        const std::int32_t length = frameBuffer[frame::kLengthOffset] | (frameBuffer[frame::kLengthOffset + 1] << 8);
+        const std::int32_t length =
+            frameBuffer[frame::kLengthOffset] | (frameBuffer[frame::kLengthOffset + 1] << 8);
         if (frameBuffer[frame::kEndOffset] != frame::kHeaderEnd ||
             length + static_cast<std::int32_t>(kHeaderSize) > static_cast<std::int32_t>(kFrameBufferSize)) {
             // Not a frame: drop its 0x77 and look for the next one among the seven bytes after it.
@@ -31,7 +32,7 @@ bool ReplyReader::Feed(std::uint8_t byte) {
         headerValid = true;
     }
     if (headerValid && frameCount == replyLength + static_cast<std::int32_t>(kHeaderSize)) {
-        frameCount = 0;
+        frameCount  = 0;
         headerValid = false;
         return true;
     }

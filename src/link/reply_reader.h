@@ -15,7 +15,7 @@
 namespace quorvel {
 
 class ReplyReader {
-public:
+  public:
     static constexpr std::uint32_t kSilentCyclesBeforeDrop = 20;
 
     // Takes one byte; true when it completed a frame, which then stands in Frame() / FrameLength()
@@ -29,12 +29,12 @@ public:
     std::size_t FrameLength() const { return static_cast<std::size_t>(replyLength) + kHeaderSize; }
     std::int32_t FrameCount() const { return frameCount; }
 
-private:
+  private:
     std::int32_t replyLength = 0; // length field of the reply being assembled
     std::uint32_t idleCycles = 0; // exchange cycles since the last byte arrived
     std::array<std::uint8_t, kFrameBufferSize> frameBuffer{};
     std::int32_t frameCount = 0; // bytes assembled in frameBuffer
-    bool headerValid = false;
+    bool headerValid        = false;
 };
 
 } // namespace quorvel

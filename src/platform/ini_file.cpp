@@ -45,7 +45,7 @@ bool SectionOf(const std::string& line, std::string& name) {
 bool EntryOf(const std::string& line, std::string& key, std::string& value) {
     const auto eq = line.find('=');
     if (eq == std::string::npos) return false;
-    key = Trim(line.substr(0, eq));
+    key   = Trim(line.substr(0, eq));
     value = Trim(line.substr(eq + 1));
     return !key.empty() && key.front() != ';';
 }
@@ -92,8 +92,10 @@ long IniFile::FindKey(const std::string& section, const std::string& key) const 
     bool inSection = false;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         std::string name, k, v;
-        if (SectionOf(lines_[i], name)) inSection = SameName(name, section);
-        else if (inSection && EntryOf(lines_[i], k, v) && SameName(k, key)) return static_cast<long>(i);
+        if (SectionOf(lines_[i], name))
+            inSection = SameName(name, section);
+        else if (inSection && EntryOf(lines_[i], k, v) && SameName(k, key))
+            return static_cast<long>(i);
     }
     return -1;
 }
@@ -107,21 +109,24 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
     return Cp1251ToUtf8(v);
 }
 
-std::int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, std::int32_t fallback) const {
+std::int32_t IniFile::ReadInteger(const std::string& section, const std::string& key,
+                                  std::int32_t fallback) const {
     const long i = FindKey(section, key);
     if (i < 0) return fallback;
     std::string k, v;
     EntryOf(lines_[static_cast<std::size_t>(i)], k, v);
     if (v.empty()) return fallback;
-    bool negative = false;
+    bool negative  = false;
     std::size_t at = 0;
     if (v[at] == '-' || v[at] == '+') negative = v[at++] == '-';
     int base = 10;
-    if (v.compare(at, 2, "0x") == 0 || v.compare(at, 2, "0X") == 0) base = 16, at += 2;
-    else if (v.compare(at, 1, "$") == 0) base = 16, at += 1;
+    if (v.compare(at, 2, "0x") == 0 || v.compare(at, 2, "0X") == 0)
+        base = 16, at += 2;
+    else if (v.compare(at, 1, "$") == 0)
+        base = 16, at += 1;
     if (at >= v.size()) return fallback;
-    errno = 0;
-    char* end = nullptr;
+    errno                     = 0;
+    char* end                 = nullptr;
     const long long magnitude = std::strtoll(v.c_str() + at, &end, base);
     if (errno != 0 || *end != '\0' || end == v.c_str() + at || v[at] == '-' || v[at] == '+') return fallback;
     const long long value = negative ? -magnitude : magnitude;
@@ -137,7 +142,7 @@ void IniFile::Put(const std::string& section, const std::string& key, const std:
     }
     // At the end of the section: after its last non-blank line.
     bool inSection = false;
-    long last = -1;
+    long last      = -1;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         std::string name;
         if (SectionOf(lines_[i], name)) {
@@ -171,8 +176,8 @@ bool SetReadOnly(const std::string& path, bool readOnly) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
     mode_t mode = st.st_mode & 07777;
-    mode = readOnly ? static_cast<mode_t>(mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH))
-                    : static_cast<mode_t>(mode | S_IWUSR);
+    mode        = readOnly ? static_cast<mode_t>(mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH))
+                           : static_cast<mode_t>(mode | S_IWUSR);
     return ::chmod(path.c_str(), mode) == 0;
 }
 

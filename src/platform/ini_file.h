@@ -14,20 +14,21 @@
 namespace quorvel {
 
 class IniFile {
-public:
+  public:
     // Reads the file; a missing file reads as empty. False when it exists but cannot be read.
     bool Load(const std::string& path);
     // Writes the file as described above. False on failure; the old file is then untouched.
     bool Save(const std::string& path) const;
 
-    std::string ReadString(const std::string& section, const std::string& key, const std::string& fallback) const;
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& fallback) const;
     // Decimal, possibly negative, or hexadecimal with 0x or $; anything else yields the fallback.
     std::int32_t ReadInteger(const std::string& section, const std::string& key, std::int32_t fallback) const;
     // False when the value holds a character that CP1251 cannot represent (nothing is changed).
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
 
-private:
+  private:
     // Index of the line holding the key in the section, or -1.
     long FindKey(const std::string& section, const std::string& key) const;
     void Put(const std::string& section, const std::string& key, const std::string& rawValue);

@@ -67,7 +67,7 @@ bool MainThreadHandOff::Call(const std::function<void()>& fn) {
     }
     Work().arrived.notify_all();
     if (wakeFd_ >= 0) {
-        const std::uint64_t one = 1;
+        const std::uint64_t one          = 1;
         [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
     }
     finished_.wait(guard, [&] { return pending.done || pending.cancelled; });
@@ -76,7 +76,7 @@ bool MainThreadHandOff::Call(const std::function<void()>& fn) {
 
 void MainThreadHandOff::Serve() {
     if (wakeFd_ >= 0) {
-        std::uint64_t count = 0;
+        std::uint64_t count              = 0;
         [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
     }
     for (;;) {
@@ -113,7 +113,7 @@ void ProcessMessages() {
 
 void SleepServingHandOffs(int milliseconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    WorkSignal& work = Work();
+    WorkSignal& work    = Work();
     std::unique_lock guard(work.lock);
     std::uint64_t seen = work.generation;
     for (;;) {
@@ -134,6 +134,8 @@ int PumpingWait(int rounds, int sleepMs, const std::function<bool()>& done) {
     return round;
 }
 
-void SleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void SleepMs(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 } // namespace quorvel

@@ -21,10 +21,10 @@ class QSocketNotifier;
 namespace quorvel {
 
 class MainThreadHandOff {
-public:
+  public:
     MainThreadHandOff();
     ~MainThreadHandOff();
-    MainThreadHandOff(const MainThreadHandOff&) = delete;
+    MainThreadHandOff(const MainThreadHandOff&)            = delete;
     MainThreadHandOff& operator=(const MainThreadHandOff&) = delete;
 
     // Worker: runs fn on the main thread and returns once it ran (true), or at once without running
@@ -38,10 +38,10 @@ public:
     // then be joined without the main thread's help.
     void Cancel();
 
-private:
+  private:
     struct Pending {
         const std::function<void()>* fn;
-        bool done = false;
+        bool done      = false;
         bool cancelled = false;
     };
 
@@ -49,7 +49,7 @@ private:
     std::condition_variable finished_;
     std::deque<Pending*> queue_;
     bool cancelled_ = false;
-    int wakeFd_ = -1;
+    int wakeFd_     = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 

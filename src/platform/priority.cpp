@@ -9,8 +9,8 @@
 namespace quorvel {
 namespace {
 
-constexpr int kProcessBoost = 5;
-constexpr int kThreadBoost = 5;
+constexpr int kProcessBoost   = 5;
+constexpr int kThreadBoost    = 5;
 constexpr int kMostFavourable = -20;
 
 void SetOwnNice(int nice) {
@@ -21,12 +21,14 @@ void SetOwnNice(int nice) {
 } // namespace
 
 int CurrentThreadNice() {
-    errno = 0;
+    errno          = 0;
     const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
     return errno == 0 ? nice : 0;
 }
 
-void RaiseProcessPriority() { SetOwnNice(CurrentThreadNice() - kProcessBoost); }
+void RaiseProcessPriority() {
+    SetOwnNice(CurrentThreadNice() - kProcessBoost);
+}
 
 void SetThreadPriority(ThreadPriority priority, int baseNice) {
     SetOwnNice(priority == ThreadPriority::Raised ? baseNice - kThreadBoost : baseNice);

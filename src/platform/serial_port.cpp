@@ -14,11 +14,16 @@ namespace {
 
 speed_t SpeedFor(int baud) {
     switch (baud) {
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 115200: return B115200;
-    default: return B57600;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 115200:
+        return B115200;
+    default:
+        return B57600;
     }
 }
 
@@ -31,7 +36,8 @@ std::string SerialDevicePath(const std::string& portName) {
     if (portName.find('/') != std::string::npos) return portName;
     if (portName.size() > 3 && portName.compare(0, 3, "COM") == 0) {
         bool digits = true;
-        for (std::size_t i = 3; i < portName.size(); ++i) digits = digits && portName[i] >= '0' && portName[i] <= '9';
+        for (std::size_t i = 3; i < portName.size(); ++i)
+            digits = digits && portName[i] >= '0' && portName[i] <= '9';
         if (digits && portName.size() < 9) {
             const long n = std::stol(portName.substr(3));
             if (n >= 1) return "/dev/ttyS" + std::to_string(n - 1);
@@ -40,7 +46,9 @@ std::string SerialDevicePath(const std::string& portName) {
     return "/dev/" + portName;
 }
 
-SerialPort::~SerialPort() { Close(); }
+SerialPort::~SerialPort() {
+    Close();
+}
 
 SerialPort::OpenResult SerialPort::Open(const std::string& path, int baud) {
     std::lock_guard guard(lock_);
@@ -70,7 +78,7 @@ SerialPort::OpenResult SerialPort::Open(const std::string& path, int baud) {
         lastError_ = errno;
         return OpenResult::ConfigureFailed;
     }
-    saved_ = settings;
+    saved_     = settings;
     haveSaved_ = true;
 
     ::cfmakeraw(&settings);
@@ -79,7 +87,7 @@ SerialPort::OpenResult SerialPort::Open(const std::string& path, int baud) {
     settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS | HUPCL);
     settings.c_cflag |= CS8 | CLOCAL | CREAD;
     settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK);
-    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VMIN]  = 0;
     settings.c_cc[VTIME] = 0;
     if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
         lastError_ = errno;

@@ -20,12 +20,12 @@ namespace quorvel {
 std::string SerialDevicePath(const std::string& portName);
 
 class SerialPort {
-public:
+  public:
     enum class OpenResult { Ok, OpenFailed, ConfigureFailed };
 
     SerialPort() = default;
     ~SerialPort();
-    SerialPort(const SerialPort&) = delete;
+    SerialPort(const SerialPort&)            = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
     // Closes an open device first. Opens exclusively (a second open of the same device fails), keeps
@@ -44,11 +44,11 @@ public:
     // Writes all n bytes and waits until they have left the driver. False when not open or on an error.
     bool Write(const std::uint8_t* data, std::size_t n);
 
-private:
+  private:
     void CloseLocked();
 
     mutable std::mutex lock_;
-    int fd_ = -1;
+    int fd_         = -1;
     bool haveSaved_ = false;
     termios saved_{};
     int lastError_ = 0;

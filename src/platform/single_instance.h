@@ -11,7 +11,7 @@ class QLockFile;
 namespace quorvel {
 
 class SingleInstance {
-public:
+  public:
     // directory: where the lock lives; empty for the user's runtime directory (or the temporary one).
     explicit SingleInstance(const std::string& title, const std::string& directory = {});
     ~SingleInstance();
@@ -19,7 +19,7 @@ public:
     bool IsFirst() const { return first_; }
     std::string LockPath() const { return path_; }
 
-private:
+  private:
     std::string path_;
     std::unique_ptr<QLockFile> lock_;
     bool first_ = false;

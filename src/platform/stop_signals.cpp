@@ -12,7 +12,7 @@ namespace {
 int pipeFds[2] = {-1, -1};
 
 void OnSignal(int) {
-    const char byte = 1;
+    const char byte                  = 1;
     [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], &byte, 1);
 }
 

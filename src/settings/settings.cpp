@@ -11,9 +11,13 @@ INI_FILE_DATA iniFileData;
 
 namespace {
 
-std::string IniPath(const std::string& directory) { return directory + kIniFileName; }
+std::string IniPath(const std::string& directory) {
+    return directory + kIniFileName;
+}
 
-std::int16_t Low16(std::int32_t value) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF)); }
+std::int16_t Low16(std::int32_t value) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
+}
 
 constexpr std::array<std::uint32_t, 3> kBackgrounds{0x000000, 0x000080, 0xFFFFFF}; // black, navy, white
 constexpr std::array<std::uint32_t, 5> kTexts{0x000000, 0xFFFF00, 0x00FFFF, 0x0000FF, 0xFFFFFF};
@@ -30,18 +34,18 @@ void LoadSettings(const std::string& programDirectory) {
     IniFile ini;
     ini.Load(path);
     const INI_FILE_DATA& d = kDefaultSettings;
-    INI_FILE_DATA& s = iniFileData;
-    s.pcbName = ini.ReadString("PCB", "PCB_NAME", d.pcbName);
-    s.portName = ini.ReadString("LINK", "PORT_NAME", d.portName);
-    s.portSpeed = ini.ReadString("LINK", "PORT_SPEED", d.portSpeed);
-    s.pcbVer = Low16(ini.ReadInteger("PCB", "PCB_VER", d.pcbVer));
-    s.softVer = Low16(ini.ReadInteger("PCB", "SOFT_VER", d.softVer));
-    s.bgColor = Low16(ini.ReadInteger("EDIT", "BG_COLOR", d.bgColor));
-    s.txtColor = Low16(ini.ReadInteger("EDIT", "TXT_COLOR", d.txtColor));
-    s.txtSize = Low16(ini.ReadInteger("EDIT", "TXT_SIZE", d.txtSize));
-    s.txtFont = Low16(ini.ReadInteger("EDIT", "TXT_FONT", d.txtFont));
-    s.val1 = Low16(ini.ReadInteger("EDIT", "VAL1", d.val1));
-    s.val2 = Low16(ini.ReadInteger("EDIT", "VAL2", d.val2));
+    INI_FILE_DATA& s       = iniFileData;
+    s.pcbName              = ini.ReadString("PCB", "PCB_NAME", d.pcbName);
+    s.portName             = ini.ReadString("LINK", "PORT_NAME", d.portName);
+    s.portSpeed            = ini.ReadString("LINK", "PORT_SPEED", d.portSpeed);
+    s.pcbVer               = Low16(ini.ReadInteger("PCB", "PCB_VER", d.pcbVer));
+    s.softVer              = Low16(ini.ReadInteger("PCB", "SOFT_VER", d.softVer));
+    s.bgColor              = Low16(ini.ReadInteger("EDIT", "BG_COLOR", d.bgColor));
+    s.txtColor             = Low16(ini.ReadInteger("EDIT", "TXT_COLOR", d.txtColor));
+    s.txtSize              = Low16(ini.ReadInteger("EDIT", "TXT_SIZE", d.txtSize));
+    s.txtFont              = Low16(ini.ReadInteger("EDIT", "TXT_FONT", d.txtFont));
+    s.val1                 = Low16(ini.ReadInteger("EDIT", "VAL1", d.val1));
+    s.val2                 = Low16(ini.ReadInteger("EDIT", "VAL2", d.val2));
     SetReadOnly(path, true);
 }
 
@@ -49,7 +53,7 @@ bool SaveSettings(const std::string& programDirectory, std::string* error) {
     const std::string path = IniPath(programDirectory);
     IniFile ini;
     const INI_FILE_DATA& s = iniFileData;
-    bool ok = ini.Load(path);
+    bool ok                = ini.Load(path);
     ini.WriteInteger("EDIT", "BG_COLOR", s.bgColor);
     ini.WriteInteger("EDIT", "TXT_COLOR", s.txtColor);
     ini.WriteInteger("EDIT", "TXT_SIZE", s.txtSize);

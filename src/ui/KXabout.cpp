@@ -21,10 +21,12 @@ QPixmap Banner(QSize size) {
     gradient.setColorAt(1, QColor(0x2F, 0x7D, 0xC8));
     p.fillRect(pixmap.rect(), gradient);
     p.setPen(QColor(255, 255, 255, 60));
-    for (int x = -size.height(); x < size.width(); x += 14) p.drawLine(x, size.height(), x + size.height(), 0);
+    for (int x = -size.height(); x < size.width(); x += 14)
+        p.drawLine(x, size.height(), x + size.height(), 0);
     p.setPen(Qt::white);
     p.setFont(DesignFont(Face::Arial, 26, true));
-    p.drawText(pixmap.rect().adjusted(18, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Quorvel"));
+    p.drawText(pixmap.rect().adjusted(18, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Quorvel"));
     return pixmap;
 }
 
@@ -71,7 +73,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    banner = Picture(this, {0, 0, 492, 57}, Banner({492, 57}));
+    banner  = Picture(this, {0, 0, 492, 57}, Banner({492, 57}));
     picture = Picture(this, {283, 170, 199, 103}, BoardPicture({199, 103}));
 
     title = new QLabel(QStringLiteral("Управляющая программа              \"  Quorvel VX5-20 \""), this);
@@ -94,12 +96,16 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
     line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
 }
 
-void TFormAbout::FormClick() { accept(); }
+void TFormAbout::FormClick() {
+    accept();
+}
 
 void TFormAbout::mousePressEvent(QMouseEvent* event) {
     // Only the window's own background closes it, not its labels or pictures.
-    if (!childAt(event->position().toPoint())) FormClick();
-    else event->accept();
+    if (!childAt(event->position().toPoint()))
+        FormClick();
+    else
+        event->accept();
 }
 
 } // namespace quorvel

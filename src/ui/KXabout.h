@@ -10,13 +10,13 @@ namespace quorvel {
 class TFormAbout : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TFormAbout(QWidget* parent = nullptr);
     void FormClick();
 
     QLabel *banner, *picture, *title, *model, *version;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 

@@ -12,7 +12,7 @@ namespace quorvel {
 namespace {
 
 class WidgetDialogs final : public Dialogs {
-public:
+  public:
     void MessageBeep(BeepKind) override { QApplication::beep(); }
     void ShowMessage(const QString& text) override {
         QMessageBox::information(QApplication::activeWindow(), kAppTitle, text);
@@ -24,13 +24,15 @@ public:
         QMessageBox::warning(nullptr, caption, text);
     }
     std::optional<QString> OpenFileName(const FileDialogRequest& request) override {
-        QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialDirectory, request.filter);
+        QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialDirectory,
+                           request.filter);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::AnyFile);
         return Run(dialog, request);
     }
     std::optional<QString> SaveFileName(const FileDialogRequest& request) override {
-        QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialDirectory, request.filter);
+        QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialDirectory,
+                           request.filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(request.defaultSuffix);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
@@ -41,7 +43,7 @@ public:
         return dialog.exec() == QDialog::Accepted;
     }
 
-private:
+  private:
     static std::optional<QString> Run(QFileDialog& dialog, const FileDialogRequest& request) {
         dialog.selectFile(QFileInfo(request.proposedName).fileName());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -58,6 +60,8 @@ Dialogs& AppDialogs() {
     return current ? *current : real;
 }
 
-void SetAppDialogs(Dialogs* dialogs) { current = dialogs; }
+void SetAppDialogs(Dialogs* dialogs) {
+    current = dialogs;
+}
 
 } // namespace quorvel

@@ -17,13 +17,13 @@ struct FileDialogRequest {
     QString filter;
     QString proposedName;
     QString initialDirectory;
-    QString defaultSuffix;          // save only
-    bool confirmOverwrite = false;  // save only
+    QString defaultSuffix;         // save only
+    bool confirmOverwrite = false; // save only
 };
 
 class Dialogs {
-public:
-    virtual ~Dialogs() = default;
+  public:
+    virtual ~Dialogs()                      = default;
     virtual void MessageBeep(BeepKind kind) = 0;
     // A message box with the application's title and one OK button.
     virtual void ShowMessage(const QString& text) = 0;

@@ -262,18 +262,30 @@ const std::vector<QString>& ConsoleHelpText() {
 const std::vector<QString>& HelpPage(int label) {
     static const std::vector<QString> none;
     switch (label) {
-    case 2: return Page2();
-    case 3: return Page3();
-    case 4: return Page4();
-    case 5: return Page5();
-    case 6: return Page6();
-    case 7: return Page7();
-    case 8: return Page8();
-    case 9: return Page9();
-    case 10: return Page10();
-    case 11: return Page11();
-    case 12: return Page12();
-    default: return none;
+    case 2:
+        return Page2();
+    case 3:
+        return Page3();
+    case 4:
+        return Page4();
+    case 5:
+        return Page5();
+    case 6:
+        return Page6();
+    case 7:
+        return Page7();
+    case 8:
+        return Page8();
+    case 9:
+        return Page9();
+    case 10:
+        return Page10();
+    case 11:
+        return Page11();
+    case 12:
+        return Page12();
+    default:
+        return none;
     }
 }
 

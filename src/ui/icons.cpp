@@ -34,7 +34,7 @@ void Page(QPainter& p, const QRectF& r) {
 
 void Draw(QPainter& p, ToolPicture picture, const QRectF& r) {
     const qreal u = r.width() / 32.0;
-    auto at = [&](qreal x, qreal y) { return QPointF(r.left() + x * u, r.top() + y * u); };
+    auto at       = [&](qreal x, qreal y) { return QPointF(r.left() + x * u, r.top() + y * u); };
     auto rect = [&](qreal x, qreal y, qreal w, qreal h) { return QRectF(at(x, y), QSizeF(w * u, h * u)); };
     p.setPen(QPen(kInk, 1.6 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     switch (picture) {
@@ -69,7 +69,7 @@ void Draw(QPainter& p, ToolPicture picture, const QRectF& r) {
         const QPointF c = at(16, 16);
         QPolygonF gear;
         for (int i = 0; i < 16; ++i) {
-            const qreal angle = i * 3.14159265 / 8.0;
+            const qreal angle  = i * 3.14159265 / 8.0;
             const qreal radius = (i % 2 == 0 ? 12.0 : 9.0) * u;
             gear << QPointF(c.x() + radius * std::cos(angle), c.y() + radius * std::sin(angle));
         }

@@ -21,8 +21,8 @@ QIcon Mark(bool accept) {
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(accept ? QColor(0x1E, 0x9A, 0x3C) : QColor(0xC6, 0x28, 0x28), 9, Qt::SolidLine, Qt::RoundCap,
-                  Qt::RoundJoin));
+    p.setPen(QPen(accept ? QColor(0x1E, 0x9A, 0x3C) : QColor(0xC6, 0x28, 0x28), 9, Qt::SolidLine,
+                  Qt::RoundCap, Qt::RoundJoin));
     if (accept) {
         p.drawPolyline(QPolygonF({QPointF(12, 34), QPointF(27, 49), QPointF(53, 16)}));
     } else {
@@ -71,19 +71,20 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     move(518, 119);
 
     GroupBox1 = Group(this, QStringLiteral("  Редактор  "), {12, 12, 264, 230});
-    Label1 = Caption(GroupBox1, QStringLiteral("цвет фона"), {16, 32, 120, 18});
+    Label1    = Caption(GroupBox1, QStringLiteral("цвет фона"), {16, 32, 120, 18});
     cbBGcolor = Combo(GroupBox1, {"черный", "синий", "белый"}, false, {16, 52, 232, 24});
-    Label2 = Caption(GroupBox1, QStringLiteral("цвет текста"), {16, 88, 120, 18});
-    cbTEXTcolor = Combo(GroupBox1, {"черный", "желтый", "голубой", "синий", "белый"}, true, {16, 108, 232, 24});
+    Label2    = Caption(GroupBox1, QStringLiteral("цвет текста"), {16, 88, 120, 18});
+    cbTEXTcolor =
+        Combo(GroupBox1, {"черный", "желтый", "голубой", "синий", "белый"}, true, {16, 108, 232, 24});
     stExample = new QLabel(QStringLiteral(" пример текста"), GroupBox1);
     stExample->setGeometry(16, 152, 232, 56);
     stExample->setFrameStyle(QFrame::Box | QFrame::Plain);
     stExample->setFont(DesignFont(Face::CourierNew, 16));
 
-    GroupBox2 = Group(this, QStringLiteral("  Связь  "), {12, 254, 264, 160});
-    Label3 = Caption(GroupBox2, QStringLiteral("порт связи"), {16, 32, 120, 18});
-    cbPortName = Combo(GroupBox2, {"COM1", "COM2", "COM3", "COM4", "COM5"}, true, {16, 52, 232, 24});
-    Label4 = Caption(GroupBox2, QStringLiteral("скорость"), {16, 92, 120, 18});
+    GroupBox2   = Group(this, QStringLiteral("  Связь  "), {12, 254, 264, 160});
+    Label3      = Caption(GroupBox2, QStringLiteral("порт связи"), {16, 32, 120, 18});
+    cbPortName  = Combo(GroupBox2, {"COM1", "COM2", "COM3", "COM4", "COM5"}, true, {16, 52, 232, 24});
+    Label4      = Caption(GroupBox2, QStringLiteral("скорость"), {16, 92, 120, 18});
     cbPortSpeed = Combo(GroupBox2, {"9600", "19200", "38400", "57600"}, false, {16, 112, 232, 24});
     cbPortSpeed->setEnabled(false);
 
@@ -100,7 +101,7 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     LoadSettings(directory);
     cbBGcolor->setCurrentIndex(iniFileData.bgColor < cbBGcolor->count() ? iniFileData.bgColor : -1);
     cbTEXTcolor->setCurrentIndex(iniFileData.txtColor < cbTEXTcolor->count() ? iniFileData.txtColor : -1);
-    selBgColor = iniFileData.bgColor;
+    selBgColor  = iniFileData.bgColor;
     selTxtColor = iniFileData.txtColor;
     cbPortName->setCurrentIndex(-1);
     const QString portName = QString::fromStdString(iniFileData.portName);
@@ -120,7 +121,8 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
 }
 
 void TFormConfig::ColourExample() {
-    if (const auto bg = EditorColorTable::Background(selBgColor)) SetBackground(stExample, QColor::fromRgb(*bg));
+    if (const auto bg = EditorColorTable::Background(selBgColor))
+        SetBackground(stExample, QColor::fromRgb(*bg));
     if (const auto fg = EditorColorTable::Text(selTxtColor)) SetForeground(stExample, QColor::fromRgb(*fg));
 }
 
@@ -135,7 +137,7 @@ void TFormConfig::cbTEXTcolorChange() {
 }
 
 void TFormConfig::btSaveClick() {
-    iniFileData.bgColor = static_cast<std::int16_t>(cbBGcolor->currentIndex());
+    iniFileData.bgColor  = static_cast<std::int16_t>(cbBGcolor->currentIndex());
     iniFileData.txtColor = static_cast<std::int16_t>(cbTEXTcolor->currentIndex());
     iniFileData.portName = cbPortName->currentText().toStdString();
     std::string error;
@@ -146,7 +148,9 @@ void TFormConfig::btSaveClick() {
     accept();
 }
 
-void TFormConfig::btCancelClick() { reject(); }
+void TFormConfig::btCancelClick() {
+    reject();
+}
 
 // ---------------------------------------------------------------------------------------------------
 

@@ -16,7 +16,7 @@ namespace quorvel {
 class TFormConfig : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     // programDirectory: where Quorvel.ini is (ends with '/').
     explicit TFormConfig(std::string programDirectory, QWidget* parent = nullptr);
 
@@ -31,10 +31,10 @@ public:
     QLabel* stExample;
     QToolButton *btCancel, *btSave;
 
-    std::int16_t selBgColor = 0;
+    std::int16_t selBgColor  = 0;
     std::int16_t selTxtColor = 0;
 
-private:
+  private:
     void ColourExample();
 
     std::string directory;

@@ -14,11 +14,11 @@ namespace {
 constexpr std::string_view kClearWord = "\x3E\xEE\xF7\xE8\xF1\xF2\xE8\xF2\xFC"; // >очистить
 constexpr std::string_view kResetWord = "\x3E\xF1\xE1\xF0\xEE\xF1";             // >сброс
 
-const QString kRunning = QStringLiteral(">>выполняю... ");
-const QString kNoAnswer = QStringLiteral(" ОШИБКА: плата не отвечает ! ");
-const QString kRefused = QStringLiteral(" ОШИБКА: команда отклонена!");
+const QString kRunning       = QStringLiteral(">>выполняю... ");
+const QString kNoAnswer      = QStringLiteral(" ОШИБКА: плата не отвечает ! ");
+const QString kRefused       = QStringLiteral(" ОШИБКА: команда отклонена!");
 const QString kMemoryFailure = QStringLiteral(" ОШИБКА: сбой памяти Quorvel !");
-const QString kOk = QStringLiteral(" OK");
+const QString kOk            = QStringLiteral(" OK");
 
 } // namespace
 
@@ -66,8 +66,8 @@ void TMainForm::ReplaceConsoleLine(int index, const QString& line) {
 QString TMainForm::ConsoleTransaction(bool& flag, const Waits& waits, bool eeprom) {
     AddConsoleLine(kRunning);
     ProcessMessages();
-    const int line = editConsol->document()->blockCount() - 1;
-    flag = true;
+    const int line       = editConsol->document()->blockCount() - 1;
+    flag                 = true;
     const int flagRounds = PumpingWait(waits.flagRounds, waits.flagStepMs, [&flag] { return !flag; });
     if (eeprom) {
         SleepMs(50);
@@ -75,10 +75,13 @@ QString TMainForm::ConsoleTransaction(bool& flag, const Waits& waits, bool eepro
     }
     const int replyRounds = PumpingWait(waits.replyRounds, waits.replyStepMs,
                                         [this] { return link.lastReplyCode == link.awaitedReplyCode; });
-    QString outcome = kOk;
-    if (flagRounds == waits.flagRounds || replyRounds == waits.replyRounds) outcome = kNoAnswer;
-    else if (eeprom && (link.lastReplyStatus & frame::kStatusBoardError)) outcome = kMemoryFailure;
-    else if (!eeprom && link.lastReplyStatus != 0) outcome = kRefused;
+    QString outcome       = kOk;
+    if (flagRounds == waits.flagRounds || replyRounds == waits.replyRounds)
+        outcome = kNoAnswer;
+    else if (eeprom && (link.lastReplyStatus & frame::kStatusBoardError))
+        outcome = kMemoryFailure;
+    else if (!eeprom && link.lastReplyStatus != 0)
+        outcome = kRefused;
     ReplaceConsoleLine(line, kRunning + outcome);
     return outcome;
 }
@@ -88,8 +91,8 @@ void TMainForm::editConsolKeyPress() {
     if (consoleBusy) return;
     consoleBusy = true;
 
-    const QTextBlock last = editConsol->document()->lastBlock();
-    const Cp1251Encoding line = Utf8ToCp1251(last.text().toStdString());
+    const QTextBlock last        = editConsol->document()->lastBlock();
+    const Cp1251Encoding line    = Utf8ToCp1251(last.text().toStdString());
     const std::string_view bytes = line.bytes;
 
     if (!line.invalid && bytes.substr(0, kClearWord.size()) == kClearWord) {
@@ -103,7 +106,8 @@ void TMainForm::editConsolKeyPress() {
     }
 
     if (line.invalid) {
-        AddConsoleLine(">>" + QString::fromUtf8(kInvalidCharacterText.data(), static_cast<int>(kInvalidCharacterText.size())));
+        AddConsoleLine(">>" + QString::fromUtf8(kInvalidCharacterText.data(),
+                                                static_cast<int>(kInvalidCharacterText.size())));
     } else if (bytes.substr(0, kResetWord.size()) == kResetWord) {
         ConsoleTransaction(link.boardResetPending, kResetWaits, false);
     } else {
@@ -113,7 +117,8 @@ void TMainForm::editConsolKeyPress() {
             const std::string_view text = ConsoleErrorText(compiled.error);
             AddConsoleLine(">>" + QString::fromUtf8(text.data(), static_cast<int>(text.size())));
         } else if (compiled.error == ceNone && compiled.kind == ckService) {
-            bool& flag = compiled.command == op::kEepromWrite ? link.eepromWritePending : link.eepromErasePending;
+            bool& flag =
+                compiled.command == op::kEepromWrite ? link.eepromWritePending : link.eepromErasePending;
             ConsoleTransaction(flag, kEepromWaits, true);
         } else if (compiled.error == ceNone && compiled.kind == ckPlain && compiled.command != 0) {
             link.directCommand = DirectCommandPayload(compiled.command);

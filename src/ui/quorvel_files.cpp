@@ -22,16 +22,18 @@
 namespace quorvel {
 namespace {
 
-const QString kFilter = QStringLiteral("Файлы программ Quorvel(*.txt)");
+const QString kFilter           = QStringLiteral("Файлы программ Quorvel(*.txt)");
 const QString kNewProgramHeader = QStringLiteral("//------- программа Quorvel -------");
 
-QString DirectoryOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+QString DirectoryOf(const QString& path) {
+    return QFileInfo(path).absolutePath();
+}
 
 } // namespace
 
 void TMainForm::AcceptTextAsUnchanged() {
     ProcessMessages();
-    textLength = EditorTextLength();
+    textLength      = EditorTextLength();
     knownTextLength = textLength;
     stError->setText(QString());
 }
@@ -47,8 +49,13 @@ void TMainForm::btNewClick() {
 
 void TMainForm::btLoadFromFileClick() {
     if (consoleMode) return;
-    const std::optional<QString> chosen = AppDialogs().OpenFileName(
-        {QStringLiteral("Открыть файл с программой..."), kFilter, saveFileName, DirectoryOf(openFileName), {}, false});
+    const std::optional<QString> chosen =
+        AppDialogs().OpenFileName({QStringLiteral("Открыть файл с программой..."),
+                                   kFilter,
+                                   saveFileName,
+                                   DirectoryOf(openFileName),
+                                   {},
+                                   false});
     if (!chosen) return;
     openFileName = *chosen;
 
@@ -60,7 +67,8 @@ void TMainForm::btLoadFromFileClick() {
     }
     const QByteArray bytes = file.readAll();
     QStringList lines;
-    for (const std::string& line : SplitProgramLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+    for (const std::string& line :
+         SplitProgramLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
         lines << QString::fromStdString(Cp1251ToUtf8(line));
     edit->setPlainText(lines.join('\n'));
     printName = openFileName;
@@ -72,9 +80,9 @@ void TMainForm::btLoadFromFileClick() {
 
 void TMainForm::btSaveToFileClick() {
     if (consoleMode) return;
-    const std::optional<QString> chosen = AppDialogs().SaveFileName({QStringLiteral("Сохранить программу..."), kFilter,
-                                                                    openFileName, DirectoryOf(saveFileName),
-                                                                    QStringLiteral("txt"), true});
+    const std::optional<QString> chosen =
+        AppDialogs().SaveFileName({QStringLiteral("Сохранить программу..."), kFilter, openFileName,
+                                   DirectoryOf(saveFileName), QStringLiteral("txt"), true});
     if (!chosen) return;
     saveFileName = *chosen;
 
@@ -116,7 +124,8 @@ void TMainForm::btPrintFileClick() {
     printer.setDocName(QFileInfo(printName).fileName());
     if (!AppDialogs().ChoosePrinter(printer)) return;
     QStringList lines;
-    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) lines << block.text();
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next())
+        lines << block.text();
     PrintProgram(printer, lines, QFileInfo(printName).fileName());
 }
 
@@ -128,13 +137,13 @@ bool PrintProgram(QPrinter& printer, const QStringList& lines, const QString& na
     font.setPointSize(10);
     painter.setFont(font);
     const QFontMetrics metrics(font, &printer);
-    const int lineHeight = metrics.lineSpacing();
-    const QRect area = painter.viewport();
+    const int lineHeight   = metrics.lineSpacing();
+    const QRect area       = painter.viewport();
     const int headerHeight = 2 * lineHeight;
-    const int perPage = std::max(1, (area.height() - headerHeight) / lineHeight);
-    const int pages = std::max(1, static_cast<int>((lines.size() + perPage - 1) / perPage));
-    const QString date = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy"));
-    const int numberWidth = static_cast<int>(QString::number(lines.size()).size());
+    const int perPage      = std::max(1, (area.height() - headerHeight) / lineHeight);
+    const int pages        = std::max(1, static_cast<int>((lines.size() + perPage - 1) / perPage));
+    const QString date     = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy"));
+    const int numberWidth  = static_cast<int>(QString::number(lines.size()).size());
 
     for (int page = 0; page < pages; ++page) {
         if (page > 0) printer.newPage();

@@ -15,14 +15,14 @@ namespace {
 
 constexpr int kDockMs = 1000;
 
-struct TopicSpec {
+struct TopicLabel {
     int label;
     const char* caption;
     int x, y;
 };
 
 // The labels as they stand on the panel; their numbers are not in page order (Label4 is sound).
-constexpr TopicSpec kTopics[] = {
+constexpr TopicLabel kTopics[] = {
     {2, "Основные правила и требования", 53, 10},
     {3, "объект порт ", 14, 37},
     {5, "объект реле", 14, 60},
@@ -72,15 +72,15 @@ THelpForm::THelpForm(QWidget* mainFormWidget) : QWidget(nullptr, Qt::Dialog), ma
     SetBackground(Panel1, colour::clBlack);
     Panel1->setMouseTracking(true);
     Panel1->installEventFilter(this);
-    for (const TopicSpec& spec : kTopics) {
-        auto* label = new QLabel(QString::fromUtf8(spec.caption), Panel1);
-        label->move(spec.x, spec.y);
+    for (const TopicLabel& topic : kTopics) {
+        auto* label = new QLabel(QString::fromUtf8(topic.caption), Panel1);
+        label->move(topic.x, topic.y);
         label->setFont(DesignFont(Face::Arial, 12));
         label->adjustSize();
         Plain(label);
         label->setMouseTracking(true);
         label->installEventFilter(this);
-        topics[static_cast<std::size_t>(spec.label - 2)] = label;
+        topics[static_cast<std::size_t>(topic.label - 2)] = label;
     }
 
     memMain = new QPlainTextEdit(this);
@@ -107,7 +107,8 @@ bool THelpForm::eventFilter(QObject* watched, QEvent* event) {
             return true; // a label ignores the move, which would reach Panel1 next and undo this
         }
         if (watched == Panel1 || watched == memMain->viewport()) Panel1MouseMove();
-    } else if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    } else if (event->type() == QEvent::MouseButtonRelease &&
+               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == Label1) {
             Label1Click();
             return true;
@@ -147,6 +148,8 @@ void THelpForm::Panel1MouseMove() {
     for (QLabel* label : topics) Plain(label);
 }
 
-void THelpForm::Timer1Timer() { DockBeside(this, mainForm); }
+void THelpForm::Timer1Timer() {
+    DockBeside(this, mainForm);
+}
 
 } // namespace quorvel

@@ -15,7 +15,7 @@ namespace quorvel {
 class THelpForm : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit THelpForm(QWidget* mainForm);
 
     void Label1Click();
@@ -32,10 +32,10 @@ public:
 
     QLabel* Topic(int label) const { return topics[static_cast<std::size_t>(label - 2)]; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QWidget* mainForm;
 };
 

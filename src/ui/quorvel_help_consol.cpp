@@ -10,7 +10,8 @@
 namespace quorvel {
 
 // "HelpConsolForm"
-THelpConsolForm::THelpConsolForm(QWidget* mainFormWidget) : QWidget(nullptr, Qt::Dialog), mainForm(mainFormWidget) {
+THelpConsolForm::THelpConsolForm(QWidget* mainFormWidget)
+    : QWidget(nullptr, Qt::Dialog), mainForm(mainFormWidget) {
     setWindowTitle(QStringLiteral("Справка Консоль"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(298, 607);
@@ -33,6 +34,8 @@ THelpConsolForm::THelpConsolForm(QWidget* mainFormWidget) : QWidget(nullptr, Qt:
     Timer1->start();
 }
 
-void THelpConsolForm::Timer1Timer() { DockBeside(this, mainForm); }
+void THelpConsolForm::Timer1Timer() {
+    DockBeside(this, mainForm);
+}
 
 } // namespace quorvel

@@ -11,14 +11,14 @@ namespace quorvel {
 class THelpConsolForm : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit THelpConsolForm(QWidget* mainForm);
     void Timer1Timer();
 
     QPlainTextEdit* Memo1;
     QTimer* Timer1;
 
-private:
+  private:
     QWidget* mainForm;
 };
 

@@ -25,19 +25,19 @@
 #include "ui/icons.h"
 #include "ui/quorvel_help.h"
 #include "ui/quorvel_help_consol.h"
-#include "ui/virtual_board_window.h"
 #include "ui/style.h"
+#include "ui/virtual_board_window.h"
 
 namespace quorvel {
 namespace {
 
-constexpr int kTimerMs = 100;
-constexpr int kStartPauseMs = 50;
-constexpr int kCheckPauseMs = 1000;
-constexpr int kCloseStepMs = 50;
+constexpr int kTimerMs                = 100;
+constexpr int kStartPauseMs           = 50;
+constexpr int kCheckPauseMs           = 1000;
+constexpr int kCloseStepMs            = 50;
 const char* const kDefaultProgramName = "прог_0001.txt";
 
-struct ToolButtonSpec {
+struct ToolButtonLayout {
     QToolButton* TMainForm::*member;
     int x, y, w, h;
     ToolPicture picture;
@@ -45,7 +45,7 @@ struct ToolButtonSpec {
 };
 
 // Tool buttons in the order of the bar.
-const ToolButtonSpec kToolButtons[] = {
+const ToolButtonLayout kToolButtons[] = {
     {&TMainForm::btNew, 9, 4, 52, 54, ToolPicture::New, "новый..."},
     {&TMainForm::btLoadFromFile, 71, 4, 52, 54, ToolPicture::Open, "открыть файл с программой"},
     {&TMainForm::btSaveToFile, 133, 4, 52, 54, ToolPicture::Save, "записать программу в файл"},
@@ -101,7 +101,8 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     // 6.-7. The port owner and the first open.
     kxcom = std::make_unique<TKXCOM>(&link, [this] {
         // "ППЗУ = записать" keeps the virtual board's program next to the program.
-        if (!virtualBoard) virtualBoard = std::make_unique<VirtualBoard>(environment.directory + kVirtualEepromFile);
+        if (!virtualBoard)
+            virtualBoard = std::make_unique<VirtualBoard>(environment.directory + kVirtualEepromFile);
         return virtualBoard->DevicePath();
     });
     link.Attach(kxcom.get());
@@ -113,16 +114,16 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     // 10.-13.
     saveFileName = QString::fromStdString(environment.directory) + QString::fromUtf8(kDefaultProgramName);
     openFileName = saveFileName;
-    printName = saveFileName;
+    printName    = saveFileName;
     program.imageWordCount = 0;
     ApplyEditorColors();
     knownTextLength = 2;
-    textLength = 2;
+    textLength      = 2;
     // 14.-15. The key hook and the timer.
     qApp->installEventFilter(this);
     Tm->start();
     // The program's other windows: the two help windows, hidden until asked for.
-    HelpForm = std::make_unique<THelpForm>(this);
+    HelpForm       = std::make_unique<THelpForm>(this);
     HelpConsolForm = std::make_unique<THelpConsolForm>(this);
     UpdateBoardWindow();
 }
@@ -166,15 +167,15 @@ void TMainForm::BuildForm() {
     SetBackground(this, colour::clBtnFace);
     setFont(DesignFont(Face::SansSerif, 11));
 
-    for (const ToolButtonSpec& spec : kToolButtons) {
+    for (const ToolButtonLayout& layout : kToolButtons) {
         auto* button = new QToolButton(this);
-        button->setGeometry(spec.x, spec.y, spec.w, spec.h);
-        button->setToolTip(QString::fromUtf8(spec.hint));
-        button->setIcon(ToolIcon(spec.picture, QSize(40, 40)));
+        button->setGeometry(layout.x, layout.y, layout.w, layout.h);
+        button->setToolTip(QString::fromUtf8(layout.hint));
+        button->setIcon(ToolIcon(layout.picture, QSize(40, 40)));
         button->setIconSize(QSize(40, 40));
         button->setAutoRaise(false);
         button->setFocusPolicy(Qt::NoFocus);
-        this->*spec.member = button;
+        this->*layout.member = button;
     }
     btSend->setFont(DesignFont(Face::SansSerif, 13, true));
     connect(btCheck, &QToolButton::clicked, this, [this] { btCheckClick(); });
@@ -187,17 +188,17 @@ void TMainForm::BuildForm() {
     connect(btParam, &QToolButton::clicked, this, [this] { btParamClick(); });
 
     PanelFreeResult = Panel(this, {8, 64, 505, 522}, QFrame::Sunken, colour::clActiveBorder);
-    edit = TextArea(PanelFreeResult, {11, 5, 483, 485}, DesignFont(Face::CourierNew, 16));
-    editConsol = TextArea(PanelFreeResult, {10, 5, 488, 486}, DesignFont(Face::CourierNew, 15));
+    edit            = TextArea(PanelFreeResult, {11, 5, 483, 485}, DesignFont(Face::CourierNew, 16));
+    editConsol      = TextArea(PanelFreeResult, {10, 5, 488, 486}, DesignFont(Face::CourierNew, 15));
     SetBackground(editConsol, colour::clGreen);
     SetForeground(editConsol, colour::clYellow);
     editConsol->setPlainText(ConsoleHeader(false).join('\n'));
     editConsol->moveCursor(QTextCursor::End);
     editConsol->hide();
 
-    Panel3 = Panel(PanelFreeResult, {10, 492, 483, 27}, QFrame::Raised, colour::clWhite);
+    Panel3    = Panel(PanelFreeResult, {10, 492, 483, 27}, QFrame::Raised, colour::clWhite);
     stNumLine = FramedText(Panel3, {5, 5, 132, 20}, DesignFont(Face::CourierNew, 15, true), colour::clBlue);
-    stError = FramedText(Panel3, {142, 5, 337, 20}, DesignFont(Face::Arial, 15, true), colour::clBlack);
+    stError   = FramedText(Panel3, {142, 5, 337, 20}, DesignFont(Face::Arial, 15, true), colour::clBlack);
 
     BuildMonitorPanel();
 
@@ -226,14 +227,17 @@ void TMainForm::LoadGlyphs() {
                   {&TMainForm::glyphBackUp, "Res/back1.bmp"}, {&TMainForm::glyphBackDown, "Res/back2.bmp"}};
     for (const auto& g : glyphs) {
         const QString path = QString::fromStdString(environment.directory) + g.file;
-        if (!(this->*g.member).load(path, "BMP")) throw std::runtime_error("Cannot open file " + path.toStdString());
+        if (!(this->*g.member).load(path, "BMP"))
+            throw std::runtime_error("Cannot open file " + path.toStdString());
     }
 }
 
 void TMainForm::ApplyEditorColors() {
     // An index outside the table leaves that colour as it was.
-    if (const auto bg = EditorColorTable::Background(iniFileData.bgColor)) SetBackground(edit, QColor::fromRgb(*bg));
-    if (const auto fg = EditorColorTable::Text(iniFileData.txtColor)) SetForeground(edit, QColor::fromRgb(*fg));
+    if (const auto bg = EditorColorTable::Background(iniFileData.bgColor))
+        SetBackground(edit, QColor::fromRgb(*bg));
+    if (const auto fg = EditorColorTable::Text(iniFileData.txtColor))
+        SetForeground(edit, QColor::fromRgb(*fg));
     ProcessMessages();
 }
 
@@ -249,10 +253,18 @@ void TMainForm::ShowMessage(const QString& text, const QColor& colour) {
 // ---------------------------------------------------------------------------------------------------
 // The link's view of the window.
 
-void TMainForm::ShowPortState(const std::string& text) { SetStatusText(0, QString::fromStdString(text)); }
-void TMainForm::ErrorBeep() { AppDialogs().MessageBeep(BeepKind::Error); }
-void TMainForm::ShowMessageBox(const std::string& text) { AppDialogs().ShowMessage(QString::fromStdString(text)); }
-void TMainForm::ShowEepromError() { stError->setText(QStringLiteral("ERROR EEPROM")); }
+void TMainForm::ShowPortState(const std::string& text) {
+    SetStatusText(0, QString::fromStdString(text));
+}
+void TMainForm::ErrorBeep() {
+    AppDialogs().MessageBeep(BeepKind::Error);
+}
+void TMainForm::ShowMessageBox(const std::string& text) {
+    AppDialogs().ShowMessage(QString::fromStdString(text));
+}
+void TMainForm::ShowEepromError() {
+    stError->setText(QStringLiteral("ERROR EEPROM"));
+}
 
 RunControlButton TMainForm::RunControlDown() const {
     if (btPlay->isChecked()) return RunControlButton::Play;
@@ -264,7 +276,8 @@ RunControlButton TMainForm::RunControlDown() const {
 // Keys.
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && HandleAppMessage(watched, static_cast<QKeyEvent*>(event))) return true;
+    if (event->type() == QEvent::KeyPress && HandleAppMessage(watched, static_cast<QKeyEvent*>(event)))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -275,10 +288,17 @@ bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
     if (!widget) return false;
     if (consoleMode == 0 && !(key->modifiers() & Qt::AltModifier)) {
         switch (key->key()) {
-        case Qt::Key_F1: btHelpClick(); return true;
-        case Qt::Key_F5: btCheckClick(); return true;
-        case Qt::Key_F8: btSendClick(); return true;
-        default: break;
+        case Qt::Key_F1:
+            btHelpClick();
+            return true;
+        case Qt::Key_F5:
+            btCheckClick();
+            return true;
+        case Qt::Key_F8:
+            btSendClick();
+            return true;
+        default:
+            break;
         }
     }
     if (key->key() == Qt::Key_F10 && widget->window() == this) return FormKeyDown(key);
@@ -339,7 +359,7 @@ void TMainForm::btCheckClick() {
         lines.push_back({bytes.back(), encoded.invalid.has_value()});
     }
     const CheckMessage message = CheckProgram(lines, program);
-    const QColor colour = message.colour == MessageColour::clGreen ? colour::clGreen : colour::clRed;
+    const QColor colour        = message.colour == MessageColour::clGreen ? colour::clGreen : colour::clRed;
     ShowMessage(QString::fromStdString(message.text), colour);
 }
 
@@ -371,8 +391,10 @@ void TMainForm::FormClose() {
     std::string error;
     if (!SaveSettings(environment.directory, &error)) {
         // The window closes all the same; a close asked for by a signal must not wait on a box.
-        if (closingFromSignal) std::fprintf(stderr, "%s\n", error.c_str());
-        else AppDialogs().ErrorBox(QString::fromStdString(error));
+        if (closingFromSignal)
+            std::fprintf(stderr, "%s\n", error.c_str());
+        else
+            AppDialogs().ErrorBox(QString::fromStdString(error));
     }
     Tm->stop();
     ShutDownLink();

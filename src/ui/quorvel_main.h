@@ -51,7 +51,7 @@ struct ProgramEnvironment {
 class TMainForm : public QWidget, public LinkView {
     Q_OBJECT
 
-public:
+  public:
     explicit TMainForm(ProgramEnvironment environment, QWidget* parent = nullptr);
     ~TMainForm() override;
 
@@ -133,12 +133,12 @@ public:
     std::unique_ptr<TVirtualBoardForm> BoardForm;
     void UpdateBoardWindow();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     bool HandleAppMessage(QObject* receiver, QKeyEvent* key);
     bool IsConsoleEnter(QObject* receiver, const QKeyEvent* key) const;
     void AddConsoleLine(const QString& line);
@@ -153,8 +153,8 @@ private:
     void AcceptTextAsUnchanged(); // after New, Open, Save: the text counts as unchanged
 
     ProgramEnvironment environment;
-    bool closing = false;
-    bool consoleBusy = false;
+    bool closing           = false;
+    bool consoleBusy       = false;
     bool closingFromSignal = false;
 };
 

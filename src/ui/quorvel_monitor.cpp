@@ -14,12 +14,12 @@
 namespace quorvel {
 namespace {
 
-constexpr int kPortRows[] = {38, 56, 73, 91, 109, 127, 145};
-constexpr int kSwitchRows[] = {188, 211, 235, 258, 281, 304};
-constexpr int kRelayRows[] = {188, 211, 234, 257};
+constexpr int kPortRows[]     = {38, 56, 73, 91, 109, 127, 145};
+constexpr int kSwitchRows[]   = {188, 211, 235, 258, 281, 304};
+constexpr int kRelayRows[]    = {188, 211, 234, 257};
 constexpr int kTicksPerSecond = 10;
-constexpr int kBlinkOnTick = 5;
-constexpr int kBlinkOffTick = 9;
+constexpr int kBlinkOnTick    = 5;
+constexpr int kBlinkOffTick   = 9;
 
 QLabel* Text(QWidget* parent, const QString& caption, QRect geometry, const QFont& font) {
     auto* label = new QLabel(caption, parent);
@@ -45,7 +45,8 @@ void Bevel(QWidget* parent, int y) {
 
 QString Bits(std::uint8_t byte) {
     return QString::asprintf("%u%u%u%u%u%u%u%u", (byte >> 7) & 1u, (byte >> 6) & 1u, (byte >> 5) & 1u,
-                             (byte >> 4) & 1u, (byte >> 3) & 1u, (byte >> 2) & 1u, (byte >> 1) & 1u, byte & 1u);
+                             (byte >> 4) & 1u, (byte >> 3) & 1u, (byte >> 2) & 1u, (byte >> 1) & 1u,
+                             byte & 1u);
 }
 
 // The system's date and time separators, as its short formats write them.
@@ -62,7 +63,7 @@ void TMainForm::BuildMonitorPanel() {
     pnControl->setGeometry(528, 64, 170, 521);
     pnControl->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pnControl->hide();
-    const QFont mono = DesignFont(Face::CourierNew, 13);
+    const QFont mono  = DesignFont(Face::CourierNew, 13);
     const QFont plain = font();
 
     Text(pnControl, QStringLiteral("ШАГ"), {56, 7, 30, 16}, mono);
@@ -72,25 +73,28 @@ void TMainForm::BuildMonitorPanel() {
     for (int i = 0; i < 7; ++i) {
         const int y = kPortRows[i];
         Text(pnControl, QStringLiteral("порт_%1=").arg(i + 1), {i == 0 ? 8 : 6, y, 60, 16}, mono);
-        stP[i] = Cell(pnControl, QStringLiteral("00000000"), {68, y, 61, 16}, colour::clBtnFace);
+        stP[i]  = Cell(pnControl, QStringLiteral("00000000"), {68, y, 61, 16}, colour::clBtnFace);
         stPd[i] = Cell(pnControl, QStringLiteral("255"), {131, y, 31, 16}, colour::clBtnFace);
         stP[i]->setFont(plain);
         stPd[i]->setFont(plain);
     }
     Bevel(pnControl, 172);
     for (int i = 0; i < 6; ++i) {
-        stKey[i] = Cell(pnControl, QStringLiteral("ключ_%1").arg(i + 1), {8, kSwitchRows[i], 52, 20}, colour::clSilver);
+        stKey[i] = Cell(pnControl, QStringLiteral("ключ_%1").arg(i + 1), {8, kSwitchRows[i], 52, 20},
+                        colour::clSilver);
         stKey[i]->setFont(mono);
     }
     for (int i = 0; i < 4; ++i) {
-        stRele[i] = Cell(pnControl, QStringLiteral("реле_%1").arg(i + 1), {67, kRelayRows[i], 52, 20}, colour::clSilver);
-        stButton[i] = Cell(pnControl, QStringLiteral("кн_%1").arg(i + 1), {125, kRelayRows[i], 36, 20}, colour::clSilver);
+        stRele[i]   = Cell(pnControl, QStringLiteral("реле_%1").arg(i + 1), {67, kRelayRows[i], 52, 20},
+                           colour::clSilver);
+        stButton[i] = Cell(pnControl, QStringLiteral("кн_%1").arg(i + 1), {125, kRelayRows[i], 36, 20},
+                           colour::clSilver);
         stRele[i]->setFont(mono);
         stButton[i]->setFont(mono);
     }
     QFont bold = mono;
     bold.setBold(true);
-    Text(pnControl, QString(QChar(0x0410)), {96, 287, 12, 16}, bold); // А
+    Text(pnControl, QString(QChar(0x0410)), {96, 287, 12, 16}, bold);  // А
     Text(pnControl, QString(QChar(0x0412)), {124, 287, 12, 16}, bold); // В
     stVarA = Cell(pnControl, QStringLiteral("255"), {75, 305, 35, 19}, colour::clWhite);
     stVarB = Cell(pnControl, QStringLiteral("255"), {123, 305, 35, 19}, colour::clWhite);
@@ -121,7 +125,7 @@ void TMainForm::BuildMonitorPanel() {
         button->setFocusPolicy(Qt::NoFocus);
         runControlGroup->addButton(button);
         this->*c.button = button;
-        auto* led = new QFrame(Panel1);
+        auto* led       = new QFrame(Panel1);
         led->setGeometry(119, c.y, 5, c.ledHeight);
         SetBackground(led, colour::clSilver);
         this->*c.led = led;
@@ -132,7 +136,9 @@ void TMainForm::BuildMonitorPanel() {
     btBack->setChecked(true);
 }
 
-void TMainForm::ShowGlyph(QToolButton* button, const QPixmap& glyph) { button->setIcon(QIcon(glyph)); }
+void TMainForm::ShowGlyph(QToolButton* button, const QPixmap& glyph) {
+    button->setIcon(QIcon(glyph));
+}
 
 // A click on the button that was already down sends nothing; a click on another one sends exactly one
 // request, for whichever button is down when the request goes out.
@@ -172,7 +178,7 @@ void TMainForm::TmTimer() {
 
     // The lamps follow every status block; the values only while the board lets the panel refresh.
     const BoardStatus& status = link.boardStatus;
-    const std::uint8_t run = status.bytes[BoardStatus::kRunState];
+    const std::uint8_t run    = status.bytes[BoardStatus::kRunState];
     SetBackground(ledRun, run & BoardStatus::kRunning ? colour::clLime : colour::clGray);
     SetBackground(ledStop, run & BoardStatus::kStopped ? colour::clLime : colour::clGray);
     SetBackground(ledBack, run & BoardStatus::kAtInitialState ? colour::clLime : colour::clGray);
@@ -182,7 +188,9 @@ void TMainForm::TmTimer() {
             stP[i]->setText(Bits(status.Port(i + 1)));
             stPd[i]->setText(QString::number(status.Port(i + 1)));
         }
-        auto light = [](QLabel* cell, bool on) { SetBackground(cell, on ? colour::clLime : colour::clSilver); };
+        auto light = [](QLabel* cell, bool on) {
+            SetBackground(cell, on ? colour::clLime : colour::clSilver);
+        };
         for (int i = 0; i < 6; ++i) light(stKey[i], status.bytes[BoardStatus::kKeys] & (1u << i));
         for (int i = 0; i < 4; ++i) light(stRele[i], status.bytes[BoardStatus::kRelays] & (1u << i));
         for (int i = 0; i < 4; ++i) light(stButton[i], status.bytes[BoardStatus::kButtons] & (1u << i));
@@ -197,11 +205,12 @@ void TMainForm::TmTimer() {
 
     if (tickCount == kTicksPerSecond) {
         const QLocale locale = QLocale::system();
-        const QChar date = Separator(locale.dateFormat(QLocale::ShortFormat), '/');
-        const QChar time = Separator(locale.timeFormat(QLocale::ShortFormat), ':');
-        const QDateTime now = QDateTime::currentDateTime();
-        SetStatusText(2, now.toString(QStringLiteral("   dd%1MM%1yyyy                   hh%2mm%2ss").arg(date, time)));
-        tickCount = 0;
+        const QChar date     = Separator(locale.dateFormat(QLocale::ShortFormat), '/');
+        const QChar time     = Separator(locale.timeFormat(QLocale::ShortFormat), ':');
+        const QDateTime now  = QDateTime::currentDateTime();
+        SetStatusText(
+            2, now.toString(QStringLiteral("   dd%1MM%1yyyy                   hh%2mm%2ss").arg(date, time)));
+        tickCount  = 0;
         textLength = EditorTextLength();
         if (textLength != knownTextLength) {
             knownTextLength = textLength;
@@ -212,7 +221,8 @@ void TMainForm::TmTimer() {
     }
 
     if (link.linkWatchdog != 0) {
-        SetStatusText(1, QString::asprintf("СВЯЗЬ-ОК  ( I/O count: %06ld )", static_cast<long>(link.ioCount)));
+        SetStatusText(1,
+                      QString::asprintf("СВЯЗЬ-ОК  ( I/O count: %06ld )", static_cast<long>(link.ioCount)));
         if (pnControl->isHidden()) pnControl->show();
     } else {
         if (tickCount == kBlinkOnTick) SetStatusText(1, QStringLiteral("       НЕТ СВЯЗИ !!!    "));

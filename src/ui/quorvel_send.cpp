@@ -13,18 +13,20 @@
 namespace quorvel {
 namespace {
 
-constexpr int kStartDelayMs = 500;
-constexpr int kTakeRounds = 10; // one budget for both take waits
-constexpr int kTakeStepMs = 50;
-constexpr int kQueryReplyRounds = 10;
-constexpr int kQueryReplyStepMs = 50;
+constexpr int kStartDelayMs      = 500;
+constexpr int kTakeRounds        = 10; // one budget for both take waits
+constexpr int kTakeStepMs        = 50;
+constexpr int kQueryReplyRounds  = 10;
+constexpr int kQueryReplyStepMs  = 50;
 constexpr int kUploadReplyRounds = 100;
 constexpr int kUploadReplyStepMs = 30;
 const QString kSeparator(49, QLatin1Char('-'));
 const QString kNoAnswer = QStringLiteral("<<< ОШИБКА: плата не отвечает ! ");
 
 // A pause the user can read, with the link kept running.
-void ReadingPause(int rounds, int stepMs) { PumpingWait(rounds, stepMs, [] { return false; }); }
+void ReadingPause(int rounds, int stepMs) {
+    PumpingWait(rounds, stepMs, [] { return false; });
+}
 
 } // namespace
 
@@ -48,7 +50,9 @@ TFormLink::TFormLink(ExchangeScheduler& scheduler, QWidget* mainForm) : QDialog(
     Tm->start();
 }
 
-void TFormLink::Add(const QString& line) { Memo1->appendPlainText(line); }
+void TFormLink::Add(const QString& line) {
+    Memo1->appendPlainText(line);
+}
 
 QStringList TFormLink::MemoLines() const {
     QStringList lines;
@@ -62,10 +66,10 @@ void TFormLink::TmTimer() {
     // Does the board answer?
     Add(QStringLiteral(">>> Запрос статуса "));
     link.linkQueryPending = true;
-    int t = PumpingWait(kTakeRounds, kTakeStepMs, [this] { return !link.linkQueryPending; });
-    int r = PumpingWait(kQueryReplyRounds, kQueryReplyStepMs,
-                        [this] { return link.lastReplyCode == link.awaitedReplyCode; });
-    bool failed = r == kQueryReplyRounds || t == kTakeRounds;
+    int t                 = PumpingWait(kTakeRounds, kTakeStepMs, [this] { return !link.linkQueryPending; });
+    int r                 = PumpingWait(kQueryReplyRounds, kQueryReplyStepMs,
+                                        [this] { return link.lastReplyCode == link.awaitedReplyCode; });
+    bool failed           = r == kQueryReplyRounds || t == kTakeRounds;
     Add(failed ? kNoAnswer : QStringLiteral("<<< OK "));
     Add(kSeparator);
     ProcessMessages();
@@ -130,9 +134,11 @@ void TMainForm::btSendClick() {
     ShowMessage(QStringLiteral("загрузка программы..."), colour::clBlue);
     TFormLink dialog(link, this);
     const bool loaded = dialog.exec() == QDialog::Accepted;
-    lastUploadMemo = dialog.MemoLines();
-    if (loaded) ShowMessage(QStringLiteral("загрузка программы...ОК"), colour::clGreen);
-    else ShowMessage(QStringLiteral("загрузка программы...ОШИБКА"), colour::clRed);
+    lastUploadMemo    = dialog.MemoLines();
+    if (loaded)
+        ShowMessage(QStringLiteral("загрузка программы...ОК"), colour::clGreen);
+    else
+        ShowMessage(QStringLiteral("загрузка программы...ОШИБКА"), colour::clRed);
 }
 
 } // namespace quorvel

@@ -17,7 +17,7 @@ class ExchangeScheduler;
 class TFormLink : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     TFormLink(ExchangeScheduler& link, QWidget* mainForm);
 
     void TmTimer();
@@ -26,7 +26,7 @@ public:
     QPlainTextEdit* Memo1;
     QTimer* Tm;
 
-private:
+  private:
     void Add(const QString& line);
 
     ExchangeScheduler& link;

@@ -7,10 +7,18 @@ namespace quorvel {
 QFont DesignFont(Face face, int pixelSize, bool bold) {
     QFont font;
     switch (face) {
-    case Face::CourierNew: font.setFamilies({"Liberation Mono", "Courier New", "DejaVu Sans Mono"}); break;
-    case Face::Arial: font.setFamilies({"Liberation Sans", "Arial", "DejaVu Sans"}); break;
-    case Face::TimesNewRoman: font.setFamilies({"Liberation Serif", "Times New Roman", "DejaVu Serif"}); break;
-    case Face::SansSerif: font.setFamilies({"DejaVu Sans", "Tahoma"}); break;
+    case Face::CourierNew:
+        font.setFamilies({"Liberation Mono", "Courier New", "DejaVu Sans Mono"});
+        break;
+    case Face::Arial:
+        font.setFamilies({"Liberation Sans", "Arial", "DejaVu Sans"});
+        break;
+    case Face::TimesNewRoman:
+        font.setFamilies({"Liberation Serif", "Times New Roman", "DejaVu Serif"});
+        break;
+    case Face::SansSerif:
+        font.setFamilies({"DejaVu Sans", "Tahoma"});
+        break;
     }
     font.setPixelSize(pixelSize);
     font.setBold(bold);
@@ -38,7 +46,11 @@ void SetForeground(QWidget* widget, const QColor& colour) {
     widget->setPalette(p);
 }
 
-QColor Foreground(const QWidget* widget) { return widget->palette().color(QPalette::WindowText); }
-QColor Background(const QWidget* widget) { return widget->palette().color(QPalette::Window); }
+QColor Foreground(const QWidget* widget) {
+    return widget->palette().color(QPalette::WindowText);
+}
+QColor Background(const QWidget* widget) {
+    return widget->palette().color(QPalette::Window);
+}
 
 } // namespace quorvel

@@ -11,14 +11,14 @@
 namespace quorvel {
 namespace {
 
-constexpr int kWidth = 300;
-constexpr int kHeight = 607;
+constexpr int kWidth     = 300;
+constexpr int kHeight    = 607;
 constexpr int kRefreshMs = 100;
-constexpr int kDockMs = 1000;
-constexpr int kLedPitch = 26;
-constexpr int kLedLeft = 84;
-constexpr int kPortTop = 62;
-constexpr int kRowPitch = 30;
+constexpr int kDockMs    = 1000;
+constexpr int kLedPitch  = 26;
+constexpr int kLedLeft   = 84;
+constexpr int kPortTop   = 62;
+constexpr int kRowPitch  = 30;
 
 const QColor kPanel{0xEE, 0xF1, 0xEC};
 const QColor kInk{0x2B, 0x33, 0x2E};
@@ -73,8 +73,14 @@ TVirtualBoardForm::TVirtualBoardForm(BoardEmulator& emulator, QWidget* mainFormW
         button->setGeometry(18 + i * 68, kHeight - 70, 60, 52);
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolTip(QStringLiteral("нажать и держать (клавиша %1)").arg(i + 1));
-        connect(button, &QPushButton::pressed, this, [this, i] { board.SetButton(i + 1, true); Refresh(); });
-        connect(button, &QPushButton::released, this, [this, i] { board.SetButton(i + 1, false); Refresh(); });
+        connect(button, &QPushButton::pressed, this, [this, i] {
+            board.SetButton(i + 1, true);
+            Refresh();
+        });
+        connect(button, &QPushButton::released, this, [this, i] {
+            board.SetButton(i + 1, false);
+            Refresh();
+        });
         buttons[static_cast<std::size_t>(i)] = button;
     }
 
@@ -133,9 +139,10 @@ void TVirtualBoardForm::paintEvent(QPaintEvent*) {
 
     p.setPen(kInk);
     p.setFont(DesignFont(Face::SansSerif, 15, true));
-    p.drawText(QRect(16, 10, kWidth - 32, 22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Виртуальная плата"));
+    p.drawText(QRect(16, 10, kWidth - 32, 22), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Виртуальная плата"));
     p.setFont(DesignFont(Face::SansSerif, 11));
-    const char* run = s.runState == BoardMachine::kRunning  ? "работает"
+    const char* run = s.runState == BoardMachine::kRunning   ? "работает"
                       : s.runState == BoardMachine::kStopped ? "остановлена"
                                                              : "в исходном";
     p.setPen(s.runState == BoardMachine::kRunning ? kSwitchOn.darker(130) : kMuted);
@@ -144,22 +151,26 @@ void TVirtualBoardForm::paintEvent(QPaintEvent*) {
     // Ports: bit 1 leftmost, as the eight digits of a program are written.
     p.setPen(kMuted);
     for (int bit = 0; bit < 8; ++bit)
-        p.drawText(QRect(kLedLeft + bit * kLedPitch - 10, kPortTop - 24, 20, 14), Qt::AlignCenter, QString::number(bit + 1));
+        p.drawText(QRect(kLedLeft + bit * kLedPitch - 10, kPortTop - 24, 20, 14), Qt::AlignCenter,
+                   QString::number(bit + 1));
     for (int port = 0; port < 7; ++port) {
         const int y = kPortTop + port * kRowPitch;
         p.setPen(kInk);
-        p.drawText(QRect(14, y - 9, 60, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("порт_%1").arg(port + 1));
-        for (int bit = 0; bit < 8; ++bit) Led(p, QPointF(kLedLeft + bit * kLedPitch, y), s.ports[port] & (1u << bit), kLedOn);
+        p.drawText(QRect(14, y - 9, 60, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("порт_%1").arg(port + 1));
+        for (int bit = 0; bit < 8; ++bit)
+            Led(p, QPointF(kLedLeft + bit * kLedPitch, y), s.ports[port] & (1u << bit), kLedOn);
     }
 
     int y = kPortTop + 7 * kRowPitch;
     p.setPen(kMuted);
     p.drawLine(14, y - 4, kWidth - 14, y - 4);
     for (int i = 0; i < 4; ++i)
-        Switch(p, QRectF(14 + i * 68, y + 8, 62, 26), QStringLiteral("реле_%1").arg(i + 1), s.relays & (1u << i));
+        Switch(p, QRectF(14 + i * 68, y + 8, 62, 26), QStringLiteral("реле_%1").arg(i + 1),
+               s.relays & (1u << i));
     for (int i = 0; i < 6; ++i)
-        Switch(p, QRectF(14 + (i % 3) * 91, y + 44 + (i / 3) * 32, 85, 26), QStringLiteral("ключ_%1").arg(i + 1),
-               s.keys & (1u << i));
+        Switch(p, QRectF(14 + (i % 3) * 91, y + 44 + (i / 3) * 32, 85, 26),
+               QStringLiteral("ключ_%1").arg(i + 1), s.keys & (1u << i));
 
     y += 120;
     p.setPen(kMuted);

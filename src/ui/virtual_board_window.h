@@ -18,11 +18,11 @@ class BoardEmulator;
 class TVirtualBoardForm : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     TVirtualBoardForm(BoardEmulator& board, QWidget* mainForm);
 
-    void Refresh();  // reads the board's state; repaints only when it changed
-    void Dock();     // against the main window's left edge
+    void Refresh(); // reads the board's state; repaints only when it changed
+    void Dock();    // against the main window's left edge
     void PressButton(int number, bool pressed);
 
     std::array<QPushButton*, 4> buttons{};
@@ -30,12 +30,12 @@ public:
     QTimer* dockTimer;
     const BoardState& Shown() const { return shown; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
-private:
+  private:
     BoardEmulator& board;
     QWidget* mainForm;
     BoardState shown;
