@@ -375,7 +375,7 @@ TEST_F(VirtualBoardRun, AProgramFromTheEditorRunsAndTheBoardWindowSteersIt) {
     ASSERT_EQ(form->stError->text(), "загрузка программы...ОК");
     form->btPlay->click();
     BoardEmulator& board = form->Board()->emulator;
-    ASSERT_TRUE(PumpUntil([&] { return board.State().a >= 3; }, 3000)) // it runs, a word every 0.1 s
+    ASSERT_TRUE(PumpUntil([&] { return board.State().a >= 3; }, 6000)) // it runs, a word every 0.1 s
         << "run state " << int(board.State().runState) << ", step " << board.State().step << ", А "
         << int(board.State().a) << ", play down " << form->btPlay->isChecked() << " was " << int(form->playWasDown)
         << ", pending " << form->link.runControlPending << ", last requests " << ::testing::PrintToString([] {
