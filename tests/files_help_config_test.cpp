@@ -229,6 +229,7 @@ TEST_F(Settings, PortNamesColoursSaveAndCancel) {
     iniFileData.portName = "com1";
     ASSERT_TRUE(SaveSettings(directory->Path()));
     WithConfig(form, [](TFormConfig& d) {
+        if (const char* shot = std::getenv("QUORVEL_SCREENSHOT_CONFIG")) d.grab().save(shot);
         EXPECT_EQ(d.cbPortName->count(), 6);
         EXPECT_EQ(d.cbPortName->currentIndex(), 5);
         EXPECT_EQ(d.cbPortName->currentText(), "com1");
@@ -294,6 +295,10 @@ TEST_F(Help, EachTopicShowsItsPage) {
             << "Label" << t.label;
     }
     EXPECT_EQ(form->HelpConsolForm->Memo1->document()->blockCount(), static_cast<int>(ConsoleHelpText().size()));
+    if (const char* shot = std::getenv("QUORVEL_SCREENSHOT_HELP")) {
+        QTest::mouseClick(help.Topic(3), Qt::LeftButton);
+        help.grab().save(shot);
+    }
 }
 
 TEST_F(Help, HoverHighlight) {

@@ -87,7 +87,7 @@ THelpForm::THelpForm(QWidget* mainFormWidget) : QWidget(nullptr, Qt::Dialog), ma
     memMain->setGeometry(0, 258, 297, 351);
     memMain->setReadOnly(true);
     memMain->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memMain->setFont(DesignFont(Face::SansSerif, 12));
+    memMain->setFont(DesignFont(Face::Arial, 12)); // nearer Tahoma's width than DejaVu Sans, so the lines fit
     SetBackground(memMain, colour::clBlack);
     SetForeground(memMain, colour::clWhite);
     memMain->viewport()->setCursor(Qt::ArrowCursor);
