@@ -140,6 +140,29 @@ bool BoardMachine::ExecuteOutput(CommandWord word) {
     return true;
 }
 
+namespace {
+
+// The condition words: the next word runs only when they hold.
+bool IsCondition(std::uint8_t high) {
+    switch (high) {
+    case op::kButtonPressed:
+    case op::kButtonReleased:
+    case op::kAIsZero:
+    case op::kBIsZero:
+    case op::kAEquals:
+    case op::kBEquals:
+    case op::kAGreater:
+    case op::kBGreater:
+    case op::kALess:
+    case op::kBLess:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool BoardMachine::ConditionHolds(CommandWord word) const {
     const std::uint8_t n = Low(word);
     switch (High(word)) {
@@ -223,10 +246,7 @@ std::int64_t BoardMachine::RunWord() {
         ++state.step;
         return high == op::kPauseSecond ? kPauseSecondMs : kPauseTenthMs * Low(word);
     }
-    if (high == op::kButtonPressed || high == op::kButtonReleased || high == op::kAIsZero ||
-        high == op::kBIsZero || high == op::kAEquals || high == op::kBEquals || high == op::kAGreater ||
-        high == op::kBGreater || high == op::kALess || high == op::kBLess) {
-        // The next word runs only when the condition holds.
+    if (IsCondition(high)) {
         state.step = static_cast<std::uint16_t>(state.step + (ConditionHolds(word) ? 1 : 2));
         return kWordMs;
     }

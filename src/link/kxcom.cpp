@@ -184,7 +184,6 @@ bool TKXCOM::Open(const std::string& portName, std::int32_t baud) {
 
     switch (path.empty() ? SerialPort::OpenResult::OpenFailed : port.Open(path, baud)) {
     case SerialPort::OpenResult::OpenFailed:
-        port.Close();
         osError   = path.empty() ? ENODEV : port.LastError();
         errorText = "  Opening port Error: " + portName + "   ";
         return false;
