@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "language/program_check.h"
-#include "platform/cp1251.h"
+#include "language/program_source.h"
 
 namespace {
 
@@ -33,22 +33,21 @@ const char* const kForms[] = {
     "переход метка_1",
 };
 
-std::vector<std::string> MakeProgram(std::size_t lines) {
+quorvel::ProgramSource MakeProgram(std::size_t lines) {
     std::vector<std::string> program;
     for (std::size_t i = 0; i < lines; ++i) {
         const char* form = kForms[i % std::size(kForms)];
         // One label definition only.
         if (i > 0 && i % std::size(kForms) == 0) form = "пауза";
-        program.push_back(quorvel::Utf8ToCp1251(form).bytes);
+        program.push_back(form);
     }
-    return program;
+    return quorvel::ProgramSource::FromUtf8Lines(program);
 }
 
 void BM_CheckThousandLines(benchmark::State& state) {
-    const std::vector<std::string> text = MakeProgram(1000);
-    std::vector<quorvel::SourceLine> lines;
-    for (const std::string& line : text) lines.push_back({line});
-    auto program = std::make_unique<quorvel::CheckedProgram>();
+    const quorvel::ProgramSource source          = MakeProgram(1000);
+    const std::vector<quorvel::SourceLine> lines = source.Lines();
+    auto program                                 = std::make_unique<quorvel::CheckedProgram>();
     for (auto _ : state) {
         const quorvel::CheckMessage message = quorvel::CheckProgram(lines, *program);
         benchmark::DoNotOptimize(message.text.data());

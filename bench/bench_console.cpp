@@ -16,10 +16,9 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/cp1251.h"
 #include "platform/main_thread.h"
 #include "ui/dialogs.h"
-#include "ui/quorvel_main.h"
+#include "ui/main_window.h"
 
 using namespace quorvel;
 
@@ -38,7 +37,7 @@ int main(int argc, char** argv) {
 
     auto* form = new TMainForm(ProgramEnvironment{dir.string() + "/"});
     form->show();
-    PumpingWait(300, 10, [form] { return form->link.LinkUp(); });
+    PumpingWait(300, 10, [form] { return form->Link().LinkUp(); });
     PumpingWait(50, 10, [] { return false; });
 
     // Console.
@@ -63,10 +62,10 @@ int main(int argc, char** argv) {
     PumpingWait(50, 10, [] { return false; });
 
     // Upload of 1000 words.
-    std::vector<std::string> bytes(1000, Utf8ToCp1251("порт_1 = вкл").bytes);
-    std::vector<SourceLine> lines;
-    for (const std::string& b : bytes) lines.push_back({b});
-    CheckProgram(lines, form->program);
+    QStringList program;
+    for (int i = 0; i < 1000; ++i) program << QStringLiteral("порт_1 = вкл");
+    form->edit->setPlainText(program.join('\n'));
+    form->btCheckClick();
     QElapsedTimer clock;
     clock.start();
     QTest::keyClick(form->edit, Qt::Key_F8);

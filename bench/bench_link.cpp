@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "link/exchange_scheduler.h"
-#include "link/kxcom.h"
+#include "link/port_owner.h"
 
 namespace {
 
@@ -29,15 +29,15 @@ struct QuietView : LinkView {
 // Times every reply between the scheduler and the port owner.
 struct Timing : LinkClient {
     explicit Timing(ExchangeScheduler& s) : scheduler(s) {}
-    void SelectNextRequest() override { scheduler.SelectNextRequest(); }
-    void HandleReply() override {
-        scheduler.HandleReply();
+    void SelectNextRequest(RequestSlot& slot) override { scheduler.SelectNextRequest(slot); }
+    void HandleReply(std::span<const std::uint8_t> reply) override {
+        scheduler.HandleReply(reply);
         const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                              std::chrono::steady_clock::now().time_since_epoch())
                              .count();
-        if (counting && scheduler.lastReplyCode == rqStatus) {
+        if (counting && scheduler.LastReplyCode() == rqStatus) {
             ++polls;
-            latenciesMs.push_back(static_cast<double>(now - kxcom->Thread().lastWriteNs.load()) / 1e6);
+            latenciesMs.push_back(static_cast<double>(now - kxcom->LastWriteNs()) / 1e6);
         }
     }
     ExchangeScheduler& scheduler;

@@ -8,7 +8,7 @@
 
 #include "language/compiler.h"
 #include "language/program_check.h"
-#include "language/program_lines.h"
+#include "language/program_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -17,11 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorvel::CompileConsoleLine(bytes, c);
 
     static auto program                 = std::make_unique<quorvel::CheckedProgram>();
-    const std::vector<std::string> text = quorvel::SplitProgramLines(bytes);
-    std::vector<quorvel::SourceLine> lines;
-    lines.reserve(text.size());
-    for (const std::string& line : text) lines.push_back({line, false});
-    const quorvel::CheckMessage message = quorvel::CheckProgram(lines, *program);
+    const quorvel::ProgramSource source = quorvel::ProgramSource::FromFileBytes(bytes, false);
+    const quorvel::CheckMessage message = quorvel::CheckProgram(source.Lines(), *program);
     if (message.colour == quorvel::MessageColour::clGreen &&
         program->imageWordCount > quorvel::kMaxProgramWords)
         __builtin_trap();

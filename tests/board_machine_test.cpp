@@ -11,19 +11,15 @@
 #include "board/emulator.h"
 #include "board/machine.h"
 #include "language/program_check.h"
+#include "language/program_source.h"
 #include "link/frame.h"
-#include "platform/cp1251.h"
 
 namespace quorvel {
 namespace {
 
 std::vector<CommandWord> Compile(const std::vector<std::string>& utf8) {
-    std::vector<std::string> bytes;
-    for (const std::string& line : utf8) bytes.push_back(Utf8ToCp1251(line).bytes);
-    std::vector<SourceLine> lines;
-    for (const std::string& b : bytes) lines.push_back({b});
     auto program = std::make_unique<CheckedProgram>();
-    const CheckMessage message = CheckProgram(lines, *program);
+    const CheckMessage message = CheckProgram(ProgramSource::FromUtf8Lines(utf8).Lines(), *program);
     EXPECT_EQ(message.colour, MessageColour::clGreen) << message.text;
     return {program->programImage.begin(), program->programImage.begin() + program->imageWordCount};
 }
@@ -44,12 +40,12 @@ void Expect(BoardMachine& m, const std::vector<Sample>& samples) {
 TEST(BoardMachineTest, BlinkingPortWithPauses) {
     BoardMachine m;
     m.LoadProgram(Compile({"метка_1:", "порт_1 = вкл", "пауза+", "порт_1 = выкл", "пауза+", "переход метка_1"}));
-    EXPECT_EQ(m.State().runState, BoardMachine::kInitial);
+    EXPECT_EQ(m.State().runState, BoardStatus::kAtInitialState);
     m.Start(0);
     Expect(m, {{50, [](auto& s) { return s.ports[0] == 0xFF; }, "on for the first 0.1 s"},
             {150, [](auto& s) { return s.ports[0] == 0x00; }, "off for the next"},
             {250, [](auto& s) { return s.ports[0] == 0xFF; }, "on again after the jump"},
-            {10'000, [](auto& s) { return s.runState == BoardMachine::kRunning; }, "a loop with pauses runs on"}});
+            {10'000, [](auto& s) { return s.runState == BoardStatus::kRunning; }, "a loop with pauses runs on"}});
 }
 
 TEST(BoardMachineTest, CountingToAHundredThenTheEnd) {
@@ -58,11 +54,11 @@ TEST(BoardMachineTest, CountingToAHundredThenTheEnd) {
     m.Start(0);
     Expect(m, {{100, [](auto& s) { return s.a > 10 && s.a < 100; }, "counting, one word per millisecond"},
             {1000, [](auto& s) { return s.a == 100 && s.ports[1] == 100; }, "counted to 100"},
-            {1000, [](auto& s) { return s.runState == BoardMachine::kStopped; }, "stopped at the end"}});
+            {1000, [](auto& s) { return s.runState == BoardStatus::kStopped; }, "stopped at the end"}});
     EXPECT_EQ(m.State().step, 5);
     m.Start(1100); // at the end: stops again at once
     m.Advance(1200);
-    EXPECT_EQ(m.State().runState, BoardMachine::kStopped);
+    EXPECT_EQ(m.State().runState, BoardStatus::kStopped);
 }
 
 TEST(BoardMachineTest, AButtonSteersAJump) {
@@ -70,12 +66,12 @@ TEST(BoardMachineTest, AButtonSteersAJump) {
     m.LoadProgram(Compile({"метка_1:", "если кн_1==вкл тогда переход метка_2", "переход метка_1", "метка_2:",
                            "реле_1 = вкл", "если кн_2==выкл тогда звук = соль+"}));
     m.Start(0);
-    Expect(m, {{500, [](auto& s) { return s.relays == 0 && s.runState == BoardMachine::kRunning; }, "waits for кн_1"}});
+    Expect(m, {{500, [](auto& s) { return s.relays == 0 && s.runState == BoardStatus::kRunning; }, "waits for кн_1"}});
     m.SetButton(1, true);
     m.SetButton(2, true);
     Expect(m, {{510, [](auto& s) { return s.relays == 0x01; }, "relay on after the press"},
             {510, [](auto& s) { return s.sound == 0; }, "кн_2 held: the sound word was skipped"},
-            {510, [](auto& s) { return s.runState == BoardMachine::kStopped; }, "the end"}});
+            {510, [](auto& s) { return s.runState == BoardStatus::kStopped; }, "the end"}});
 }
 
 TEST(BoardMachineTest, SaveRestoreAndReturn) {
@@ -100,7 +96,7 @@ TEST(BoardMachineTest, SaveRestoreAndReturn) {
     EXPECT_EQ(m.State().ports[2], 0xFF);
     EXPECT_EQ(m.State().ports[0], 0xFF);
     EXPECT_EQ(m.State().ports[1], 0xFF);
-    EXPECT_EQ(m.State().runState, BoardMachine::kStopped);
+    EXPECT_EQ(m.State().runState, BoardStatus::kStopped);
 }
 
 TEST(BoardMachineTest, StopStartBackAndAPauseOfOneSecond) {
@@ -112,7 +108,7 @@ TEST(BoardMachineTest, StopStartBackAndAPauseOfOneSecond) {
     m.Stop();
     m.Advance(5000);
     EXPECT_EQ(m.State().ports[1], 0); // halted where it was
-    EXPECT_EQ(m.State().runState, BoardMachine::kStopped);
+    EXPECT_EQ(m.State().runState, BoardStatus::kStopped);
     m.Start(5000); // from the current step
     m.Advance(5001);
     EXPECT_EQ(m.State().ports[1], 0xFF);
@@ -123,7 +119,7 @@ TEST(BoardMachineTest, StopStartBackAndAPauseOfOneSecond) {
     m.BackToInitialState();
     EXPECT_EQ(m.State().ports[0], 0);
     EXPECT_EQ(m.State().step, 0);
-    EXPECT_EQ(m.State().runState, BoardMachine::kInitial);
+    EXPECT_EQ(m.State().runState, BoardStatus::kAtInitialState);
     EXPECT_EQ(m.Program().size(), 5u);
 }
 
@@ -158,7 +154,7 @@ TEST(BoardEmulatorTest, UploadStartStatusAndEepromFile) {
     {
         BoardEmulator board(file); // starts with it loaded, not running
         EXPECT_EQ(board.Program(), words);
-        EXPECT_EQ(board.State().runState, BoardMachine::kInitial);
+        EXPECT_EQ(board.State().runState, BoardStatus::kAtInitialState);
         EXPECT_EQ(send(board, request(rqEepromErase))[6], 0);
         EXPECT_FALSE(std::filesystem::exists(file));
     }

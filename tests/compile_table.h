@@ -13,7 +13,7 @@ namespace quorvel::test {
 
 struct Row {
     const char* line; // UTF-8; converted to CP1251 before compiling
-    int error;
+    CompileError error;
     int kind;
     unsigned condition;
     unsigned command;
@@ -43,7 +43,7 @@ template <std::size_t N> void ExpectTable(const Row (&rows)[N], Mode mode) {
         if (mode == Mode::Program) CompileProgramLine(bytes, c);
         else CompileConsoleLine(bytes, c);
         CompiledCommand want;
-        want.error = static_cast<CompileError>(row.error);
+        want.error = row.error;
         want.kind = static_cast<std::uint8_t>(row.kind);
         want.condition = static_cast<CommandWord>(row.condition);
         want.command = static_cast<CommandWord>(row.command);

@@ -11,20 +11,20 @@ namespace {
 
 TEST(CompileLine, StartCommentsIndentation) {
     const Row rows[] = {
-        {"",                               7, 0, 0, 0},
-        {"// порт_1 = вкл",                7, 0, 0, 0},
-        {"//",                             7, 0, 0, 0},
-        {"/ порт_1 = вкл",                 1, 0, 0, 0},
-        {"/",                              1, 0, 0, 0},
-        {"  // remark",                    3, 0, 0, 0},      // a comment counts in the first column only
-        {"\tпорт_1=01000000",              0, 0, 0, 0x2102},
-        {"    порт_1=01000000",            0, 0, 0, 0x2102},
-        {" \t \tпорт_1=01000000",          0, 0, 0, 0x2102},
-        {"    ",                           3, 0, 0, 0},
-        {"\t\t",                           3, 0, 0, 0},
-        {"порт_1=01000000\r",              0, 0, 0, 0x2102}, // CR ends the line
-        {"\r\n",                           7, 0, 0, 0},
-        {"Порт_1 = вкл",                   3, 0, 0, 0},      // no case folding
+        {"",                               ceNoCommand, 0, 0, 0},
+        {"// порт_1 = вкл",                ceNoCommand, 0, 0, 0},
+        {"//",                             ceNoCommand, 0, 0, 0},
+        {"/ порт_1 = вкл",                 ceLineStart, 0, 0, 0},
+        {"/",                              ceLineStart, 0, 0, 0},
+        {"  // remark",                    ceCommand, 0, 0, 0},      // a comment counts in the first column only
+        {"\tпорт_1=01000000",              ceNone, 0, 0, 0x2102},
+        {"    порт_1=01000000",            ceNone, 0, 0, 0x2102},
+        {" \t \tпорт_1=01000000",          ceNone, 0, 0, 0x2102},
+        {"    ",                           ceCommand, 0, 0, 0},
+        {"\t\t",                           ceCommand, 0, 0, 0},
+        {"порт_1=01000000\r",              ceNone, 0, 0, 0x2102}, // CR ends the line
+        {"\r\n",                           ceNoCommand, 0, 0, 0},
+        {"Порт_1 = вкл",                   ceCommand, 0, 0, 0},      // no case folding
     };
     ExpectTable(rows, Mode::Program);
 }
@@ -49,13 +49,13 @@ TEST(CompileLine, LengthLimit) {
 
 TEST(CompileLine, ConsolePrompt) {
     const Row rows[] = {
-        {">",                              7, 0, 0, 0},
-        {"порт_1=01000000",                1, 0, 0, 0},
-        {"",                               1, 0, 0, 0},
-        {"> порт_1 = вкл",                 0, 0, 0, 0x21FF},
-        {">пауза",                         4, 0, 0, 0},
-        {">  ",                            4, 0, 0, 0},
-        {">бред",                          4, 0, 0, 0},
+        {">",                              ceNoCommand, 0, 0, 0},
+        {"порт_1=01000000",                ceLineStart, 0, 0, 0},
+        {"",                               ceLineStart, 0, 0, 0},
+        {"> порт_1 = вкл",                 ceNone, 0, 0, 0x21FF},
+        {">пауза",                         ceNoSuchCommand, 0, 0, 0},
+        {">  ",                            ceNoSuchCommand, 0, 0, 0},
+        {">бред",                          ceNoSuchCommand, 0, 0, 0},
     };
     ExpectTable(rows, Mode::Console);
 }

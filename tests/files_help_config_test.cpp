@@ -21,12 +21,12 @@
 #include <sstream>
 
 #include "settings/settings.h"
-#include "ui/KXabout.h"
+#include "ui/about_window.h"
 #include "ui/help_pages.h"
-#include "ui/quorvel_config.h"
-#include "ui/quorvel_help.h"
-#include "ui/quorvel_help_consol.h"
-#include "ui/quorvel_main.h"
+#include "ui/settings_dialog.h"
+#include "ui/command_help_window.h"
+#include "ui/console_help_window.h"
+#include "ui/main_window.h"
 #include "ui/style.h"
 #include "ui/virtual_board_window.h"
 #include "board/virtual_board.h"
@@ -44,39 +44,25 @@ std::string Bytes(const std::string& path) {
     return s.str();
 }
 
-class Window : public ::testing::Test {
+// These windows run on the built-in virtual board.
+class Window : public WindowTest {
 protected:
-    static void SetUpTestSuite() {
-        shared = new SharedWindow(dialogs, "files", "VIRTUAL");
-        directory = &shared->Directory();
-        form = shared->Form();
-    }
-    static void TearDownTestSuite() {
-        delete shared;
-    }
-    void SetUp() override {
-        dialogs.Clear();
-        if (form->consoleMode) QTest::keyClick(form, Qt::Key_F10);
-    }
-    static std::string Path(const std::string& name) { return directory->Path() + name; }
-    static QString QPath(const std::string& name) { return QString::fromStdString(Path(name)); }
-    static void Write(const std::string& name, const std::string& bytes) {
+    std::string PortName() const override { return "VIRTUAL"; }
+
+    std::string Path(const std::string& name) const { return directory->Path() + name; }
+    QString QPath(const std::string& name) const { return QString::fromStdString(Path(name)); }
+    void Write(const std::string& name, const std::string& bytes) const {
         fs::remove(Path(name));
         std::ofstream(Path(name), std::ios::binary) << bytes;
     }
-    static void Open(const std::string& name) {
+    void Open(const std::string& name) {
         dialogs.nextFile = QPath(name);
         form->btLoadFromFileClick();
     }
-    static void Save(const std::string& name) {
+    void Save(const std::string& name) {
         dialogs.nextFile = QPath(name);
         form->btSaveToFileClick();
     }
-
-    static inline RecordingDialogs dialogs;
-    static inline SharedWindow* shared = nullptr;
-    static inline ProgramDirectory* directory = nullptr;
-    static inline TMainForm* form = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -88,31 +74,33 @@ TEST_F(Files, NewOpenSaveBytesAndBookkeeping) {
     form->edit->setPlainText("что-то несохранённое");
     form->btNewClick();
     EXPECT_EQ(form->edit->toPlainText(), "//------- программа Quorvel -------");
-    EXPECT_EQ(form->textLength, 37);
-    EXPECT_EQ(form->knownTextLength, 37);
+    EXPECT_EQ(form->KnownTextLength(), 37);
     EXPECT_EQ(form->stError->text(), "");
 
     // CP1251 in, no final line end, one CR before LF dropped.
     Write("a.txt", "\xEF\xEE\xF0\xF2_1 = \xE2\xEA\xEB\r\n\r\n\xEF\xE0\xF3\xE7\xE0");
-    form->program.imageWordCount = 5;
+    form->edit->setPlainText("пауза");
+    form->btCheckClick();
+    ASSERT_EQ(form->Program().imageWordCount, 1);
     form->btSaveToFile->setEnabled(false);
     Open("a.txt");
     EXPECT_EQ(form->edit->toPlainText(), "порт_1 = вкл\n\nпауза");
-    EXPECT_EQ(form->openFileName, QPath("a.txt"));
-    EXPECT_EQ(form->knownTextLength, 12 + 2 + 2 + 5 + 2 + 2 - 2); // every line followed by CR LF
-    EXPECT_EQ(form->program.imageWordCount, 0);
+    EXPECT_EQ(form->OpenFileName(), QPath("a.txt"));
+    EXPECT_EQ(form->KnownTextLength(), 12 + 2 + 2 + 5 + 2 + 2 - 2); // every line followed by CR LF
+    EXPECT_EQ(form->Program().imageWordCount, 0);
     EXPECT_TRUE(form->btSaveToFile->isEnabled());
     const FileDialogRequest& open = dialogs.fileRequests.back();
     EXPECT_EQ(open.title, "Открыть файл с программой...");
     EXPECT_EQ(open.filter, "Файлы программ Quorvel(*.txt)");
 
-    form->program.imageWordCount = 3;
+    form->btCheckClick();
+    ASSERT_EQ(form->Program().imageWordCount, 2);
     Save("b.txt");
     EXPECT_EQ(Bytes(Path("b.txt")), "\xEF\xEE\xF0\xF2_1 = \xE2\xEA\xEB\r\n\r\n\xEF\xE0\xF3\xE7\xE0\r\n");
-    EXPECT_EQ(form->saveFileName, QPath("b.txt"));
+    EXPECT_EQ(form->SaveFileName(), QPath("b.txt"));
     EXPECT_FALSE(form->btSaveToFile->isEnabled());
     EXPECT_TRUE(form->btPrintFile->isEnabled());
-    EXPECT_EQ(form->program.imageWordCount, 3); // the text has not changed
+    EXPECT_EQ(form->Program().imageWordCount, 2); // the text has not changed
     const FileDialogRequest& save = dialogs.fileRequests.back();
     EXPECT_EQ(save.title, "Сохранить программу...");
     EXPECT_EQ(save.defaultSuffix, "txt");
@@ -128,8 +116,8 @@ TEST_F(Files, NewOpenSaveBytesAndBookkeeping) {
     EXPECT_EQ(dialogs.fileRequests[0].initialDirectory, QString::fromStdString(fs::path(Path("a.txt")).parent_path().string()));
     // Cancel changed nothing.
     EXPECT_EQ(form->edit->toPlainText(), "порт_1 = вкл\n\nпауза");
-    EXPECT_EQ(form->openFileName, QPath("a.txt"));
-    EXPECT_EQ(form->saveFileName, QPath("b.txt"));
+    EXPECT_EQ(form->OpenFileName(), QPath("a.txt"));
+    EXPECT_EQ(form->SaveFileName(), QPath("b.txt"));
     EXPECT_FALSE(form->btSaveToFile->isEnabled());
 }
 
@@ -142,18 +130,18 @@ TEST_F(Files, FailuresKeepTheUsersWork) {
     Open("missing.txt");
     EXPECT_EQ(dialogs.errors.back(), "Cannot open file " + QPath("missing.txt"));
     EXPECT_EQ(form->edit->toPlainText(), "пауза");
-    EXPECT_EQ(form->openFileName, QPath("missing.txt"));
+    EXPECT_EQ(form->OpenFileName(), QPath("missing.txt"));
 
     // A read-only target is refused and keeps its bytes.
     form->edit->setPlainText("пауза+");
-    const int length = form->knownTextLength;
+    const int length = form->KnownTextLength();
     form->btSaveToFile->setEnabled(true);
     ::chmod(Path("keep.txt").c_str(), 0444);
     Save("keep.txt");
     EXPECT_EQ(dialogs.errors.back(), "Cannot create file " + QPath("keep.txt"));
     EXPECT_EQ(Bytes(Path("keep.txt")), saved);
     EXPECT_TRUE(form->btSaveToFile->isEnabled());
-    EXPECT_EQ(form->knownTextLength, length);
+    EXPECT_EQ(form->KnownTextLength(), length);
     ::chmod(Path("keep.txt").c_str(), 0644);
 
     // A character with no CP1251 form: nothing is written, the line is named.
@@ -174,7 +162,7 @@ TEST_F(Files, FailuresKeepTheUsersWork) {
 TEST_F(Files, ConsoleModeGuardsTheFileButtons) {
     form->edit->setPlainText("пауза");
     QTest::keyClick(form->edit, Qt::Key_F10);
-    ASSERT_EQ(form->consoleMode, 1);
+    ASSERT_TRUE(form->ConsoleMode());
     dialogs.nextFile = QPath("x.txt");
     dialogs.printToPdf = QPath("x.pdf");
     form->btNewClick();
@@ -226,7 +214,9 @@ void WithConfig(TMainForm* form, const std::function<void(TFormConfig&)>& act) {
 
 TEST_F(Settings, PortNamesColoursSaveAndCancel) {
     // A name that is none of COM1..COM5 is a sixth item, selected.
-    iniFileData.portName = "com1";
+    INI_FILE_DATA settings = iniFileData;
+    settings.portName = "com1";
+    SetSettings(settings);
     ASSERT_TRUE(SaveSettings(directory->Path()));
     WithConfig(form, [](TFormConfig& d) {
         if (const char* shot = std::getenv("QUORVEL_SCREENSHOT_CONFIG")) d.grab().save(shot);
@@ -259,7 +249,7 @@ TEST_F(Settings, PortNamesColoursSaveAndCancel) {
     EXPECT_EQ(form->stBarPanels[0]->text(), "Порт VIRTUAL - ОК");
     EXPECT_EQ(Background(form->edit), colour::clNavy);
     EXPECT_EQ(Foreground(form->edit), colour::clBlue);
-    ASSERT_TRUE(PumpUntil([] { return form->link.LinkUp(); }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 3000));
 
     // Save with the same name: written, colours applied, the port left alone.
     form->stBarPanels[0]->setText("untouched");
@@ -286,7 +276,7 @@ TEST_F(Help, EachTopicShowsItsPage) {
     } topics[] = {{2, "основные правила"}, {3, "порт"},      {4, "звук"},      {5, "реле"},
                   {6, "арифметики"},       {7, "сохр_х"},    {8, "пауза"},     {9, "ветвления"},
                   {10, "условий"},         {11, "ключ"},     {12, "кнопка"}};
-    THelpForm& help = *form->HelpForm;
+    THelpForm& help = form->CommandHelp();
     EXPECT_TRUE(help.memMain->toPlainText().isEmpty());
     for (const auto& t : topics) {
         QTest::mouseClick(help.Topic(t.label), Qt::LeftButton);
@@ -294,7 +284,7 @@ TEST_F(Help, EachTopicShowsItsPage) {
         EXPECT_TRUE(help.memMain->document()->firstBlock().text().contains(QString::fromUtf8(t.inTitle)))
             << "Label" << t.label;
     }
-    EXPECT_EQ(form->HelpConsolForm->Memo1->document()->blockCount(), static_cast<int>(ConsoleHelpText().size()));
+    EXPECT_EQ(form->ConsoleHelp().Memo1->document()->blockCount(), static_cast<int>(ConsoleHelpText().size()));
     if (const char* shot = std::getenv("QUORVEL_SCREENSHOT_HELP")) {
         QTest::mouseClick(help.Topic(3), Qt::LeftButton);
         help.grab().save(shot);
@@ -302,7 +292,7 @@ TEST_F(Help, EachTopicShowsItsPage) {
 }
 
 TEST_F(Help, HoverHighlight) {
-    THelpForm& help = *form->HelpForm;
+    THelpForm& help = form->CommandHelp();
     help.show();
     QLabel* sound = help.Topic(4);
     Hover(sound, QPoint(3, 3));
@@ -317,8 +307,8 @@ TEST_F(Help, HoverHighlight) {
 }
 
 TEST_F(Help, ButtonToggleSwapOnF10AndDocking) {
-    THelpForm& help = *form->HelpForm;
-    THelpConsolForm& consol = *form->HelpConsolForm;
+    THelpForm& help = form->CommandHelp();
+    THelpConsolForm& consol = form->ConsoleHelp();
     help.hide();
     consol.hide();
     QTest::keyClick(form->edit, Qt::Key_F1);
@@ -353,7 +343,7 @@ TEST_F(Help, AboutClosesOnItsBackgroundOnly) {
         stayedOpen = about->isVisible();
         QTest::mouseClick(about, Qt::LeftButton, {}, QPoint(480, 150));
     });
-    QTest::mouseClick(form->HelpForm->Label1, Qt::LeftButton);
+    QTest::mouseClick(form->CommandHelp().Label1, Qt::LeftButton);
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
@@ -364,11 +354,9 @@ TEST_F(Help, AboutClosesOnItsBackgroundOnly) {
 using VirtualBoardRun = Window;
 
 TEST_F(VirtualBoardRun, AProgramFromTheEditorRunsAndTheBoardWindowSteersIt) {
-    iniFileData.portName = "VIRTUAL";
-    form->OpenPort("VIRTUAL");
-    ASSERT_TRUE(form->BoardForm);
-    ASSERT_TRUE(PumpUntil([] { return form->link.LinkUp(); }, 3000));
-    TVirtualBoardForm& window = *form->BoardForm;
+    ASSERT_TRUE(form->BoardWindow());
+    ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 3000));
+    TVirtualBoardForm& window = *form->BoardWindow();
     window.Dock();
     EXPECT_EQ(window.frameGeometry().x() + window.frameGeometry().width() + 1, form->frameGeometry().x());
 
@@ -378,37 +366,40 @@ TEST_F(VirtualBoardRun, AProgramFromTheEditorRunsAndTheBoardWindowSteersIt) {
     ASSERT_EQ(form->stError->text(), "  >>> без ошибок");
     QTest::keyClick(form->edit, Qt::Key_F8);
     ASSERT_EQ(form->stError->text(), "загрузка программы...ОК");
+    BoardEmulator& emulator = form->Board()->emulator;
+    ASSERT_EQ(emulator.Program().size(), 7u);
     form->btPlay->click();
-    BoardEmulator& board = form->Board()->emulator;
-    ASSERT_TRUE(PumpUntil([&] { return board.State().a >= 3; }, 6000)) // it runs, a word every 0.1 s
-        << "run state " << int(board.State().runState) << ", step " << board.State().step << ", А "
-        << int(board.State().a) << ", play down " << form->btPlay->isChecked() << " was " << int(form->playWasDown)
-        << ", pending " << form->link.runControlPending << ", last requests " << ::testing::PrintToString([] {
+    ASSERT_TRUE(PumpUntil([&] { return emulator.State().a >= 3; }, 6000)) // it runs, a word every 0.1 s
+        << "run state " << int(emulator.State().runState) << ", step " << emulator.State().step << ", А "
+        << int(emulator.State().a) << ", last requests " << ::testing::PrintToString([&] {
                std::vector<int> codes = Requests(form->Board()->trace);
                return std::vector<int>(codes.end() - std::min<std::ptrdiff_t>(8, std::ssize(codes)), codes.end());
            }());
-    EXPECT_TRUE(PumpUntil([] { return form->stVarA->text().toInt() >= 3; }, 1000)); // the monitor follows
+    EXPECT_TRUE(PumpUntil([&] { return form->stVarA->text().toInt() >= 3; }, 1000)); // the monitor follows
 
     QTest::mousePress(window.buttons[0], Qt::LeftButton);
-    ASSERT_TRUE(PumpUntil([&] { return board.State().ports[0] == 0xFF; }, 1000));
-    EXPECT_TRUE(PumpUntil([] { return form->stP[0]->text() == "11111111"; }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return emulator.State().ports[0] == 0xFF; }, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return form->stP[0]->text() == "11111111"; }, 1000));
     EXPECT_TRUE(PumpUntil([&] { return window.Shown().ports[0] == 0xFF; }, 1000));
     if (const char* shot = std::getenv("QUORVEL_SCREENSHOT_BOARD")) window.grab().save(shot);
     QTest::mouseRelease(window.buttons[0], Qt::LeftButton);
-    ASSERT_TRUE(PumpUntil([&] { return board.State().ports[0] == 0x00; }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return emulator.State().ports[0] == 0x00; }, 1000));
 
     QTest::keyPress(&window, Qt::Key_1); // the keys 1-4 hold the buttons too
-    EXPECT_TRUE(PumpUntil([&] { return board.State().ports[0] == 0xFF; }, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return emulator.State().ports[0] == 0xFF; }, 1000));
     QTest::keyRelease(&window, Qt::Key_1);
-    EXPECT_TRUE(PumpUntil([&] { return board.State().ports[0] == 0x00; }, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return emulator.State().ports[0] == 0x00; }, 1000));
 
     // Another port: the window closes; back on the virtual board it returns.
-    iniFileData.portName = "/nonexistent/tty";
+    INI_FILE_DATA settings = iniFileData;
+    settings.portName = "/nonexistent/tty";
+    SetSettings(settings);
     form->OpenPort(iniFileData.portName);
-    EXPECT_FALSE(form->BoardForm);
-    iniFileData.portName = "VIRTUAL";
+    EXPECT_FALSE(form->BoardWindow());
+    settings.portName = "VIRTUAL";
+    SetSettings(settings);
     form->OpenPort("VIRTUAL");
-    EXPECT_TRUE(form->BoardForm);
+    EXPECT_TRUE(form->BoardWindow());
 }
 
 } // namespace

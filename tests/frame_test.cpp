@@ -30,14 +30,32 @@ TEST(BuildRequestFrame, WorkedExamples) {
     BuildRequestFrame(slot, 0x61, rqStatus, 0, nullptr, 0);
     EXPECT_EQ(Slot(slot), (std::vector<std::uint8_t>{0x77, 0x70, 0x61, 0x10, 0x00, 0x00, 0x00, 0x0A}));
 
+    // One payload byte: length 3, and CRC-16/KERMIT of 42 is 0x6116.
     const std::uint8_t one[] = {0x42};
     BuildRequestFrame(slot, 0x61, rqUpload, 0, one, 1);
-    ASSERT_EQ(slot.requestLength, 11);
-    EXPECT_EQ(slot.requestBuffer[4], 3);
-    EXPECT_EQ(slot.requestBuffer[5], 0);
-    const std::uint16_t crc = FrameChecksum(one, 1);
-    EXPECT_EQ(slot.requestBuffer[9], crc & 0xFF);
-    EXPECT_EQ(slot.requestBuffer[10], crc >> 8);
+    EXPECT_EQ(Slot(slot),
+              (std::vector<std::uint8_t>{0x77, 0x70, 0x61, 0x24, 0x03, 0x00, 0x00, 0x0A, 0x42, 0x16, 0x61}));
+}
+
+TEST(FrameCodec, RepliesAndHeaders) {
+    // The board's reply to a status poll and the header as both sides read it.
+    std::vector<std::uint8_t> payload(24, 0);
+    payload[BoardStatus::kRunState] = BoardStatus::kAtInitialState;
+    std::vector<std::uint8_t> reply(FrameSize(payload.size()));
+    ASSERT_EQ(EncodeFrame(reply, 0x61, rqStatus, 0x10, payload), 34u);
+    const auto header = ParseHeader(std::span<const std::uint8_t, 8>(reply.data(), 8));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->code, rqStatus);
+    EXPECT_EQ(header->length, 26);
+    EXPECT_EQ(header->value, 0x10);
+
+    // No frame: a wrong end byte, or a length that does not fit the buffer.
+    const std::uint8_t badEnd[8] = {0x77, 0x70, 0x61, 0x10, 0x00, 0x00, 0x00, 0x0B};
+    const std::uint8_t tooLong[8] = {0x77, 0x70, 0x61, 0x10, 0xF9, 0x0F, 0x00, 0x0A}; // 4089 + 8 > 4096
+    const std::uint8_t longest[8] = {0x77, 0x70, 0x61, 0x10, 0xF8, 0x0F, 0x00, 0x0A};
+    EXPECT_FALSE(ParseHeader(badEnd));
+    EXPECT_FALSE(ParseHeader(tooLong));
+    EXPECT_TRUE(ParseHeader(longest));
 }
 
 TEST(BoardStatusTest, FieldsAndRefreshGate) {

@@ -12,7 +12,7 @@
 #include "board/trace.h"
 #include "board/virtual_board.h"
 #include "link/exchange_scheduler.h"
-#include "link/kxcom.h"
+#include "link/port_owner.h"
 #include "platform/main_thread.h"
 
 namespace quorvel::test {

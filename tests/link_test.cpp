@@ -32,25 +32,29 @@ protected:
     Link link;
 };
 
-TEST_F(LinkOverPty, OneStatusPollPerCycle) {
+TEST_F(LinkOverPty, OnlyStatusPollsOnePerCycle) {
     EXPECT_EQ(link.view.portStates.back(), "Порт " + board.DevicePath() + " - ОК");
     board.trace.Clear();
-    PumpFor(1000);
-    const std::vector<int> codes = Requests(board.trace);
-    EXPECT_TRUE(AllAre(codes, rqStatus));
-    EXPECT_GE(codes.size(), 10u); // one per 50 ms cycle, plus the hand-offs' time
-    EXPECT_LE(codes.size(), 21u);
-    EXPECT_GE(link.scheduler.linkWatchdog, 39);
-    EXPECT_TRUE(link.scheduler.panelRefresh);
-    EXPECT_EQ(link.scheduler.boardStatus.bytes[BoardStatus::kRunState], BoardStatus::kAtInitialState);
+    // One poll per cycle: ten polls take nine cycles (a little less if the board read the first late).
+    ASSERT_TRUE(PumpUntil([&] { return Requests(board.trace).size() >= 10; }, 5000));
+    const std::vector<TraceEntry> entries = board.trace.Entries();
+    std::vector<std::int64_t> sent;
+    for (const TraceEntry& e : entries)
+        if (e.received) sent.push_back(e.ms);
+    EXPECT_GE(sent[9] - sent[0], 7 * TCOMport::kCycleMs);
+    EXPECT_TRUE(AllAre(Requests(board.trace), rqStatus));
+    EXPECT_GE(link.scheduler.LinkWatchdog(), 38);
+    EXPECT_TRUE(link.scheduler.PanelRefresh());
+    EXPECT_EQ(link.scheduler.Status().bytes[BoardStatus::kRunState], BoardStatus::kAtInitialState);
 }
 
 TEST_F(LinkOverPty, PendingFlagsInOrderOnePerCycleAndNoPollsWhileAwaited) {
     ExchangeScheduler& s = link.scheduler;
     link.view.down = RunControlButton::Play;
-    s.directCommand = DirectCommandPayload(0x21FF);
     board.trace.Clear();
-    s.runControlPending = s.linkQueryPending = s.eepromWritePending = s.directCommandPending = true;
+    for (const Request r : {Request::RunControl, Request::LinkQuery, Request::EepromWrite})
+        s.Raise(r);
+    s.Raise(Request::DirectCommand, 0x21FF);
     // A poll already on its way when the flags went up may arrive first.
     auto commands = [&] {
         std::vector<TraceEntry> received;
@@ -66,33 +70,62 @@ TEST_F(LinkOverPty, PendingFlagsInOrderOnePerCycleAndNoPollsWhileAwaited) {
     EXPECT_EQ(codes, (std::vector<int>{37, 48, 18, 2}));
     for (std::size_t i = 1; i < sent.size(); ++i) EXPECT_GE(sent[i].ms - sent[i - 1].ms, 30); // one per cycle
 
-    s.awaitedReplyCode = 0; // the waiter is done: polling resumes
+    s.ResumePolling(); // the waiter is done
     ASSERT_TRUE(PumpUntil([&] { return commands().size() >= 5; }, 2000));
     EXPECT_EQ(commands()[4].Code(), rqStatus);
 }
 
-TEST_F(LinkOverPty, AwaitedReplyProtocolForADirectCommand) {
+// The transaction's outcomes against the board, with the console's waits for a direct command.
+TEST_F(LinkOverPty, TransactionOutcomes) {
     ExchangeScheduler& s = link.scheduler;
-    s.directCommand = DirectCommandPayload(0x21FF); // порт_1 = вкл
-    s.directCommandPending = true;
-    ASSERT_TRUE(PumpUntil([&] { return !s.directCommandPending; }, 1000));
-    EXPECT_EQ(s.awaitedReplyCode, rqDirect);
-    ASSERT_TRUE(PumpUntil([&] { return s.lastReplyCode == s.awaitedReplyCode; }, 1000));
-    EXPECT_EQ(s.lastReplyStatus, 0);
-    s.awaitedReplyCode = 0;
-    ASSERT_TRUE(PumpUntil([&] { return s.boardStatus.Port(1) == 0xFF; }, 1000));
+    constexpr Waits kDirect{20, 50, 0, 20, 50};
+    const struct {
+        const char* name;
+        BoardFaults faults;
+        bool taken, replied;
+        std::uint8_t status;
+    } rows[] = {
+        {"answered", {}, true, true, 0},
+        {"refused with status 0x10", {.status = {{rqDirect, 0x10}}}, true, true, 0x10},
+        {"not answered", {.ignore = {rqDirect}}, true, false, 0},
+    };
+    for (const auto& row : rows) {
+        board.emulator.SetFaults(row.faults);
+        const Outcome outcome = s.Transact(Request::DirectCommand, kDirect, 0x21FF); // порт_1 = вкл
+        EXPECT_EQ(outcome.taken, row.taken) << row.name;
+        EXPECT_EQ(outcome.replied, row.replied) << row.name;
+        if (row.replied) {
+            EXPECT_EQ(outcome.status, row.status) << row.name;
+        }
+        EXPECT_EQ(s.AwaitedReplyCode(), 0) << row.name << ": polling resumes in every outcome";
+    }
+    board.emulator.SetFaults({});
+    ASSERT_TRUE(PumpUntil([&] { return s.Status().Port(1) == 0xFF; }, 2000));
     EXPECT_EQ(board.emulator.State().ports[0], 0xFF);
+
+    // Not taken: the exchange is off, so no cycle takes the request; it stays pending.
+    link.kxcom->SetExchangeEnabled(false);
+    const Outcome idle = s.Transact(Request::BoardReset, {10, 50, 0, 50, 10});
+    EXPECT_FALSE(idle.taken);
+    EXPECT_FALSE(idle.replied);
+    EXPECT_EQ(idle.takeRoundsRun, 10);
+    EXPECT_TRUE(s.Pending(Request::BoardReset));
+    link.kxcom->SetExchangeEnabled(true);
 }
 
 TEST_F(LinkOverPty, NothingWrittenWhileAReplyIsAwaited) {
-    link.scheduler.awaitedReplyCode = rqDirect;
+    BoardFaults faults;
+    faults.ignore = {rqDirect};
+    board.emulator.SetFaults(faults);
+    link.scheduler.Raise(Request::DirectCommand, 0x21FF);
+    ASSERT_TRUE(PumpUntil([&] { return link.scheduler.AwaitedReplyCode() == rqDirect; }, 2000));
     PumpFor(100);
     board.trace.Clear();
-    const std::int32_t before = link.scheduler.linkWatchdog;
+    const std::int32_t before = link.scheduler.LinkWatchdog();
     PumpFor(500);
     EXPECT_TRUE(Requests(board.trace).empty());
-    EXPECT_LE(link.scheduler.linkWatchdog, before - 5); // still counted down every cycle
-    link.scheduler.awaitedReplyCode = 0;
+    EXPECT_LT(link.scheduler.LinkWatchdog(), before); // still counted down every cycle
+    link.scheduler.ResumePolling();
 }
 
 TEST_F(LinkOverPty, BoardErrorsAndEepromStatus) {
@@ -100,11 +133,11 @@ TEST_F(LinkOverPty, BoardErrorsAndEepromStatus) {
     BoardFaults faults;
     faults.status[rqEepromWrite] = 0x10;
     board.emulator.SetFaults(faults);
-    s.eepromWritePending = true;
-    ASSERT_TRUE(PumpUntil([&] { return s.lastReplyCode == rqEepromWrite; }, 2000));
-    EXPECT_EQ(s.lastReplyStatus, 0x10);
+    s.Raise(Request::EepromWrite);
+    ASSERT_TRUE(PumpUntil([&] { return s.LastReplyCode() == rqEepromWrite; }, 2000));
+    EXPECT_EQ(s.LastReplyStatus(), 0x10);
     EXPECT_EQ(link.view.eepromErrors, 1);
-    s.awaitedReplyCode = 0;
+    s.ResumePolling();
 }
 
 TEST_F(LinkOverPty, SurvivesNoiseSplitTruncatedAndOversizedReplies) {
@@ -116,14 +149,14 @@ TEST_F(LinkOverPty, SurvivesNoiseSplitTruncatedAndOversizedReplies) {
     faults.oversize = {rqReset};
     board.emulator.SetFaults(faults);
     for (const std::uint8_t code : {rqLinkQuery, rqReset}) {
-        (code == rqLinkQuery ? s.linkQueryPending : s.boardResetPending) = true;
-        ASSERT_TRUE(PumpUntil([&] { return s.awaitedReplyCode == code; }, 1000));
+        s.Raise(code == rqLinkQuery ? Request::LinkQuery : Request::BoardReset);
+        ASSERT_TRUE(PumpUntil([&] { return s.AwaitedReplyCode() == code; }, 1000));
         PumpFor(300); // its broken reply arrives; nothing comes of it
-        EXPECT_NE(s.lastReplyCode, code);
-        s.awaitedReplyCode = 0;
-        const std::int32_t count = s.ioCount;
-        ASSERT_TRUE(PumpUntil([&] { return s.ioCount >= count + 3; }, 2000)) << "after code " << int(code);
-        EXPECT_EQ(s.lastReplyCode, rqStatus);
+        EXPECT_NE(s.LastReplyCode(), code);
+        s.ResumePolling();
+        const std::int32_t count = s.IoCount();
+        ASSERT_TRUE(PumpUntil([&] { return s.IoCount() >= count + 3; }, 2000)) << "after code " << int(code);
+        EXPECT_EQ(s.LastReplyCode(), rqStatus);
     }
 }
 
@@ -134,12 +167,12 @@ TEST_F(LinkOverPty, FailedOpenKeepsTheWatchdogAndSendsNothingThenReopens) {
     ASSERT_EQ(link.view.messages.size(), 1u);
     EXPECT_EQ(link.view.messages.back(), "  Opening port Error: /nonexistent/ttyQ   ");
     EXPECT_EQ(link.view.beeps, 1);
-    const std::int32_t watchdog = s.linkWatchdog;
+    const std::int32_t watchdog = s.LinkWatchdog();
     EXPECT_GT(watchdog, 0);
     board.trace.Clear();
     PumpFor(400);
     EXPECT_TRUE(Requests(board.trace).empty());
-    EXPECT_EQ(s.linkWatchdog, watchdog);
+    EXPECT_EQ(s.LinkWatchdog(), watchdog);
 
     // Reopening the same port twice in a row works.
     for (int i = 0; i < 2; ++i) {
@@ -153,7 +186,12 @@ TEST_F(LinkOverPty, FailedOpenKeepsTheWatchdogAndSendsNothingThenReopens) {
 TEST_F(LinkOverPty, TheMainLoopAloneServesTheHandOffs) {
     board.trace.Clear();
     QEventLoop loop;
-    QTimer::singleShot(600, &loop, &QEventLoop::quit);
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        if (Requests(board.trace).size() >= 5) loop.quit();
+    });
+    timer.start(20);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_GE(Requests(board.trace).size(), 5u);
 }

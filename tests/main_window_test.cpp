@@ -1,5 +1,4 @@
-// The main window against a board on a pseudo-terminal. One window serves most tests: building one
-// takes the link's fixed waits.
+// The main window against a board on a pseudo-terminal, a fresh window for every test.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,7 +15,7 @@
 #include <sstream>
 
 #include "settings/settings.h"
-#include "ui/quorvel_main.h"
+#include "ui/main_window.h"
 #include "ui/style.h"
 #include "ui_harness.h"
 
@@ -34,46 +33,31 @@ public:
     std::vector<int> keys;
 };
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public WindowTest {
 protected:
-    static void SetUpTestSuite() {
-        shared = new SharedWindow(dialogs, "main");
-        board = &shared->Board();
-        form = shared->Form();
-        ASSERT_TRUE(PumpUntil([] { return Requests(board->trace).size() >= 3; }, 3000));
+    void SetUp() override {
+        WindowTest::SetUp();
+        ASSERT_TRUE(PumpUntil([&] { return Requests(board->trace).size() >= 3; }, 3000));
         startRequests = Requests(board->trace);
         if (const char* shot = std::getenv("QUORVEL_SCREENSHOT")) {
             PumpFor(300);
             form->grab().save(shot);
         }
     }
-    static void TearDownTestSuite() {
-        delete shared;
-    }
-    void SetUp() override {
-        dialogs.Clear();
-        if (form->consoleMode) QTest::keyClick(form, Qt::Key_F10);
-        form->edit->setPlainText(QString());
-        form->link.awaitedReplyCode = 0;
-    }
 
     // Codes after the first n requests, status polls left out.
-    static std::vector<int> CommandsSince(std::size_t n) {
+    std::vector<int> CommandsSince(std::size_t n) const {
         std::vector<int> all = Requests(board->trace), out;
         for (std::size_t i = n; i < all.size(); ++i)
             if (all[i] != rqStatus) out.push_back(all[i]);
         return out;
     }
-    static void Check(const QString& program, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    void Check(const QString& program, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         form->edit->setPlainText(program);
         QTest::keyClick(form->edit, Qt::Key_F5, modifiers);
     }
 
-    static inline RecordingDialogs dialogs;
-    static inline VirtualBoard* board = nullptr;
-    static inline SharedWindow* shared = nullptr;
-    static inline TMainForm* form = nullptr;
-    static inline std::vector<int> startRequests;
+    std::vector<int> startRequests;
 };
 
 TEST_F(MainWindow, StartsWithBackThenPolls) {
@@ -82,7 +66,7 @@ TEST_F(MainWindow, StartsWithBackThenPolls) {
     EXPECT_TRUE(std::all_of(startRequests.begin() + 1, startRequests.end(), [](int c) { return c == rqStatus; }));
     EXPECT_EQ(form->stBarPanels[0]->text(), QString::fromStdString("Порт " + board->DevicePath() + " - ОК"));
     EXPECT_EQ(form->edit->document()->blockCount(), 1);
-    ASSERT_TRUE(PumpUntil([] { return !form->pnControl->isHidden(); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return !form->pnControl->isHidden(); }, 1000));
     EXPECT_NE(Text(form->stError), "программа изменена...");
     EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0");
 }
@@ -103,7 +87,7 @@ TEST_F(MainWindow, F5ChecksWithExactMessagesAndAnyShiftOrCtrl) {
         Check(row.program, row.modifiers);
         EXPECT_EQ(Text(form->stError), row.message) << row.program.toStdString();
         EXPECT_EQ(Foreground(form->stError), row.colour) << row.program.toStdString();
-        EXPECT_EQ(form->program.imageWordCount, row.words) << row.program.toStdString();
+        EXPECT_EQ(form->Program().imageWordCount, row.words) << row.program.toStdString();
     }
 }
 
@@ -114,7 +98,7 @@ TEST_F(MainWindow, ConsoleModeLetsF5ThroughAndF10SendsBack) {
 
     const std::size_t before = Requests(board->trace).size();
     QTest::keyClick(form->edit, Qt::Key_F10, Qt::ShiftModifier);
-    EXPECT_EQ(form->consoleMode, 1);
+    EXPECT_EQ(form->ConsoleMode(), true);
     EXPECT_FALSE(form->editConsol->isHidden());
     EXPECT_TRUE(form->edit->isHidden());
     EXPECT_TRUE(form->btBack->isChecked());
@@ -130,7 +114,7 @@ TEST_F(MainWindow, ConsoleModeLetsF5ThroughAndF10SendsBack) {
 
     const std::size_t back = Requests(board->trace).size();
     QTest::keyClick(form->editConsol, Qt::Key_F10, Qt::ControlModifier);
-    EXPECT_EQ(form->consoleMode, 0);
+    EXPECT_EQ(form->ConsoleMode(), false);
     ASSERT_TRUE(PumpUntil([&] { return CommandsSince(back) == std::vector<int>{rqBack}; }, 2000));
 }
 
@@ -160,20 +144,24 @@ TEST_F(MainWindow, RunControlSendsOneRequestPerChange) {
 }
 
 TEST_F(MainWindow, MonitorCellsAndLamps) {
-    // Driven directly: nothing pumps, so no reply overwrites the block meanwhile.
-    ExchangeScheduler& s = form->link;
-    s.boardStatus.bytes.fill(0);
-    s.boardStatus.bytes[BoardStatus::kPort1] = 0xA5;
-    s.boardStatus.bytes[BoardStatus::kPort1 + 6] = 0x00;
-    s.boardStatus.bytes[BoardStatus::kStep] = 0xFF;
-    s.boardStatus.bytes[BoardStatus::kStep + 1] = 0xFF;
-    s.boardStatus.bytes[BoardStatus::kKeys] = 0x21;
-    s.boardStatus.bytes[BoardStatus::kRelays] = 0x08;
-    s.boardStatus.bytes[BoardStatus::kButtons] = 0x02;
-    s.boardStatus.bytes[BoardStatus::kVarA] = 200;
-    s.boardStatus.bytes[BoardStatus::kRunState] = BoardStatus::kRunning;
-    s.panelRefresh = true;
-    form->TmTimer();
+    // A status reply handed to the link directly; nothing pumps, so no reply of the board overwrites it.
+    auto show = [&](const BoardStatus& status) {
+        std::vector<std::uint8_t> reply(FrameSize(BoardStatus::kSize));
+        EncodeFrame(reply, 0x61, rqStatus, 0, status.bytes);
+        form->Link().HandleReply(reply);
+        form->TmTimer();
+    };
+    BoardStatus status;
+    status.bytes[BoardStatus::kPort1] = 0xA5;
+    status.bytes[BoardStatus::kPort1 + 6] = 0x00;
+    status.bytes[BoardStatus::kStep] = 0xFF;
+    status.bytes[BoardStatus::kStep + 1] = 0xFF;
+    status.bytes[BoardStatus::kKeys] = 0x21;
+    status.bytes[BoardStatus::kRelays] = 0x08;
+    status.bytes[BoardStatus::kButtons] = 0x02;
+    status.bytes[BoardStatus::kVarA] = 200;
+    status.bytes[BoardStatus::kRunState] = BoardStatus::kRunning;
+    show(status);
     EXPECT_EQ(Text(form->stP[0]), "10100101");
     EXPECT_EQ(Text(form->stPd[0]), "165");
     EXPECT_EQ(Text(form->stP[6]), "00000000");
@@ -189,63 +177,61 @@ TEST_F(MainWindow, MonitorCellsAndLamps) {
     EXPECT_EQ(Background(form->ledBack), colour::clGray);
 
     // Gate bytes that clear the refresh freeze the cells, not the lamps.
-    s.boardStatus.bytes[BoardStatus::kPort1] = 0x01;
-    s.boardStatus.bytes[BoardStatus::kRunState] = BoardStatus::kStopped;
-    s.panelRefresh = false;
-    form->TmTimer();
+    status.bytes[BoardStatus::kPort1] = 0x01;
+    status.bytes[BoardStatus::kRunState] = BoardStatus::kStopped;
+    status.bytes[BoardStatus::kGateB] = 5;
+    show(status);
     EXPECT_EQ(Text(form->stP[0]), "10100101");
     EXPECT_EQ(Background(form->ledRun), colour::clGray);
     EXPECT_EQ(Background(form->ledStop), colour::clLime);
 }
 
+TEST(LinkIndicator, TextWhileTheLinkIsUp) {
+    EXPECT_EQ(LinkUpText(42), "СВЯЗЬ-ОК  ( I/O count: 000042 )");
+    EXPECT_EQ(LinkUpText(999999), "СВЯЗЬ-ОК  ( I/O count: 999999 )");
+    EXPECT_EQ(LinkUpText(1234567), "СВЯЗЬ-ОК  ( I/O count: 1234567 )");
+}
+
 TEST_F(MainWindow, LinkIndicatorAndBlink) {
-    ExchangeScheduler& s = form->link;
-    s.linkWatchdog = 5;
-    s.ioCount = 42;
     form->TmTimer();
-    EXPECT_EQ(form->stBarPanels[1]->text(), "СВЯЗЬ-ОК  ( I/O count: 000042 )");
-    s.ioCount = 1234567;
-    form->TmTimer();
-    EXPECT_EQ(form->stBarPanels[1]->text(), "СВЯЗЬ-ОК  ( I/O count: 1234567 )");
+    EXPECT_EQ(form->stBarPanels[1]->text(), LinkUpText(form->Link().IoCount()));
     EXPECT_FALSE(form->pnControl->isHidden());
 
-    s.linkWatchdog = 0;
-    std::vector<QString> shown;
-    form->tickCount = 0;
-    for (int tick = 1; tick <= 10; ++tick) {
+    // A silent board: the watchdog runs out within 40 cycles.
+    board->emulator.SetFaults({.silent = true});
+    ASSERT_TRUE(PumpUntil([&] { return !form->Link().LinkUp(); }, 5000));
+    // Ticks driven here, ten in a row: the text shows on four ticks in a row and is blank on six.
+    for (int tick = 0; tick < 10; ++tick) form->TmTimer(); // both texts have been written once
+    std::vector<bool> cycle;
+    for (int tick = 0; tick < 10; ++tick) {
         form->TmTimer();
-        shown.push_back(form->stBarPanels[1]->text());
+        const QString text = form->stBarPanels[1]->text();
+        cycle.push_back(text == "       НЕТ СВЯЗИ !!!    ");
+        EXPECT_TRUE(cycle.back() || text == " ") << "tick " << tick << ": " << text.toStdString();
     }
     EXPECT_TRUE(form->pnControl->isHidden());
-    // Ticks 1..9 then 0: on from the 5th to the 8th, blank from the 9th.
-    EXPECT_EQ(shown[4], "       НЕТ СВЯЗИ !!!    ");
-    EXPECT_EQ(shown[7], "       НЕТ СВЯЗИ !!!    ");
-    EXPECT_EQ(shown[8], " ");
-    EXPECT_EQ(shown[9], " ");
-    s.linkWatchdog = 40;
+    EXPECT_EQ(std::count(cycle.begin(), cycle.end(), true), 4);
+    int changes = 0; // on and off once each per ten ticks
+    for (std::size_t i = 0; i < cycle.size(); ++i) changes += cycle[i] != cycle[(i + 1) % cycle.size()];
+    EXPECT_EQ(changes, 2);
 }
 
 TEST_F(MainWindow, ChangeDetectionAndLineCounter) {
-    form->edit->setPlainText("пауза");
-    form->tickCount = 9;
-    form->TmTimer(); // settles the length of this text
     Check("пауза");
-    ASSERT_EQ(form->program.imageWordCount, 1);
+    ASSERT_EQ(form->Program().imageWordCount, 1);
     form->btSaveToFile->setEnabled(false);
 
     // Same length: not detected.
     form->edit->setPlainText("паузб");
-    form->tickCount = 9;
-    form->TmTimer();
-    EXPECT_EQ(form->program.imageWordCount, 1);
+    form->CheckTextChange();
+    EXPECT_EQ(form->Program().imageWordCount, 1);
     EXPECT_EQ(Text(form->stError), "  >>> без ошибок");
 
     form->edit->setPlainText("пауза+");
-    form->tickCount = 9;
-    form->TmTimer();
+    form->CheckTextChange();
     EXPECT_EQ(Text(form->stError), "программа изменена...");
     EXPECT_EQ(Foreground(form->stError), colour::clBlue);
-    EXPECT_EQ(form->program.imageWordCount, 0);
+    EXPECT_EQ(form->Program().imageWordCount, 0);
     EXPECT_TRUE(form->btSaveToFile->isEnabled());
 
     QString twelve;
@@ -255,6 +241,19 @@ TEST_F(MainWindow, ChangeDetectionAndLineCounter) {
     form->edit->moveCursor(QTextCursor::Start);
     form->TmTimer();
     EXPECT_EQ(Text(form->stNumLine), "стр.=  1 /  12");
+}
+
+// What the check read is what the image stands for: typing just before F5 does not void the image a
+// second later (the once-a-second change test used to count it, and an upload then sent no words).
+TEST_F(MainWindow, TheCheckedTextIsTheBaselineOfTheChangeTest) {
+    Check("порт_1 = вкл\nпауза");
+    ASSERT_EQ(form->Program().imageWordCount, 2);
+    PumpFor(1200); // at least one change test
+    EXPECT_EQ(form->Program().imageWordCount, 2);
+    EXPECT_EQ(Text(form->stError), "  >>> без ошибок");
+    form->btSendClick();
+    EXPECT_EQ(Text(form->stError), "загрузка программы...ОК");
+    EXPECT_EQ(board->emulator.Program(), (std::vector<CommandWord>{0x21FF, 0x4201}));
 }
 
 TEST(MainWindowLife, ClosingSavesSettingsAndWritesThePortSettingsBack) {
@@ -271,10 +270,12 @@ TEST(MainWindowLife, ClosingSavesSettingsAndWritesThePortSettingsBack) {
     }
     ProgramDirectory directory("close", board.DevicePath());
     auto* form = new TMainForm(ProgramEnvironment{directory.Path()});
-    ASSERT_TRUE(PumpUntil([&] { return form->link.LinkUp(); }, 3000));
-    iniFileData.bgColor = 2;
+    ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 3000));
+    INI_FILE_DATA settings = iniFileData;
+    settings.bgColor = 2;
+    SetSettings(settings);
     form->close();
-    EXPECT_FALSE(form->kxcom);
+    EXPECT_FALSE(form->PortOwnerAlive());
     std::ifstream ini(directory.Path() + "Quorvel.ini", std::ios::binary);
     std::stringstream text;
     text << ini.rdbuf();
@@ -310,7 +311,7 @@ TEST(MainWindowLife, SettingsThatCannotBeWrittenAtCloseAreReportedAndTheWindowCl
     std::filesystem::create_directory(directory.Path() + "Quorvel.ini.new");
     form->close();
     EXPECT_EQ(dialogs.errors, std::vector<QString>{QString::fromStdString("Unable to write to " + directory.Path() + "Quorvel.ini")});
-    EXPECT_FALSE(form->kxcom);
+    EXPECT_FALSE(form->PortOwnerAlive());
     delete form;
     SetAppDialogs(nullptr);
 }

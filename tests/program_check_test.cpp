@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "language/program_check.h"
-#include "platform/cp1251.h"
+#include "language/program_source.h"
 
 namespace quorvel::test {
 namespace {
@@ -21,16 +21,8 @@ struct Checked {
 
 // Lines in UTF-8; a line that CP1251 cannot hold is flagged as the editor flags it.
 Checked Check(const std::vector<std::string>& utf8Lines) {
-    std::vector<std::string> bytes;
-    std::vector<SourceLine> lines;
-    bytes.reserve(utf8Lines.size());
-    for (const std::string& line : utf8Lines) {
-        const Cp1251Encoding encoded = Utf8ToCp1251(line);
-        bytes.push_back(encoded.bytes);
-        lines.push_back({bytes.back(), encoded.invalid.has_value()});
-    }
     Checked result;
-    result.message = CheckProgram(lines, *result.program);
+    result.message = CheckProgram(ProgramSource::FromUtf8Lines(utf8Lines).Lines(), *result.program);
     return result;
 }
 
@@ -102,13 +94,9 @@ TEST(ProgramCheck, ThousandWordLimit) {
 
 TEST(ProgramCheck, FailedCheckClearsAnEarlierImage) {
     auto program = std::make_unique<CheckedProgram>();
-    const std::string good = Utf8ToCp1251("порт_1 = вкл").bytes;
-    const std::string bad = Utf8ToCp1251("порт_1 = ой").bytes;
-    const SourceLine goodLines[] = {{good}};
-    const SourceLine badLines[] = {{good}, {bad}};
-    CheckProgram(goodLines, *program);
+    CheckProgram(ProgramSource::FromUtf8Lines({"порт_1 = вкл"}).Lines(), *program);
     EXPECT_EQ(program->imageWordCount, 1);
-    CheckProgram(badLines, *program);
+    CheckProgram(ProgramSource::FromUtf8Lines({"порт_1 = вкл", "порт_1 = ой"}).Lines(), *program);
     EXPECT_EQ(program->imageWordCount, 0);
 }
 

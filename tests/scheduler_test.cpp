@@ -1,7 +1,8 @@
-// SelectNextRequest and HandleReply on their own: the port owner stays closed, so no cycle runs and
-// the test plays the I/O thread's part.
+// SelectNextRequest and HandleReply on their own: the test plays the I/O thread's part, handing the
+// scheduler a request slot and reply frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "link_harness.h"
@@ -11,144 +12,144 @@ namespace {
 
 class Scheduler : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { link = new Link(); }
-    static void TearDownTestSuite() {
-        delete link;
-        link = nullptr;
-    }
-    void SetUp() override {
-        ExchangeScheduler& s = link->scheduler;
-        s.uploadPending = s.directCommandPending = s.eepromWritePending = s.eepromErasePending = false;
-        s.boardResetPending = s.linkQueryPending = s.runControlPending = false;
-        s.awaitedReplyCode = 0;
-        s.linkWatchdog = 0;
-        link->view = RecordingView{};
-    }
-
     // One cycle's choice: the request code built, or -1 for none.
     int Cycle() {
-        link->kxcom->request.requestReady = false;
-        link->scheduler.SelectNextRequest();
-        return link->kxcom->request.requestReady ? link->kxcom->request.requestBuffer[3] : -1;
+        slot.requestReady = false;
+        scheduler.SelectNextRequest(slot);
+        return slot.requestReady ? slot.requestBuffer[frame::kCodeOffset] : -1;
+    }
+    std::vector<std::uint8_t> Built() const {
+        return {slot.requestBuffer.begin(), slot.requestBuffer.begin() + slot.requestLength};
     }
 
-    void Reply(std::uint8_t code, std::uint8_t status, std::size_t payload) {
-        auto& b = link->kxcom->replyBuffer;
-        b.fill(0);
-        b[0] = 0x77;
-        b[3] = code;
-        b[4] = static_cast<std::uint8_t>(payload);
-        b[6] = status;
-        b[7] = 0x0A;
-        link->kxcom->replyLength = 8 + payload;
-        link->scheduler.HandleReply();
+    // A reply frame with this code and status, and a payload of the given size (block bytes as given).
+    void Reply(std::uint8_t code, std::uint8_t status, std::size_t payload, const BoardStatus& block = {}) {
+        std::vector<std::uint8_t> bytes(payload, 0);
+        std::copy_n(block.bytes.begin(), std::min(payload, block.bytes.size()), bytes.begin());
+        std::vector<std::uint8_t> frame(FrameSize(payload));
+        EncodeFrame(frame, 0x61, code, status, bytes);
+        scheduler.HandleReply(frame);
     }
 
-    static Link* link;
+    RecordingView view;
+    CheckedProgram program;
+    ExchangeScheduler scheduler{view, program};
+    RequestSlot slot;
 };
-Link* Scheduler::link = nullptr;
 
 TEST_F(Scheduler, OrderOnePerCycleAndPolling) {
-    ExchangeScheduler& s = link->scheduler;
-    link->program.imageWordCount = 2;
-    link->program.programImage[0] = 0x21FF;
-    link->program.programImage[1] = 0xE000;
-    s.runControlPending = s.linkQueryPending = s.boardResetPending = s.eepromErasePending = true;
-    s.eepromWritePending = s.directCommandPending = s.uploadPending = true;
-    link->view.down = RunControlButton::Stop;
+    program.imageWordCount  = 2;
+    program.programImage[0] = 0x21FF;
+    program.programImage[1] = 0xE000;
+    for (const Request r : {Request::RunControl, Request::LinkQuery, Request::BoardReset, Request::EepromErase,
+                            Request::EepromWrite, Request::DirectCommand, Request::Upload})
+        scheduler.Raise(r);
+    view.down = RunControlButton::Stop;
 
     std::vector<int> codes;
     for (int i = 0; i < 9; ++i) codes.push_back(Cycle());
-    // Awaited replies pause the polls, but newly raised flags are still served.
-    EXPECT_EQ(codes, (std::vector<int>{36, 37, 48, 49, 240, 18, 1, -1, -1}));
-    EXPECT_EQ(s.awaitedReplyCode, 18);
+    // Awaited replies pause the polls, but newly raised requests are still served.
+    EXPECT_EQ(codes, (std::vector<int>{rqUpload, rqDirect, rqEepromWrite, rqEepromErase, rqReset, rqLinkQuery,
+                                       rqStop, -1, -1}));
+    EXPECT_EQ(scheduler.AwaitedReplyCode(), rqLinkQuery);
 
-    s.awaitedReplyCode = 0;
-    EXPECT_EQ(Cycle(), 16);
-    s.runControlPending = true;
-    link->view.down = RunControlButton::Play;
-    EXPECT_EQ(Cycle(), 2);
-    EXPECT_EQ(Cycle(), 16); // a run-control request does not pause polling
+    scheduler.ResumePolling();
+    EXPECT_EQ(Cycle(), rqStatus);
+    scheduler.Raise(Request::RunControl);
+    view.down = RunControlButton::Play;
+    EXPECT_EQ(Cycle(), rqStart); // the button down when the request is taken counts
+    EXPECT_EQ(Cycle(), rqStatus); // a run-control request does not pause polling
 }
 
 TEST_F(Scheduler, AnEarlierReplyNeverAnswersANewRequest) {
-    ExchangeScheduler& s = link->scheduler;
-    Reply(37, 0, 0); // the last transaction's answer
-    s.awaitedReplyCode = 0;
-    s.directCommandPending = true;
-    ASSERT_EQ(Cycle(), 37);
-    EXPECT_NE(s.lastReplyCode, s.awaitedReplyCode);
-    Reply(37, 0, 0);
-    EXPECT_EQ(s.lastReplyCode, s.awaitedReplyCode);
+    Reply(rqDirect, 0, 0); // the last transaction's answer
+    scheduler.Raise(Request::DirectCommand, 0x21FF);
+    ASSERT_EQ(Cycle(), rqDirect);
+    EXPECT_NE(scheduler.LastReplyCode(), scheduler.AwaitedReplyCode());
+    Reply(rqDirect, 0, 0);
+    EXPECT_EQ(scheduler.LastReplyCode(), scheduler.AwaitedReplyCode());
 }
 
-TEST_F(Scheduler, UploadPayloadIsTheImageLowByteFirst) {
-    link->program.imageWordCount = 2;
-    link->program.programImage[0] = 0x21FF;
-    link->program.programImage[1] = 0xE001;
-    link->scheduler.uploadPending = true;
-    ASSERT_EQ(Cycle(), 36);
-    const auto& r = link->kxcom->request;
-    ASSERT_EQ(r.requestLength, 8 + 4 + 2);
-    EXPECT_EQ(std::vector<int>(r.requestBuffer.begin() + 8, r.requestBuffer.begin() + 12),
-              (std::vector<int>{0xFF, 0x21, 0x01, 0xE0}));
+TEST_F(Scheduler, PayloadsAsTheLineCarriesThem) {
+    scheduler.Raise(Request::DirectCommand, 0x2EFF); // порт = вкл
+    ASSERT_EQ(Cycle(), rqDirect);
+    EXPECT_EQ(Built(), (std::vector<std::uint8_t>{0x77, 0x70, 0x61, 0x25, 0x06, 0x00, 0x00, 0x0A, 0x01, 0xFF, 0x2E,
+                                                  0x00, 0x6B, 0x63}));
+
+    program.imageWordCount  = 2;
+    program.programImage[0] = 0x21FF;
+    program.programImage[1] = 0xE001;
+    scheduler.Raise(Request::Upload);
+    ASSERT_EQ(Cycle(), rqUpload);
+    const std::vector<std::uint8_t> upload = Built();
+    ASSERT_EQ(upload.size(), 8u + 4 + 2);
+    EXPECT_EQ(std::vector<std::uint8_t>(upload.begin() + 8, upload.begin() + 12),
+              (std::vector<std::uint8_t>{0xFF, 0x21, 0x01, 0xE0}));
+}
+
+// The upload carries the image that was checked when it was asked for, even if the program is voided
+// before the request goes out (the change test may run while the upload dialog waits).
+TEST_F(Scheduler, TheUploadKeepsTheImageItWasRaisedWith) {
+    program.imageWordCount  = 1;
+    program.programImage[0] = 0x4201;
+    scheduler.Raise(Request::Upload);
+    program.imageWordCount = 0;
+    ASSERT_EQ(Cycle(), rqUpload);
+    EXPECT_EQ(Built().size(), 8u + 2 + 2);
+    EXPECT_EQ(Built()[8], 0x01);
+    EXPECT_EQ(Built()[9], 0x42);
 }
 
 TEST_F(Scheduler, WatchdogCountsDownOncePerCycle) {
-    ExchangeScheduler& s = link->scheduler;
-    Reply(16, 0, 26);
-    EXPECT_EQ(s.linkWatchdog, 40);
-    s.awaitedReplyCode = 37; // nothing is built, the watchdog still counts
-    for (int i = 0; i < 39; ++i) EXPECT_EQ(Cycle(), -1);
-    EXPECT_EQ(s.linkWatchdog, 1);
+    Reply(rqStatus, 0, 26);
+    EXPECT_EQ(scheduler.LinkWatchdog(), 40);
+    scheduler.Raise(Request::DirectCommand);
+    ASSERT_EQ(Cycle(), rqDirect); // awaited from now on: nothing is built, the watchdog still counts
+    for (int i = 0; i < 38; ++i) EXPECT_EQ(Cycle(), -1);
+    EXPECT_EQ(scheduler.LinkWatchdog(), 1);
     Cycle();
     Cycle();
-    EXPECT_EQ(s.linkWatchdog, 0);
+    EXPECT_EQ(scheduler.LinkWatchdog(), 0);
 }
 
 TEST_F(Scheduler, HandleReply) {
-    ExchangeScheduler& s = link->scheduler;
-    const std::int32_t count = s.ioCount;
-
-    link->kxcom->replyBuffer[8 + BoardStatus::kPort1] = 0xA5;
-    Reply(16, 0, 26);
-    EXPECT_EQ(s.lastReplyCode, 16);
-    EXPECT_TRUE(s.panelRefresh);
-    EXPECT_EQ(s.ioCount, count + 1);
+    BoardStatus block;
+    block.bytes[BoardStatus::kPort1] = 0xA5;
+    Reply(rqStatus, 0, 26, block);
+    EXPECT_EQ(scheduler.LastReplyCode(), rqStatus);
+    EXPECT_TRUE(scheduler.PanelRefresh());
+    EXPECT_EQ(scheduler.Status().Port(1), 0xA5);
+    EXPECT_EQ(scheduler.IoCount(), 1);
 
     // Gate bytes 22 = 0 and 23 = 5 freeze the panel.
-    auto& b = link->kxcom->replyBuffer;
-    b.fill(0);
-    b[0] = 0x77, b[3] = 16, b[4] = 26, b[7] = 0x0A;
-    b[8 + BoardStatus::kGateB] = 5;
-    b[8 + BoardStatus::kPort1] = 0x5A;
-    link->kxcom->replyLength = 34;
-    s.HandleReply();
-    EXPECT_FALSE(s.panelRefresh);
-    EXPECT_EQ(s.boardStatus.Port(1), 0x5A);
+    block.bytes[BoardStatus::kGateB] = 5;
+    block.bytes[BoardStatus::kPort1] = 0x5A;
+    Reply(rqStatus, 0, 26, block);
+    EXPECT_FALSE(scheduler.PanelRefresh());
+    EXPECT_EQ(scheduler.Status().Port(1), 0x5A);
 
     // A status reply too short for the block keeps the old block and refresh state.
-    Reply(16, 0, 10);
-    EXPECT_EQ(s.boardStatus.Port(1), 0x5A);
-    EXPECT_FALSE(s.panelRefresh);
+    Reply(rqStatus, 0, 10);
+    EXPECT_EQ(scheduler.Status().Port(1), 0x5A);
+    EXPECT_FALSE(scheduler.PanelRefresh());
 
     // Status 0x10: not counted, but code, status and watchdog follow.
-    s.linkWatchdog = 3;
-    Reply(37, 0x10, 0);
-    EXPECT_EQ(s.lastReplyCode, 37);
-    EXPECT_EQ(s.lastReplyStatus, 0x10);
-    EXPECT_EQ(s.linkWatchdog, 40);
-    EXPECT_EQ(s.ioCount, count + 3);
+    for (int i = 0; i < 10; ++i) Cycle();
+    Reply(rqDirect, 0x10, 0);
+    EXPECT_EQ(scheduler.LastReplyCode(), rqDirect);
+    EXPECT_EQ(scheduler.LastReplyStatus(), 0x10);
+    EXPECT_EQ(scheduler.LinkWatchdog(), 40);
+    EXPECT_EQ(scheduler.IoCount(), 3);
 
     // EEPROM replies: only a non-zero status shows "ERROR EEPROM".
-    Reply(48, 0, 0);
-    Reply(49, 0, 0);
-    EXPECT_EQ(link->view.eepromErrors, 0);
-    Reply(49, 0x01, 0);
-    Reply(48, 0x10, 0);
-    EXPECT_EQ(link->view.eepromErrors, 2);
-    Reply(37, 0x01, 0); // a refused direct command is the console's affair
-    EXPECT_EQ(link->view.eepromErrors, 2);
+    Reply(rqEepromWrite, 0, 0);
+    Reply(rqEepromErase, 0, 0);
+    EXPECT_EQ(view.eepromErrors, 0);
+    Reply(rqEepromErase, 0x01, 0);
+    Reply(rqEepromWrite, 0x10, 0);
+    EXPECT_EQ(view.eepromErrors, 2);
+    Reply(rqDirect, 0x01, 0); // a refused direct command is the console's affair
+    EXPECT_EQ(view.eepromErrors, 2);
 }
 
 } // namespace

@@ -23,10 +23,15 @@ protected:
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        iniFileData = INI_FILE_DATA{};
+        SetSettings(INI_FILE_DATA{});
     }
     void TearDown() override { fs::remove_all(dir_); }
 
+    static void SetPort(const std::string& name) {
+        INI_FILE_DATA settings = iniFileData;
+        settings.portName      = name;
+        SetSettings(settings);
+    }
     std::string Dir() const { return dir_.string() + "/"; }
     std::string Ini() const { return Dir() + kIniFileName; }
     std::string Read() const {
@@ -98,7 +103,7 @@ TEST_F(SettingsStore, AFailedWriteLeavesTheOldFile) {
     const std::string before = Read();
     // The temporary file cannot be made (something else stands in its place).
     fs::create_directory(Ini() + ".new");
-    iniFileData.portName = "COM4";
+    SetPort("COM4");
     std::string error;
     EXPECT_FALSE(SaveSettings(Dir(), &error));
     EXPECT_EQ(error, "Unable to write to " + Ini());
@@ -107,7 +112,7 @@ TEST_F(SettingsStore, AFailedWriteLeavesTheOldFile) {
 
 TEST_F(SettingsStore, AValueWithNoCp1251FormIsNotWritten) {
     LoadSettings(Dir());
-    iniFileData.portName = "порт ☺";
+    SetPort("порт ☺");
     EXPECT_FALSE(SaveSettings(Dir()));
     EXPECT_EQ(Read(), "");
 }

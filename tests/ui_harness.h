@@ -17,7 +17,7 @@
 
 #include "link_harness.h"
 #include "ui/dialogs.h"
-#include "ui/quorvel_main.h"
+#include "ui/main_window.h"
 
 // Readable failures for Qt strings.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -68,29 +68,34 @@ private:
     std::filesystem::path path_;
 };
 
-// One main window for a test suite to share (building one takes the link's fixed waits), in a program
-// directory of its own, with the recorded dialogs. On its own board on a pseudo-terminal, or, with
-// portName given, on that port.
-class SharedWindow {
-public:
-    SharedWindow(RecordingDialogs& dialogs, const std::string& name, const std::string& portName = {}) {
+// A fresh main window for every test, in a program directory of its own, with the recorded dialogs: on
+// its own board on a pseudo-terminal, or on the port a suite names. Nothing a test does reaches the next.
+class WindowTest : public ::testing::Test {
+protected:
+    // The port the window opens; empty for the test's own board.
+    virtual std::string PortName() const { return {}; }
+
+    void SetUp() override {
         SetAppDialogs(&dialogs);
-        directory_ = std::make_unique<ProgramDirectory>(name, portName.empty() ? board_.DevicePath() : portName);
-        form_ = std::make_unique<TMainForm>(ProgramEnvironment{directory_->Path()});
-        form_->show();
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string port = PortName().empty() ? ownBoard.DevicePath() : PortName();
+        directory = std::make_unique<ProgramDirectory>(std::string(test->test_suite_name()) + "-" + test->name(), port);
+        ownWindow = std::make_unique<TMainForm>(ProgramEnvironment{directory->Path()});
+        ownWindow->show();
+        form = ownWindow.get();
+        board = &ownBoard;
     }
-    ~SharedWindow() {
-        form_.reset();
+    void TearDown() override {
+        ownWindow.reset();
         SetAppDialogs(nullptr);
     }
-    VirtualBoard& Board() { return board_; }
-    ProgramDirectory& Directory() { return *directory_; }
-    TMainForm* Form() { return form_.get(); }
 
-private:
-    VirtualBoard board_;
-    std::unique_ptr<ProgramDirectory> directory_;
-    std::unique_ptr<TMainForm> form_;
+    RecordingDialogs dialogs;
+    VirtualBoard ownBoard;
+    std::unique_ptr<ProgramDirectory> directory;
+    std::unique_ptr<TMainForm> ownWindow;
+    TMainForm* form = nullptr;
+    VirtualBoard* board = nullptr;
 };
 
 } // namespace quorvel::test

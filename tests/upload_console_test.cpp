@@ -9,7 +9,7 @@
 #include <QToolButton>
 
 #include "platform/cp1251.h"
-#include "ui/quorvel_main.h"
+#include "ui/main_window.h"
 #include "ui/style.h"
 #include "ui_harness.h"
 
@@ -18,49 +18,29 @@ namespace {
 
 const QString kSeparator(49, '-');
 
-class Board : public ::testing::Test {
+class Board : public WindowTest {
 protected:
-    static void SetUpTestSuite() {
-        shared = new SharedWindow(dialogs, "upload");
-        board = &shared->Board();
-        form = shared->Form();
-        ASSERT_TRUE(PumpUntil([] { return form->link.LinkUp(); }, 3000));
-    }
-    static void TearDownTestSuite() {
-        delete shared;
-    }
     void SetUp() override {
-        board->emulator.SetFaults({});
-        dialogs.Clear();
-        ASSERT_TRUE(PumpUntil([] { return form->link.LinkUp(); }, 3000));
-    }
-    void TearDown() override {
-        if (form->consoleMode) QTest::keyClick(form, Qt::Key_F10);
+        WindowTest::SetUp();
+        ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 3000));
     }
 
-    // The program checked as F5 checks it, without the pause.
-    static void Checked(const QStringList& program) {
-        std::vector<std::string> bytes;
-        for (const QString& line : program) bytes.push_back(Utf8ToCp1251(line.toStdString()).bytes);
-        std::vector<SourceLine> lines;
-        for (const std::string& b : bytes) lines.push_back({b});
-        ASSERT_EQ(CheckProgram(lines, form->program).colour, MessageColour::clGreen);
+    // The program in the editor, checked as F5 checks it.
+    void Checked(const QStringList& program) {
+        form->edit->setPlainText(program.join('\n'));
+        form->btCheckClick();
+        ASSERT_EQ(form->stError->text(), "  >>> без ошибок");
     }
-    static std::vector<TraceEntry> Since(std::size_t n) {
+    std::vector<TraceEntry> Since(std::size_t n) const {
         const std::vector<TraceEntry> all = board->trace.Entries();
         return {all.begin() + static_cast<std::ptrdiff_t>(std::min(n, all.size())), all.end()};
     }
-    static std::vector<int> RequestsSince(std::size_t n, bool withPolls = false) {
+    std::vector<int> RequestsSince(std::size_t n, bool withPolls = false) const {
         std::vector<int> codes;
         for (const TraceEntry& e : Since(n))
             if (e.received && (withPolls || e.Code() != rqStatus)) codes.push_back(e.Code());
         return codes;
     }
-
-    static inline RecordingDialogs dialogs;
-    static inline VirtualBoard* board = nullptr;
-    static inline SharedWindow* shared = nullptr;
-    static inline TMainForm* form = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -72,7 +52,7 @@ TEST_F(Upload, LoadsTheImageWithTheSixMemoLines) {
     Checked({"метка_1:", "порт_1 = вкл", "пауза+", "переход метка_1"});
     const std::size_t n = board->trace.Entries().size();
     form->btSendClick();
-    EXPECT_EQ(form->lastUploadMemo, (QStringList{">>> Запрос статуса ", "<<< OK ", kSeparator,
+    EXPECT_EQ(form->LastUploadMemo(), (QStringList{">>> Запрос статуса ", "<<< OK ", kSeparator,
                                                  ">>> Загрузка программы в плату", "<<< Программа загружена",
                                                  kSeparator}));
     EXPECT_EQ(form->stError->text(), "загрузка программы...ОК");
@@ -142,18 +122,17 @@ TEST_F(Upload, FailuresReadAsTheBoardMisbehaves) {
         clock.start();
         form->btSendClick();
         EXPECT_GE(clock.elapsed(), row.atLeastMs) << row.what;
-        EXPECT_EQ(form->lastUploadMemo, row.memo) << row.what;
+        EXPECT_EQ(form->LastUploadMemo(), row.memo) << row.what;
         EXPECT_EQ(form->stError->text(), "загрузка программы...ОШИБКА") << row.what;
         EXPECT_EQ(Foreground(form->stError), colour::clRed) << row.what;
         EXPECT_EQ(RequestsSince(n), row.sent) << row.what;
-        EXPECT_EQ(form->link.awaitedReplyCode, 0) << row.what;
+        EXPECT_EQ(form->Link().AwaitedReplyCode(), 0) << row.what;
         board->emulator.SetFaults({});
-        ASSERT_TRUE(PumpUntil([] { return form->link.LinkUp(); }, 3000));
+        ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 3000));
     }
 }
 
 TEST_F(Upload, RefusedBeforeTheDialog) {
-    form->program.imageWordCount = 0;
     std::size_t n = board->trace.Entries().size();
     QTest::keyClick(form->edit, Qt::Key_F8, Qt::ShiftModifier);
     EXPECT_EQ(dialogs.messages, std::vector<QString>{"Проверь программу и повтори загрузку!"});
@@ -161,7 +140,7 @@ TEST_F(Upload, RefusedBeforeTheDialog) {
 
     Checked({"пауза"});
     board->emulator.SetFaults({.silent = true});
-    ASSERT_TRUE(PumpUntil([] { return !form->link.LinkUp(); }, 4000));
+    ASSERT_TRUE(PumpUntil([&] { return !form->Link().LinkUp(); }, 4000));
     dialogs.Clear();
     n = board->trace.Entries().size();
     form->btSendClick();
@@ -183,16 +162,16 @@ class Console : public Board {
 protected:
     void SetUp() override {
         Board::SetUp();
-        if (!form->consoleMode) QTest::keyClick(form->edit, Qt::Key_F10);
-        ASSERT_EQ(form->consoleMode, 1);
+        QTest::keyClick(form->edit, Qt::Key_F10);
+        ASSERT_TRUE(form->ConsoleMode());
         // The switch's rqBack goes out first; a direct command would otherwise overtake it.
-        ASSERT_TRUE(PumpUntil([] { return !form->link.runControlPending; }, 2000));
+        ASSERT_TRUE(PumpUntil([&] { return !form->Link().Pending(Request::RunControl); }, 2000));
         PumpFor(100);
         form->editConsol->setPlainText(">");
         form->stError->setText("...");
     }
     // Types the command after the last prompt and presses Enter; returns the lines written after it.
-    static QStringList Enter(const QString& command, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QStringList Enter(const QString& command, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         const int before = form->editConsol->document()->blockCount();
         form->editConsol->moveCursor(QTextCursor::End);
         form->editConsol->insertPlainText(command);
@@ -206,7 +185,7 @@ protected:
 
 TEST_F(Console, DirectCommandsAndTheBoardFollows) {
     EXPECT_EQ(Enter("порт_1 = вкл"), (QStringList{">порт_1 = вкл", ">>выполняю...  OK", ">"}));
-    ASSERT_TRUE(PumpUntil([] { return form->stP[0]->text() == "11111111"; }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return form->stP[0]->text() == "11111111"; }, 1000));
     EXPECT_EQ(form->stPd[0]->text(), "255");
     EXPECT_EQ(Enter("А=А+7", Qt::ShiftModifier), (QStringList{">А=А+7", ">>выполняю...  OK", ">"}));
     EXPECT_EQ(board->emulator.State().a, 7);
@@ -216,7 +195,7 @@ TEST_F(Console, DirectCommandsAndTheBoardFollows) {
     board->emulator.SetFaults({.silent = true});
     EXPECT_EQ(Enter("реле_1 = вкл"),
               (QStringList{">реле_1 = вкл", ">>выполняю...  ОШИБКА: плата не отвечает ! ", ">"}));
-    EXPECT_EQ(form->link.awaitedReplyCode, 0);
+    EXPECT_EQ(form->Link().AwaitedReplyCode(), 0);
 }
 
 TEST_F(Console, ResetAndEeprom) {

@@ -11,8 +11,7 @@
 
 #include "language/compiler.h"
 #include "language/program_check.h"
-#include "language/program_lines.h"
-#include "platform/cp1251.h"
+#include "language/program_source.h"
 
 namespace {
 
@@ -40,13 +39,8 @@ bool ReadAll(const std::string& path, std::string& bytes) {
     return !in.bad();
 }
 
-struct Line {
-    std::string bytes;
-    bool invalid = false;
-};
-
-int PrintCompiledLines(const std::vector<Line>& lines, Mode mode) {
-    for (const Line& line : lines) {
+int PrintCompiledLines(const quorvel::ProgramSource& source, Mode mode) {
+    for (const quorvel::SourceLine& line : source.Lines()) {
         quorvel::CompiledCommand c;
         if (mode == Mode::Lines)
             quorvel::CompileProgramLine(line.bytes, c);
@@ -59,12 +53,9 @@ int PrintCompiledLines(const std::vector<Line>& lines, Mode mode) {
     return kExitPassed;
 }
 
-int RunCheck(const std::vector<Line>& lines) {
-    std::vector<quorvel::SourceLine> source;
-    source.reserve(lines.size());
-    for (const Line& line : lines) source.push_back({line.bytes, line.invalid});
+int RunCheck(const quorvel::ProgramSource& source) {
     auto program                        = std::make_unique<quorvel::CheckedProgram>();
-    const quorvel::CheckMessage message = quorvel::CheckProgram(source, *program);
+    const quorvel::CheckMessage message = quorvel::CheckProgram(source.Lines(), *program);
     std::printf("%s\n", message.text.c_str());
     if (message.colour != quorvel::MessageColour::clGreen) return kExitFailed;
     for (std::size_t i = 0; i < program->imageWordCount; ++i)
@@ -103,20 +94,11 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
 
-    std::vector<Line> lines;
-    std::size_t number = 0;
-    for (std::string& text : quorvel::SplitProgramLines(bytes)) {
-        ++number;
-        if (!utf8) {
-            lines.push_back({std::move(text), false});
-            continue;
-        }
-        quorvel::Cp1251Encoding encoded = quorvel::Utf8ToCp1251(text);
-        if (encoded.invalid && mode != Mode::Check) {
-            std::cerr << "quorvel-check: line " << number << ": character with no CP1251 form\n";
-            return kExitUsage;
-        }
-        lines.push_back({std::move(encoded.bytes), encoded.invalid.has_value()});
+    const quorvel::ProgramSource source = quorvel::ProgramSource::FromFileBytes(bytes, utf8);
+    // A line with no CP1251 form fails the check, but has no meaning to print line by line.
+    if (const std::size_t invalid = source.FirstInvalidLine(); invalid != 0 && mode != Mode::Check) {
+        std::cerr << "quorvel-check: line " << invalid << ": character with no CP1251 form\n";
+        return kExitUsage;
     }
-    return mode == Mode::Check ? RunCheck(lines) : PrintCompiledLines(lines, mode);
+    return mode == Mode::Check ? RunCheck(source) : PrintCompiledLines(source, mode);
 }

@@ -24,23 +24,8 @@ std::vector<CommandWord> WordsOf(const std::vector<std::uint8_t>& bytes) {
 
 std::vector<std::uint8_t> BuildReplyFrame(std::uint8_t code, std::uint8_t status,
                                           const std::vector<std::uint8_t>& payload) {
-    std::vector<std::uint8_t> out(kHeaderSize + payload.size() + (payload.empty() ? 0 : 2));
-    out[0]                   = frame::kMarker1;
-    out[1]                   = frame::kMarker2;
-    out[2]                   = frame::kClass;
-    out[frame::kCodeOffset]  = code;
-    out[frame::kValueOffset] = status;
-    out[frame::kEndOffset]   = frame::kHeaderEnd;
-    if (!payload.empty()) {
-        const auto n = static_cast<std::uint16_t>(payload.size());
-        std::copy(payload.begin(), payload.end(), out.begin() + static_cast<std::ptrdiff_t>(kHeaderSize));
-        const std::uint16_t crc       = FrameChecksum(payload.data(), n);
-        out[kHeaderSize + n]          = static_cast<std::uint8_t>(crc & 0xFF);
-        out[kHeaderSize + n + 1]      = static_cast<std::uint8_t>(crc >> 8);
-        const auto length             = static_cast<std::uint16_t>(n + 2);
-        out[frame::kLengthOffset]     = static_cast<std::uint8_t>(length & 0xFF);
-        out[frame::kLengthOffset + 1] = static_cast<std::uint8_t>(length >> 8);
-    }
+    std::vector<std::uint8_t> out(FrameSize(payload.size()));
+    EncodeFrame(out, frame::kClass, code, status, payload);
     return out;
 }
 
@@ -109,18 +94,20 @@ std::vector<BoardEmulator::Exchange> BoardEmulator::Receive(const std::uint8_t* 
     for (;;) {
         while (start < input_.size() && input_[start] != frame::kMarker1) ++start;
         if (input_.size() - start < kHeaderSize) break;
-        const std::uint8_t* h    = &input_[start];
-        const std::size_t length = h[frame::kLengthOffset] | (h[frame::kLengthOffset + 1] << 8);
-        if (h[frame::kEndOffset] != frame::kHeaderEnd || length + kHeaderSize > kFrameBufferSize ||
-            length == 1 || length == 2) {
+        const std::uint8_t* h = &input_[start];
+        const std::optional<FrameHeader> header =
+            ParseHeader(std::span<const std::uint8_t, kHeaderSize>(h, kHeaderSize));
+        // A request's payload holds at least one byte besides its checksum.
+        if (!header || header->length == 1 || header->length == 2) {
             ++start; // not a request: look for the next marker
             continue;
         }
+        const std::size_t length = header->length;
         if (input_.size() - start < kHeaderSize + length) break;
-        const std::uint8_t code = h[frame::kCodeOffset];
+        const std::uint8_t code = header->code;
         std::vector<std::uint8_t> payload;
         if (length > 0) {
-            payload.assign(h + kHeaderSize, h + kHeaderSize + length - 2);
+            payload.assign(h + kHeaderSize, h + kHeaderSize + length - kChecksumSize);
             const std::uint16_t crc =
                 FrameChecksum(payload.data(), static_cast<std::uint16_t>(payload.size()));
             const std::uint16_t sent =
@@ -175,7 +162,7 @@ std::vector<std::uint8_t> BoardEmulator::Answer(std::uint8_t code, const std::ve
     case rqDirect:
         if (payload.size() != 4 || payload[0] != 0x01 ||
             !machine_.ExecuteDirect(static_cast<CommandWord>(payload[1] | (payload[2] << 8))))
-            status = kStatusRefused;
+            status = frame::kStatusRefused;
         break;
     case rqEepromWrite:
         status = WriteEeprom();
@@ -187,7 +174,7 @@ std::vector<std::uint8_t> BoardEmulator::Answer(std::uint8_t code, const std::ve
         machine_.BackToInitialState();
         break;
     default:
-        status = kStatusRefused;
+        status = frame::kStatusRefused;
         break;
     }
     return BuildReplyFrame(code, status, {});
@@ -207,9 +194,9 @@ std::uint8_t BoardEmulator::WriteEeprom() {
             out.put(static_cast<char>(w & 0xFF));
             out.put(static_cast<char>(w >> 8));
         }
-        if (!out.flush()) return kStatusMemoryFailure;
+        if (!out.flush()) return frame::kStatusBoardError;
     }
-    return std::rename(temporary.c_str(), eepromFile_.c_str()) == 0 ? 0 : kStatusMemoryFailure;
+    return std::rename(temporary.c_str(), eepromFile_.c_str()) == 0 ? 0 : frame::kStatusBoardError;
 }
 
 std::uint8_t BoardEmulator::EraseEeprom() {
@@ -217,7 +204,7 @@ std::uint8_t BoardEmulator::EraseEeprom() {
     eepromMemoryValid_ = false;
     if (!eepromFile_.empty() && std::remove(eepromFile_.c_str()) != 0) {
         std::ifstream exists(eepromFile_);
-        if (exists) return kStatusMemoryFailure;
+        if (exists) return frame::kStatusBoardError;
     }
     return 0;
 }

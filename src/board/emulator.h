@@ -27,9 +27,6 @@ struct BoardFaults {
 
 class BoardEmulator {
   public:
-    static constexpr std::uint8_t kStatusRefused       = 0x01;
-    static constexpr std::uint8_t kStatusMemoryFailure = 0x10;
-
     // eepromFile: where "ППЗУ = записать" keeps the program; empty keeps it in memory.
     explicit BoardEmulator(std::string eepromFile = {});
 
@@ -70,7 +67,7 @@ class BoardEmulator {
     std::int64_t nowMs_     = 0;
 };
 
-// The frame the board sends: 77 70 61 code length status 0A, then payload and its checksum if any.
+// The frame the board sends: the request's header with its status, then payload and its checksum if any.
 std::vector<std::uint8_t> BuildReplyFrame(std::uint8_t code, std::uint8_t status,
                                           const std::vector<std::uint8_t>& payload);
 

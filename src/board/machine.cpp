@@ -23,6 +23,169 @@ void ApplyBitMask(std::uint8_t& target, std::uint8_t mask) {
 constexpr std::int64_t kPauseSecondMs = 1000;
 constexpr std::int64_t kPauseTenthMs  = 100;
 constexpr std::int64_t kMaxCatchUpMs  = 2000; // a clock that jumps far ahead does not replay hours
+constexpr std::uint8_t kRelayBits     = 0x0F;
+constexpr std::uint8_t kKeyBits       = 0x3F;
+constexpr std::uint8_t kHighestNote   = 14;
+
+} // namespace
+
+namespace {
+
+// The byte a save or restore word names: one port, А, В, the keys or the relays; null for none.
+std::uint8_t* ObjectByte(BoardState& s, std::uint8_t object) {
+    if (object >= 1 && object <= s.ports.size()) return &s.ports[object - 1];
+    switch (object) {
+    case object::kVarA:
+        return &s.a;
+    case object::kVarB:
+        return &s.b;
+    case object::kKeys:
+        return &s.keys;
+    case object::kRelays:
+        return &s.relays;
+    default:
+        return nullptr;
+    }
+}
+
+// One function per family of output words: each takes the word's two bytes and says whether the word
+// was one it carries out.
+using Family = bool (*)(BoardState& s, std::uint8_t high, std::uint8_t low);
+
+bool SwitchPortBit(BoardState& s, std::uint8_t high, std::uint8_t low) {
+    ApplyBitMask(s.ports[high - op::kPortBitBase - 1], low);
+    return true;
+}
+
+bool SwitchRelay(BoardState& s, std::uint8_t, std::uint8_t low) {
+    ApplyBitMask(s.relays, low);
+    s.relays &= kRelayBits;
+    return true;
+}
+
+bool SwitchKey(BoardState& s, std::uint8_t, std::uint8_t low) {
+    ApplyBitMask(s.keys, low);
+    s.keys &= kKeyBits;
+    return true;
+}
+
+bool LoadPort(BoardState& s, std::uint8_t high, std::uint8_t low) {
+    s.ports[high - op::kPortLoadBase - 1] = low;
+    return true;
+}
+
+bool Sound(BoardState& s, std::uint8_t, std::uint8_t low) {
+    if (low > kHighestNote) return false;
+    s.sound = low;
+    return true;
+}
+
+bool LoadAllPorts(BoardState& s, std::uint8_t, std::uint8_t low) {
+    s.ports.fill(low);
+    return true;
+}
+
+bool PortFromVariable(BoardState& s, std::uint8_t high, std::uint8_t low) {
+    if (low < 1 || low > s.ports.size()) return false;
+    s.ports[low - 1] = high == op::kPortFromA ? s.a : s.b;
+    return true;
+}
+
+// Arithmetic wraps around within eight bits.
+bool Arithmetic(BoardState& s, std::uint8_t high, std::uint8_t low) {
+    auto wrap = [](int v) { return static_cast<std::uint8_t>(v & 0xFF); };
+    switch (high) {
+    case op::kSetA:
+        s.a = low;
+        break;
+    case op::kSetB:
+        s.b = low;
+        break;
+    case op::kAddA:
+        s.a = wrap(s.a + low);
+        break;
+    case op::kAddB:
+        s.b = wrap(s.b + low);
+        break;
+    case op::kSubA:
+        s.a = wrap(s.a - low);
+        break;
+    case op::kSubB:
+        s.b = wrap(s.b - low);
+        break;
+    case op::kAFromB:
+        s.a = s.b;
+        break;
+    case op::kBFromA:
+        s.b = s.a;
+        break;
+    case op::kAPlusB:
+        s.a = wrap(s.a + s.b);
+        break;
+    case op::kAMinusB:
+        s.a = wrap(s.a - s.b);
+        break;
+    case op::kBPlusA:
+        s.b = wrap(s.b + s.a);
+        break;
+    case op::kBMinusA:
+        s.b = wrap(s.b - s.a);
+        break;
+    case op::kAShiftLeft:
+        s.a = wrap(s.a << 1);
+        break;
+    case op::kAShiftRight:
+        s.a = static_cast<std::uint8_t>(s.a >> 1);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+bool Save(BoardState& s, std::uint8_t high, std::uint8_t low) {
+    SaveContainer& c = s.saves[high == op::kSave1 ? 0 : 1];
+    if (low == object::kAllPorts) {
+        c.ports = s.ports;
+        return true;
+    }
+    const std::uint8_t* source = ObjectByte(s, low);
+    if (!source) return false;
+    c.value = *source;
+    return true;
+}
+
+bool Restore(BoardState& s, std::uint8_t high, std::uint8_t low) {
+    const SaveContainer& c = s.saves[high == op::kRestore1 ? 0 : 1];
+    if (low == object::kAllPorts) {
+        s.ports = c.ports;
+        return true;
+    }
+    std::uint8_t* target = ObjectByte(s, low);
+    if (!target) return false;
+    *target = c.value;
+    s.keys &= kKeyBits;
+    s.relays &= kRelayBits;
+    return true;
+}
+
+struct FamilyRange {
+    std::uint8_t first, last; // high bytes, inclusive
+    Family execute;
+};
+
+constexpr FamilyRange kOutputFamilies[] = {
+    {op::kPortBitBase + 1, op::kPortBitBase + 7, SwitchPortBit},
+    {op::kRelays, op::kRelays, SwitchRelay},
+    {op::kKeys, op::kKeys, SwitchKey},
+    {op::kPortLoadBase + 1, op::kPortLoadBase + 7, LoadPort},
+    {op::kSound, op::kSound, Sound},
+    {op::kAllPorts, op::kAllPorts, LoadAllPorts},
+    {op::kPortFromA, op::kPortFromB, PortFromVariable},
+    {op::kSetA, op::kAShiftRight, Arithmetic},
+    {op::kSave1, op::kSave2, Save},
+    {op::kRestore1, op::kRestore2, Restore},
+};
 
 } // namespace
 
@@ -32,112 +195,9 @@ bool BoardMachine::ExecuteDirect(CommandWord word) {
 
 bool BoardMachine::ExecuteOutput(CommandWord word) {
     const std::uint8_t high = High(word);
-    const std::uint8_t low  = Low(word);
-    BoardState& s           = state;
-    auto byteOf             = [&s](std::uint8_t object) -> std::uint8_t* {
-        if (object >= 1 && object <= 7) return &s.ports[object - 1];
-        switch (object) {
-        case object::kVarA:
-            return &s.a;
-        case object::kVarB:
-            return &s.b;
-        case object::kKeys:
-            return &s.keys;
-        case object::kRelays:
-            return &s.relays;
-        default:
-            return nullptr;
-        }
-    };
-
-    if (high > op::kPortBitBase && high <= op::kPortBitBase + 7) {
-        ApplyBitMask(s.ports[high - op::kPortBitBase - 1], low);
-    } else if (high == op::kRelays) {
-        ApplyBitMask(s.relays, low);
-        s.relays &= 0x0F;
-    } else if (high == op::kKeys) {
-        ApplyBitMask(s.keys, low);
-        s.keys &= 0x3F;
-    } else if (high > op::kPortLoadBase && high <= op::kPortLoadBase + 7) {
-        s.ports[high - op::kPortLoadBase - 1] = low;
-    } else if (high == op::kSound) {
-        if (low > 14) return false;
-        s.sound = low;
-    } else if (high == op::kAllPorts) {
-        s.ports.fill(low);
-    } else if ((high == op::kPortFromA || high == op::kPortFromB) && low >= 1 && low <= 7) {
-        s.ports[low - 1] = high == op::kPortFromA ? s.a : s.b;
-    } else if (high >= op::kSetA && high <= op::kAShiftRight) {
-        // Arithmetic wraps around within eight bits.
-        auto wrap = [](int v) { return static_cast<std::uint8_t>(v & 0xFF); };
-        switch (high) {
-        case op::kSetA:
-            s.a = low;
-            break;
-        case op::kSetB:
-            s.b = low;
-            break;
-        case op::kAddA:
-            s.a = wrap(s.a + low);
-            break;
-        case op::kAddB:
-            s.b = wrap(s.b + low);
-            break;
-        case op::kSubA:
-            s.a = wrap(s.a - low);
-            break;
-        case op::kSubB:
-            s.b = wrap(s.b - low);
-            break;
-        case op::kAFromB:
-            s.a = s.b;
-            break;
-        case op::kBFromA:
-            s.b = s.a;
-            break;
-        case op::kAPlusB:
-            s.a = wrap(s.a + s.b);
-            break;
-        case op::kAMinusB:
-            s.a = wrap(s.a - s.b);
-            break;
-        case op::kBPlusA:
-            s.b = wrap(s.b + s.a);
-            break;
-        case op::kBMinusA:
-            s.b = wrap(s.b - s.a);
-            break;
-        case op::kAShiftLeft:
-            s.a = wrap(s.a << 1);
-            break;
-        case op::kAShiftRight:
-            s.a = static_cast<std::uint8_t>(s.a >> 1);
-            break;
-        default:
-            return false;
-        }
-    } else if (high == op::kSave1 || high == op::kSave2) {
-        SaveContainer& c = s.saves[high == op::kSave1 ? 0 : 1];
-        if (low == object::kAllPorts)
-            c.ports = s.ports;
-        else if (const std::uint8_t* source = byteOf(low))
-            c.value = *source;
-        else
-            return false;
-    } else if (high == op::kRestore1 || high == op::kRestore2) {
-        const SaveContainer& c = s.saves[high == op::kRestore1 ? 0 : 1];
-        if (low == object::kAllPorts)
-            s.ports = c.ports;
-        else if (std::uint8_t* target = byteOf(low))
-            *target = c.value;
-        else
-            return false;
-        s.keys &= 0x3F;
-        s.relays &= 0x0F;
-    } else {
-        return false;
-    }
-    return true;
+    for (const FamilyRange& family : kOutputFamilies)
+        if (high >= family.first && high <= family.last) return family.execute(state, high, Low(word));
+    return false;
 }
 
 namespace {
@@ -204,13 +264,13 @@ void BoardMachine::LoadProgram(std::vector<CommandWord> words) {
 }
 
 void BoardMachine::Start(std::int64_t nowMs) {
-    if (state.runState == kRunning) return;
-    state.runState = kRunning;
+    if (state.runState == BoardStatus::kRunning) return;
+    state.runState = BoardStatus::kRunning;
     nextWordMs     = nowMs;
 }
 
 void BoardMachine::Stop() {
-    if (state.runState == kRunning) state.runState = kStopped;
+    if (state.runState == BoardStatus::kRunning) state.runState = BoardStatus::kStopped;
 }
 
 void BoardMachine::SetButton(int number, bool pressed) {
@@ -220,14 +280,14 @@ void BoardMachine::SetButton(int number, bool pressed) {
 }
 
 void BoardMachine::Advance(std::int64_t nowMs) {
-    if (state.runState != kRunning) return;
+    if (state.runState != BoardStatus::kRunning) return;
     if (nowMs - nextWordMs > kMaxCatchUpMs) nextWordMs = nowMs - kMaxCatchUpMs;
-    while (state.runState == kRunning && nextWordMs <= nowMs) nextWordMs += RunWord();
+    while (state.runState == BoardStatus::kRunning && nextWordMs <= nowMs) nextWordMs += RunWord();
 }
 
 std::int64_t BoardMachine::RunWord() {
     if (state.step >= program.size()) {
-        state.runState = kStopped; // the end of the program
+        state.runState = BoardStatus::kStopped; // the end of the program
         return kWordMs;
     }
     const CommandWord word  = program[state.step];

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "language/command_word.h"
+#include "link/frame.h"
 
 namespace quorvel {
 
@@ -28,15 +29,12 @@ struct BoardState {
     std::uint8_t b       = 0;
     std::array<SaveContainer, 2> saves{};
     std::uint16_t step    = 0;
-    std::uint8_t runState = 0x08; // 0x02 running, 0x04 stopped, 0x08 at the initial state
+    std::uint8_t runState = BoardStatus::kAtInitialState; // the run-state bits of the status block
 };
 
 class BoardMachine {
   public:
-    static constexpr std::uint8_t kRunning = 0x02;
-    static constexpr std::uint8_t kStopped = 0x04;
-    static constexpr std::uint8_t kInitial = 0x08;
-    static constexpr std::int64_t kWordMs  = 1;
+    static constexpr std::int64_t kWordMs = 1;
 
     const BoardState& State() const { return state; }
     const std::vector<CommandWord>& Program() const { return program; }
@@ -56,7 +54,7 @@ class BoardMachine {
     void Advance(std::int64_t nowMs);
     // Milliseconds until the next word is due (0 when overdue); -1 when not running.
     std::int64_t MsUntilNextWord(std::int64_t nowMs) const {
-        if (state.runState != kRunning) return -1;
+        if (state.runState != BoardStatus::kRunning) return -1;
         return nextWordMs > nowMs ? nextWordMs - nowMs : 0;
     }
 

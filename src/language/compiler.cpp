@@ -9,9 +9,6 @@
 namespace quorvel {
 namespace {
 
-constexpr unsigned char kBlank = ' ';
-constexpr unsigned char kTab   = '\t';
-
 struct KeywordEntry {
     std::string_view keyword;
     bool fifthNotUnderscore; // the entry matches only when the character after the keyword is not '_'
@@ -19,8 +16,8 @@ struct KeywordEntry {
 };
 
 // "порт_х.y = value" is tried first; when it fails, "порт_х = operand" decides.
-int ReadPortBitOrPort(Cursor at, CompiledCommand& result) {
-    if (ReadPortBitCommand(at, result) == 0) return 0;
+CompileError ReadPortBitOrPort(Cursor at, CompiledCommand& result) {
+    if (ReadPortBitCommand(at, result) == ceNone) return ceNone;
     return ReadPortCommand(at, result);
 }
 
@@ -46,15 +43,15 @@ constexpr std::array kConsoleKeywords{
 };
 
 template <std::size_t N>
-int Dispatch(const std::array<KeywordEntry, N>& table, CompileError noMatch, Cursor start,
-             CompiledCommand& result) {
+CompileError Dispatch(const std::array<KeywordEntry, N>& table, CompileError noMatch, Cursor start,
+                      CompiledCommand& result) {
     result.error = noMatch;
     for (const KeywordEntry& entry : table) {
         if (!start.StartsWith(entry.keyword)) continue;
         if (entry.fifthNotUnderscore && start[entry.keyword.size()] == '_') continue;
         return entry.reader(start, result);
     }
-    return static_cast<int>(noMatch);
+    return noMatch;
 }
 
 // Tabs are skipped wherever they stand; a blank only while it is not the last character of the line.
@@ -144,23 +141,23 @@ std::uint8_t RestoreOperation(Cursor at) {
     return 0;
 }
 
-int Succeed(CompiledCommand& result, CommandWord word) {
+CompileError Succeed(CompiledCommand& result, CommandWord word) {
     result.command = word;
     result.error   = ceNone;
-    return 0;
+    return ceNone;
 }
 
-int Fail(CompiledCommand& result, CompileError error) {
+CompileError Fail(CompiledCommand& result, CompileError error) {
     result.command = 0;
     result.error   = error;
-    return static_cast<int>(error);
+    return error;
 }
 
-int DispatchProgramKeyword(Cursor start, CompiledCommand& result) {
+CompileError DispatchProgramKeyword(Cursor start, CompiledCommand& result) {
     return Dispatch(kProgramKeywords, ceCommand, start, result);
 }
 
-int DispatchConsoleKeyword(Cursor start, CompiledCommand& result) {
+CompileError DispatchConsoleKeyword(Cursor start, CompiledCommand& result) {
     return Dispatch(kConsoleKeywords, ceNoSuchCommand, start, result);
 }
 

@@ -41,7 +41,9 @@ struct CheckMessage {
 
 inline constexpr std::string_view kCheckStartedText = "  проверка программы...";
 
-// Steps 2, 4, 5 and 6 of the check: resets and fills program, returns the message and its colour.
+// The check itself, without its pause: clears the image and the label table, compiles every line into
+// the image, resolves the jumps, and returns the message with its colour. program holds the image only
+// when the message is green.
 CheckMessage CheckProgram(std::span<const SourceLine> lines, CheckedProgram& program);
 
 } // namespace quorvel

@@ -7,9 +7,9 @@
 namespace quorvel {
 namespace {
 
-constexpr unsigned char kBlank = ' ';
+constexpr std::string_view kEqualsOperator = "==";
 
-int SucceedAt(CompiledCommand& result, CommandWord word, Cursor end) {
+CompileError SucceedAt(CompiledCommand& result, CommandWord word, Cursor end) {
     result.rest = end.Position();
     return Succeed(result, word);
 }
@@ -19,8 +19,8 @@ struct VariableConditionWords {
 };
 
 // X == n | X > n | X < n, where X is the letter at the cursor.
-int ReadVarCondition(Cursor at, CompiledCommand& result, const VariableConditionWords& words) {
-    std::size_t i = 1;
+CompileError ReadVarCondition(Cursor at, CompiledCommand& result, const VariableConditionWords& words) {
+    std::size_t i = 1; // after the letter
     if (at[i] == kBlank) ++i;
     if (at[i] == kBlank) return Fail(result, ceParameter);
 
@@ -28,7 +28,7 @@ int ReadVarCondition(Cursor at, CompiledCommand& result, const VariableCondition
     // "==" is the written form; "<=", ">=" and "=" before a digit are taken as equality too.
     if (at[i] == '=' || at[i + 1] == '=') {
         comparison = Comparison::Equal;
-        i += 2;
+        i += kEqualsOperator.size();
     } else if (at[i] == '>') {
         comparison = Comparison::Greater;
         ++i;
@@ -64,7 +64,7 @@ int ReadVarCondition(Cursor at, CompiledCommand& result, const VariableCondition
 } // namespace
 
 // если УСЛОВИЕ        (one blank after the keyword; the condition starts with кн_, А or В)
-int ReadCondition(Cursor at, CompiledCommand& result) {
+CompileError ReadCondition(Cursor at, CompiledCommand& result) {
     std::size_t i = kw::kIf.size();
     if (at[i] == kBlank) ++i;
     if (at[i] == kBlank) return Fail(result, ceCommand);
@@ -76,15 +76,15 @@ int ReadCondition(Cursor at, CompiledCommand& result) {
 }
 
 // кн_х == вкл | кн_х == выкл        (x 1..4)
-int ReadButtonCondition(Cursor at, CompiledCommand& result) {
+CompileError ReadButtonCondition(Cursor at, CompiledCommand& result) {
     std::size_t i     = kw::kButton_.size();
     const auto number = static_cast<std::uint8_t>(ReadNumber(at + i));
     if (number < 1 || number > 4) return Fail(result, ceParameter);
     ++i; // exactly one character is taken as the number
     if (at[i] == kBlank) ++i;
     if (at[i] == kBlank) return Fail(result, ceParameter);
-    if (at[i] != '=' || at[i + 1] != '=') return Fail(result, ceParameter);
-    i += 2;
+    if (!(at + i).StartsWith(kEqualsOperator)) return Fail(result, ceParameter);
+    i += kEqualsOperator.size();
     if (at[i] == kBlank) ++i;
     if (at[i] == kBlank) return Fail(result, ceParameter);
     std::size_t length = 0;
@@ -95,12 +95,12 @@ int ReadButtonCondition(Cursor at, CompiledCommand& result) {
 }
 
 // А == n | А > n | А < n
-int ReadVarACondition(Cursor at, CompiledCommand& result) {
+CompileError ReadVarACondition(Cursor at, CompiledCommand& result) {
     return ReadVarCondition(at, result, {op::kAIsZero, op::kAEquals, op::kAGreater, op::kALess});
 }
 
 // В == n | В > n | В < n
-int ReadVarBCondition(Cursor at, CompiledCommand& result) {
+CompileError ReadVarBCondition(Cursor at, CompiledCommand& result) {
     return ReadVarCondition(at, result, {op::kBIsZero, op::kBEquals, op::kBGreater, op::kBLess});
 }
 

@@ -17,7 +17,7 @@ std::uint8_t ReadLabelNumber(Cursor at) {
 } // namespace
 
 // пауза[+...]        (at most five signs are counted; nothing after them is examined)
-int ReadPauseCommand(Cursor at, CompiledCommand& result) {
+CompileError ReadPauseCommand(Cursor at, CompiledCommand& result) {
     std::size_t signs = 0;
     while (signs < kMaxPauseSigns && at[kw::kPause.size() + signs] == '+') ++signs;
     if (signs == 0) return Succeed(result, EncodeWord(op::kPauseSecond, 1));
@@ -25,19 +25,21 @@ int ReadPauseCommand(Cursor at, CompiledCommand& result) {
 }
 
 // метка_N: | МЕТКА_N:        (N 1..15; whatever follows the ':' is ignored)
-int ReadLabelCommand(Cursor at, CompiledCommand& result) {
-    if (at[7] != ':' && at[8] != ':') return Fail(result, ceCommand);
-    const std::uint8_t n = ReadLabelNumber(at + kw::kLabel.size());
+CompileError ReadLabelCommand(Cursor at, CompiledCommand& result) {
+    // The ':' stands one or two characters after the underscore.
+    const std::size_t number = kw::kLabel.size();
+    if (at[number + 1] != ':' && at[number + 2] != ':') return Fail(result, ceCommand);
+    const std::uint8_t n = ReadLabelNumber(at + number);
     if (n == 0) return Fail(result, ceParameter);
     result.label = n;
     return Succeed(result, 0);
 }
 
 // переход метка_N | переход МЕТКА_N        (N 1..15; the check turns N into a word index)
-int ReadJumpCommand(Cursor at, CompiledCommand& result) {
+CompileError ReadJumpCommand(Cursor at, CompiledCommand& result) {
     std::size_t i = kw::kJump.size();
-    if (at[i] == ' ') ++i;
-    if (at[i] == ' ') return Fail(result, ceCommand);
+    if (at[i] == kBlank) ++i;
+    if (at[i] == kBlank) return Fail(result, ceCommand);
     const Cursor target = at + i;
     if (!target.StartsWith(kw::kLabel) && !target.StartsWith(kw::kLabelCap)) return Fail(result, ceCommand);
     const std::uint8_t n = ReadLabelNumber(target + kw::kLabel.size());
@@ -46,7 +48,7 @@ int ReadJumpCommand(Cursor at, CompiledCommand& result) {
 }
 
 // возврат
-int ReadReturnCommand(Cursor, CompiledCommand& result) {
+CompileError ReadReturnCommand(Cursor, CompiledCommand& result) {
     return Succeed(result, EncodeWord(op::kReturn, 0));
 }
 

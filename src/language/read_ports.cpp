@@ -5,6 +5,11 @@
 namespace quorvel {
 namespace {
 
+// порт_х.y: the port's number right after "порт_", then '.', then the bit's number, then '='.
+constexpr std::size_t kNumberAt = kw::kPort_.size();
+constexpr std::size_t kDotAt    = kNumberAt + 1;
+constexpr std::size_t kBitAt    = kDotAt + 1;
+
 int PortNumber(unsigned char c) {
     return c >= '1' && c <= '7' ? c - '0' : 0;
 }
@@ -23,8 +28,8 @@ int ReadEightBits(Cursor at) {
 } // namespace
 
 // порт = вкл | выкл | сохр_1 | сохр_2
-int ReadAllPortsCommand(Cursor at, CompiledCommand& result) {
-    std::size_t i = 4;
+CompileError ReadAllPortsCommand(Cursor at, CompiledCommand& result) {
+    std::size_t i = kw::kPort.size();
     if (!EqualsStep(at, i)) return Fail(result, ceCommand);
     const Cursor operand = at + i;
     switch (ReadOnOff(operand)) {
@@ -42,11 +47,11 @@ int ReadAllPortsCommand(Cursor at, CompiledCommand& result) {
 }
 
 // порт_х.y = вкл | ВКЛ | 1 | выкл | ВЫКЛ | 0        (x 1..7, y 1..8)
-int ReadPortBitCommand(Cursor at, CompiledCommand& result) {
-    const int port = PortNumber(at[5]);
-    const int bit  = at[7] >= '1' && at[7] <= '8' ? at[7] - '0' : 0;
-    if (port == 0 || at[6] != '.' || bit == 0) return Fail(result, ceCommand);
-    std::size_t i = 8;
+CompileError ReadPortBitCommand(Cursor at, CompiledCommand& result) {
+    const int port = PortNumber(at[kNumberAt]);
+    const int bit  = at[kBitAt] >= '1' && at[kBitAt] <= '8' ? at[kBitAt] - '0' : 0;
+    if (port == 0 || at[kDotAt] != '.' || bit == 0) return Fail(result, ceCommand);
+    std::size_t i = kBitAt + 1;
     if (!EqualsStep(at, i)) return Fail(result, ceCommand);
     const Cursor value = at + i;
     OnOff state        = ReadOnOff(value);
@@ -58,10 +63,10 @@ int ReadPortBitCommand(Cursor at, CompiledCommand& result) {
 }
 
 // порт_х = вкл | выкл | А | В | сохр_1 | сохр_2 | eight digits        (x 1..7)
-int ReadPortCommand(Cursor at, CompiledCommand& result) {
-    const int port = PortNumber(at[5]);
-    if (port == 0 || at[6] == '.') return Fail(result, ceCommand);
-    std::size_t i = 6;
+CompileError ReadPortCommand(Cursor at, CompiledCommand& result) {
+    const int port = PortNumber(at[kNumberAt]);
+    if (port == 0 || at[kDotAt] == '.') return Fail(result, ceCommand);
+    std::size_t i = kNumberAt + 1;
     if (!EqualsStep(at, i)) return Fail(result, ceCommand);
     Cursor operand  = at + i;
     const auto x    = static_cast<std::uint8_t>(port);
@@ -79,7 +84,7 @@ int ReadPortCommand(Cursor at, CompiledCommand& result) {
     if (operand[0] == kw::kVarB) return Succeed(result, EncodeWord(op::kPortFromB, x));
     if (const auto restore = RestoreOperation(operand)) return Succeed(result, EncodeWord(restore, x));
     // Up to two further blanks may stand before the digits.
-    for (int skipped = 0; skipped < 2 && operand[0] == ' '; ++skipped) operand = operand + 1;
+    for (int skipped = 0; skipped < 2 && operand[0] == kBlank; ++skipped) operand = operand + 1;
     if (operand[0] != '0' && operand[0] != '1') return Fail(result, ceParameter);
     const int bits = ReadEightBits(operand);
     if (bits < 0) return Fail(result, ceParameter);

@@ -5,9 +5,13 @@
 namespace quorvel {
 namespace {
 
-// реле_х / ключ_х = on/off value, from index 6 on.
-int ReadSwitchValue(Cursor at, CompiledCommand& result, std::uint8_t operation, int number) {
-    std::size_t i = 6;
+// реле_х and ключ_х: the number right after the five-letter keyword, then '='.
+constexpr std::size_t kNumberAt = kw::kRelay_.size();
+static_assert(kw::kKey_.size() == kNumberAt);
+
+// реле_х / ключ_х = on/off value, after the number.
+CompileError ReadSwitchValue(Cursor at, CompiledCommand& result, std::uint8_t operation, int number) {
+    std::size_t i = kNumberAt + 1;
     if (!EqualsStep(at, i)) return Fail(result, ceCommand);
     const OnOff state = ReadOnOff(at + i);
     if (state == OnOff::Neither) return Fail(result, ceCommand);
@@ -15,12 +19,13 @@ int ReadSwitchValue(Cursor at, CompiledCommand& result, std::uint8_t operation, 
 }
 
 // реле = сохр_х / ключ = сохр_х: the character right after the keyword is not examined.
-int ReadRestoreAll(Cursor at, CompiledCommand& result, std::uint8_t target) {
-    std::size_t i = 5;
-    if (at[i] == ' ') ++i;
+CompileError ReadRestoreAll(Cursor at, CompiledCommand& result, std::uint8_t target) {
+    static_assert(kw::kRelay.size() == kw::kKey.size());
+    std::size_t i = kw::kRelay.size() + 1;
+    if (at[i] == kBlank) ++i;
     if (at[i] != '=') return Fail(result, ceCommand);
     ++i;
-    for (int skipped = 0; skipped < 2 && at[i] == ' '; ++skipped) ++i;
+    for (int skipped = 0; skipped < 2 && at[i] == kBlank; ++skipped) ++i;
     if ((at + i).StartsWith(kw::kSave1)) return Succeed(result, EncodeWord(op::kRestore1, target));
     if ((at + i).StartsWith(kw::kSave2)) return Succeed(result, EncodeWord(op::kRestore2, target));
     return Fail(result, ceCommand);
@@ -29,24 +34,26 @@ int ReadRestoreAll(Cursor at, CompiledCommand& result, std::uint8_t target) {
 } // namespace
 
 // реле_х = вкл | выкл        (x 1..4; a bad number is a bad parameter)
-int ReadRelayCommand(Cursor at, CompiledCommand& result) {
-    if (at[5] < '1' || at[5] > '4') return Fail(result, ceParameter);
-    return ReadSwitchValue(at, result, op::kRelays, at[5] - '0');
+CompileError ReadRelayCommand(Cursor at, CompiledCommand& result) {
+    const std::uint8_t number = at[kNumberAt];
+    if (number < '1' || number > '4') return Fail(result, ceParameter);
+    return ReadSwitchValue(at, result, op::kRelays, number - '0');
 }
 
 // ключ_х = вкл | выкл        (x 1..6; a bad number is a bad command)
-int ReadKeyCommand(Cursor at, CompiledCommand& result) {
-    if (at[5] < '1' || at[5] > '6') return Fail(result, ceCommand);
-    return ReadSwitchValue(at, result, op::kKeys, at[5] - '0');
+CompileError ReadKeyCommand(Cursor at, CompiledCommand& result) {
+    const std::uint8_t number = at[kNumberAt];
+    if (number < '1' || number > '6') return Fail(result, ceCommand);
+    return ReadSwitchValue(at, result, op::kKeys, number - '0');
 }
 
 // реле = сохр_1 | сохр_2
-int ReadRelaysRestore(Cursor at, CompiledCommand& result) {
+CompileError ReadRelaysRestore(Cursor at, CompiledCommand& result) {
     return ReadRestoreAll(at, result, object::kRelays);
 }
 
 // ключ = сохр_1 | сохр_2
-int ReadKeysRestore(Cursor at, CompiledCommand& result) {
+CompileError ReadKeysRestore(Cursor at, CompiledCommand& result) {
     return ReadRestoreAll(at, result, object::kKeys);
 }
 

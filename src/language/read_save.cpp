@@ -5,10 +5,12 @@
 namespace quorvel {
 
 // сохр_х = порт_n | порт | реле | ключ | А | В        (x 1..2, n 1..7)
-int ReadSaveCommand(Cursor at, CompiledCommand& result) {
-    if ((at[5] != '1' && at[5] != '2') || at[6] == '.') return Fail(result, ceCommand);
-    const std::uint8_t operation = at[5] == '1' ? op::kSave1 : op::kSave2;
-    std::size_t i                = 6;
+CompileError ReadSaveCommand(Cursor at, CompiledCommand& result) {
+    const std::size_t container = kw::kSave_.size(); // the container's number right after "сохр_"
+    if ((at[container] != '1' && at[container] != '2') || at[container + 1] == '.')
+        return Fail(result, ceCommand);
+    const std::uint8_t operation = at[container] == '1' ? op::kSave1 : op::kSave2;
+    std::size_t i                = container + 1;
     if (!EqualsStep(at, i)) return Fail(result, ceCommand);
     const Cursor source = at + i;
 
@@ -20,9 +22,9 @@ int ReadSaveCommand(Cursor at, CompiledCommand& result) {
         code = static_cast<std::uint8_t>(n);
     } else if (source.StartsWith(kw::kPort)) {
         code = object::kAllPorts;
-    } else if (source.StartsWith(kw::kRelay) && source[4] != '_') {
+    } else if (source.StartsWith(kw::kRelay) && source[kw::kRelay.size()] != '_') {
         code = object::kRelays;
-    } else if (source.StartsWith(kw::kKey) && source[4] != '_') {
+    } else if (source.StartsWith(kw::kKey) && source[kw::kKey.size()] != '_') {
         code = object::kKeys;
     } else if (source[0] == kw::kVarA) {
         code = object::kVarA;

@@ -27,8 +27,8 @@ constexpr std::uint8_t kOctave = 7;
 } // namespace
 
 // звук = выкл | ВЫКЛ | note[+]
-int ReadSoundCommand(Cursor at, CompiledCommand& result) {
-    std::size_t i = 4;
+CompileError ReadSoundCommand(Cursor at, CompiledCommand& result) {
+    std::size_t i = kw::kSound.size();
     if (!EqualsStep(at, i)) return Fail(result, ceCommand);
     const Cursor operand = at + i;
     if (operand.StartsWith(kw::kOff) || operand.StartsWith(kw::kOffCap))
@@ -45,8 +45,8 @@ int ReadSoundCommand(Cursor at, CompiledCommand& result) {
 }
 
 // ППЗУ = записать | стереть        (console only; small letters only)
-int ReadEepromCommand(Cursor at, CompiledCommand& result) {
-    std::size_t i = 4;
+CompileError ReadEepromCommand(Cursor at, CompiledCommand& result) {
+    std::size_t i = kw::kEeprom.size();
     if (!EqualsStep(at, i)) return Fail(result, ceCommand);
     const Cursor operand = at + i;
     CommandWord word     = 0;

@@ -14,8 +14,8 @@ constexpr std::string_view kBMinusA     = "\xC2-\xC0"; // В-А
 
 // The operand after "X =": a second blank after '=' is refused. Returns false on failure (error 3 set).
 bool ReadAssignment(Cursor at, CompiledCommand& result, Cursor& operand) {
-    std::size_t i = 1;
-    if (!EqualsStep(at, i) || at[i] == ' ') {
+    std::size_t i = 1; // after the letter
+    if (!EqualsStep(at, i) || at[i] == kBlank) {
         Fail(result, ceCommand);
         return false;
     }
@@ -24,7 +24,7 @@ bool ReadAssignment(Cursor at, CompiledCommand& result, Cursor& operand) {
 }
 
 // A number 0..255 read at the cursor into a word, or error 5.
-int NumberWord(Cursor at, CompiledCommand& result, std::uint8_t operation) {
+CompileError NumberWord(Cursor at, CompiledCommand& result, std::uint8_t operation) {
     const std::int16_t n = ReadNumber(at);
     if (n < 0 || n > 255) return Fail(result, ceParameter);
     return Succeed(result, EncodeWord(operation, static_cast<std::uint8_t>(n)));
@@ -33,9 +33,10 @@ int NumberWord(Cursor at, CompiledCommand& result, std::uint8_t operation) {
 } // namespace
 
 // А = А+n | А-n | В | А+В | А-В | А<<1 | А>>1 | сохр_1 | сохр_2 | n
-int ReadVarACommand(Cursor at, CompiledCommand& result) {
+CompileError ReadVarACommand(Cursor at, CompiledCommand& result) {
     Cursor o = at;
     if (!ReadAssignment(at, result, o)) return result.error;
+    // "А+n" and "А-n": n is read after the letter and the sign.
     if (o[0] == kw::kVarA && o[1] == '+' && o[2] != kw::kVarB) return NumberWord(o + 2, result, op::kAddA);
     if (o[0] == kw::kVarA && o[1] == '-' && o[2] != kw::kVarB) return NumberWord(o + 2, result, op::kSubA);
     if (o[0] == kw::kVarB) return Succeed(result, EncodeWord(op::kAFromB, 0));
@@ -48,7 +49,7 @@ int ReadVarACommand(Cursor at, CompiledCommand& result) {
 }
 
 // В = В+А | В+n | В-А | В-n | А | сохр_1 | сохр_2 | n        (no shifts)
-int ReadVarBCommand(Cursor at, CompiledCommand& result) {
+CompileError ReadVarBCommand(Cursor at, CompiledCommand& result) {
     Cursor o = at;
     if (!ReadAssignment(at, result, o)) return result.error;
     if (o.StartsWith(kBPlusA)) return Succeed(result, EncodeWord(op::kBPlusA, 0));

@@ -10,83 +10,144 @@ namespace {
 
 constexpr int kReopenPauseMs = 200;
 
-} // namespace
+// How a request's code is chosen when it is taken.
+enum class CodeFrom {
+    Row,            // the row's code
+    RunControlDown, // start, stop or back, by the run-control button that is down at that moment
+};
 
-ExchangeScheduler::ExchangeScheduler(LinkView& linkView, const CheckedProgram& checkedProgram)
-    : view(linkView), program(checkedProgram) {}
+enum class PayloadFrom { None, UploadImage, DirectCommand };
+
+struct RequestRow {
+    Request request;
+    std::uint8_t code;
+    CodeFrom codeFrom;
+    PayloadFrom payload;
+    bool awaited; // a waiter expects the reply: the status polls pause until it clears awaitedReplyCode
+};
+
+// The priority of the requests: the first pending row is taken. The order is the protocol's.
+constexpr std::array<RequestRow, kRequestKinds> kRequestRows{{
+    {Request::Upload, rqUpload, CodeFrom::Row, PayloadFrom::UploadImage, true},
+    {Request::DirectCommand, rqDirect, CodeFrom::Row, PayloadFrom::DirectCommand, true},
+    {Request::EepromWrite, rqEepromWrite, CodeFrom::Row, PayloadFrom::None, true},
+    {Request::EepromErase, rqEepromErase, CodeFrom::Row, PayloadFrom::None, true},
+    {Request::BoardReset, rqReset, CodeFrom::Row, PayloadFrom::None, true},
+    {Request::LinkQuery, rqLinkQuery, CodeFrom::Row, PayloadFrom::None, true},
+    {Request::RunControl, 0, CodeFrom::RunControlDown, PayloadFrom::None, false},
+}};
+
+constexpr bool RowsInEnumOrder() {
+    for (std::size_t i = 0; i < kRequestRows.size(); ++i)
+        if (static_cast<std::size_t>(kRequestRows[i].request) != i) return false;
+    return true;
+}
+static_assert(RowsInEnumOrder(), "the pending flags are indexed by Request");
+
+std::uint8_t RunControlCode(RunControlButton down) {
+    switch (down) {
+    case RunControlButton::Play:
+        return rqStart;
+    case RunControlButton::Stop:
+        return rqStop;
+    case RunControlButton::Back:
+        break;
+    }
+    return rqBack;
+}
+
+} // namespace
 
 std::array<std::uint8_t, 4> DirectCommandPayload(CommandWord word) {
     return {0x01, static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8), 0x00};
 }
 
-void ExchangeScheduler::Build(std::uint8_t code, const std::uint8_t* payload, std::uint16_t n) {
-    BuildRequestFrame(kxcom->request, frame::kClass, code, 0, payload, n);
-}
+ExchangeScheduler::ExchangeScheduler(LinkView& linkView, const CheckedProgram& checkedProgram)
+    : view(linkView), program(checkedProgram) {}
 
-void ExchangeScheduler::SelectNextRequest() {
-    // One request per cycle, the most urgent first; awaited replies pause the status polls.
-    // Taking an awaited request forgets the last reply's code: otherwise a reply with the same code
-    // from an earlier transaction would count as this one's answer even if the board never answers.
-    auto take = [this](bool& flag, std::uint8_t code) {
-        flag             = false;
-        awaitedReplyCode = code;
-        lastReplyCode    = 0;
-    };
-    if (uploadPending) {
-        take(uploadPending, rqUpload);
+void ExchangeScheduler::Raise(Request request, CommandWord word) {
+    if (request == Request::Upload) {
+        // The image is taken now: whatever happens to the checked program while the request waits,
+        // the board gets the program that was checked when the upload was asked for.
         const std::size_t words = std::min<std::size_t>(program.imageWordCount, kMaxProgramWords);
         for (std::size_t i = 0; i < words; ++i) {
             uploadPayload[2 * i]     = static_cast<std::uint8_t>(program.programImage[i] & 0xFF);
             uploadPayload[2 * i + 1] = static_cast<std::uint8_t>(program.programImage[i] >> 8);
         }
-        Build(rqUpload, uploadPayload.data(), static_cast<std::uint16_t>(2 * words));
-    } else if (directCommandPending) {
-        take(directCommandPending, rqDirect);
-        Build(rqDirect, directCommand.data(), static_cast<std::uint16_t>(directCommand.size()));
-    } else if (eepromWritePending) {
-        take(eepromWritePending, rqEepromWrite);
-        Build(rqEepromWrite);
-    } else if (eepromErasePending) {
-        take(eepromErasePending, rqEepromErase);
-        Build(rqEepromErase);
-    } else if (boardResetPending) {
-        take(boardResetPending, rqReset);
-        Build(rqReset);
-    } else if (linkQueryPending) {
-        take(linkQueryPending, rqLinkQuery);
-        Build(rqLinkQuery);
-    } else if (runControlPending) {
-        runControlPending = false;
-        switch (view.RunControlDown()) {
-        case RunControlButton::Play:
-            Build(rqStart);
-            break;
-        case RunControlButton::Stop:
-            Build(rqStop);
-            break;
-        case RunControlButton::Back:
-            Build(rqBack);
-            break;
+        uploadPayloadSize = 2 * words;
+    } else if (request == Request::DirectCommand) {
+        directCommand = DirectCommandPayload(word);
+    }
+    pending[Index(request)] = true;
+}
+
+std::span<const std::uint8_t> ExchangeScheduler::Payload(Request request) {
+    switch (kRequestRows[Index(request)].payload) {
+    case PayloadFrom::UploadImage:
+        return std::span(uploadPayload.data(), uploadPayloadSize);
+    case PayloadFrom::DirectCommand:
+        return directCommand;
+    case PayloadFrom::None:
+        break;
+    }
+    return {};
+}
+
+void ExchangeScheduler::SelectNextRequest(RequestSlot& slot) {
+    auto build = [&slot](std::uint8_t code, std::span<const std::uint8_t> payload) {
+        BuildRequestFrame(slot, frame::kClass, code, 0, payload.data(),
+                          static_cast<std::uint16_t>(payload.size()));
+    };
+    const auto row = std::find_if(kRequestRows.begin(), kRequestRows.end(),
+                                  [this](const RequestRow& r) { return pending[Index(r.request)]; });
+    if (row != kRequestRows.end()) {
+        pending[Index(row->request)] = false;
+        const std::uint8_t code =
+            row->codeFrom == CodeFrom::RunControlDown ? RunControlCode(view.RunControlDown()) : row->code;
+        if (row->awaited) {
+            awaitedReplyCode = code;
+            // Forget the last reply's code: otherwise a reply with the same code from an earlier
+            // transaction would count as this one's answer even if the board never answers.
+            lastReplyCode = 0;
         }
+        build(code, Payload(row->request));
     } else if (awaitedReplyCode == 0) {
-        Build(rqStatus);
+        build(rqStatus, {}); // nothing asked for and no reply awaited: poll
     }
     if (linkWatchdog > 0) --linkWatchdog;
 }
 
-void ExchangeScheduler::HandleReply() {
-    const auto& reply = kxcom->replyBuffer;
-    linkWatchdog      = kWatchdogReload;
-    lastReplyCode     = reply[frame::kCodeOffset];
-    lastReplyStatus   = reply[frame::kValueOffset];
+void ExchangeScheduler::HandleReply(std::span<const std::uint8_t> reply) {
+    if (reply.size() < kHeaderSize) return;
+    linkWatchdog    = kWatchdogReload;
+    lastReplyCode   = reply[frame::kCodeOffset];
+    lastReplyStatus = reply[frame::kValueOffset];
     // A status reply too short to hold the block would show stale bytes: keep the last block.
-    if (lastReplyCode == rqStatus && kxcom->replyLength >= kHeaderSize + BoardStatus::kSize) {
+    if (lastReplyCode == rqStatus && reply.size() >= kHeaderSize + BoardStatus::kSize) {
         std::memcpy(boardStatus.bytes.data(), &reply[kHeaderSize], BoardStatus::kSize);
         panelRefresh = boardStatus.RefreshGate();
     }
     if ((lastReplyCode == rqEepromWrite || lastReplyCode == rqEepromErase) && lastReplyStatus != 0)
         view.ShowEepromError();
     if ((lastReplyStatus & frame::kStatusBoardError) == 0) ++ioCount;
+}
+
+Outcome ExchangeScheduler::Transact(Request request, const Waits& waits, CommandWord word) {
+    Raise(request, word);
+    Outcome outcome;
+    outcome.takeRoundsRun =
+        PumpingWait(waits.takeRounds, waits.takeStepMs, [&] { return !Pending(request); });
+    if (waits.pauseMs > 0) {
+        SleepMs(waits.pauseMs);
+        ProcessMessages();
+    }
+    outcome.replyRoundsRun = PumpingWait(waits.replyRounds, waits.replyStepMs,
+                                         [this] { return lastReplyCode == awaitedReplyCode; });
+    outcome.taken          = outcome.takeRoundsRun < waits.takeRounds;
+    outcome.replied        = outcome.replyRoundsRun < waits.replyRounds;
+    outcome.status         = lastReplyStatus;
+    ResumePolling();
+    return outcome;
 }
 
 void ExchangeScheduler::OpenPort(const std::string& portName) {

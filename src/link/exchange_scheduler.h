@@ -1,19 +1,22 @@
-// The main window's side of the link: the pending-request flags, the reply state, the status block
-// copy, and the two operations that decide what goes over the line. Main thread only; the I/O
-// thread runs SelectNextRequest and HandleReply through its blocking hand-offs.
+// The main window's side of the link: the pending requests, the reply state, the status block copy,
+// the two operations that decide what goes over the line, and the awaited-reply transaction.
 //
-// Awaited-reply protocol, followed by every waiter (upload dialog, console): fill the payload, raise
-// the flag; pump until the flag is false; pump until lastReplyCode equals awaitedReplyCode; judge
-// lastReplyStatus; set awaitedReplyCode to 0 in every outcome.
+// Threads: main thread only. The I/O thread runs SelectNextRequest and HandleReply through its
+// blocking hand-offs, which the main thread serves in its event loop and in every pumping wait.
+//
+// Awaited-reply protocol, followed by every waiter through Transact: fill the payload and raise the
+// request; pump until it is taken; pump until a reply with its code arrives; judge the status; set
+// awaitedReplyCode to 0 in every outcome, which lets the status polls resume.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "language/program_check.h"
 #include "link/frame.h"
-#include "link/kxcom.h"
+#include "link/port_owner.h"
 
 namespace quorvel {
 
@@ -32,6 +35,31 @@ class LinkView {
     ~LinkView() = default;
 };
 
+// The requests other parts of the program raise, most urgent first; SelectNextRequest serves them in
+// this order, one per cycle.
+enum class Request { Upload, DirectCommand, EepromWrite, EepromErase, BoardReset, LinkQuery, RunControl };
+inline constexpr std::size_t kRequestKinds = 7;
+
+// The waits of one transaction, in rounds of a pumped sleep; a wait that ran all its rounds timed out,
+// even if its event came during the last one.
+struct Waits {
+    int takeRounds  = 0; // until SelectNextRequest has taken the request
+    int takeStepMs  = 0;
+    int pauseMs     = 0; // a plain pause, then one pump, between the two waits (0: none)
+    int replyRounds = 0; // until a reply with the request's code has arrived
+    int replyStepMs = 0;
+};
+
+struct Outcome {
+    int takeRoundsRun   = 0;
+    int replyRoundsRun  = 0;
+    bool taken          = false; // within the take wait
+    bool replied        = false; // within the reply wait
+    std::uint8_t status = 0;     // the reply's status byte (meaningful when replied)
+
+    bool Answered() const { return taken && replied; }
+};
+
 class ExchangeScheduler final : public LinkClient {
   public:
     static constexpr std::int32_t kWatchdogReload = 40;
@@ -41,21 +69,42 @@ class ExchangeScheduler final : public LinkClient {
     // The port owner is created after the scheduler and attached to it.
     void Attach(TKXCOM* portOwner) { kxcom = portOwner; }
 
-    void SelectNextRequest() override;
-    void HandleReply() override;
+    // The I/O thread's hand-offs.
+    void SelectNextRequest(RequestSlot& slot) override;
+    void HandleReply(std::span<const std::uint8_t> reply) override;
 
     // (Re)opens the port at 57600 baud and shows the outcome.
     void OpenPort(const std::string& portName);
 
-    bool LinkUp() const { return linkWatchdog != 0; }
+    // Raises a request. The upload takes the checked image as it is now; the direct command carries
+    // word. Raising one that is pending already changes nothing but its payload.
+    void Raise(Request request, CommandWord word = 0);
+    bool Pending(Request request) const { return pending[Index(request)]; }
 
-    bool uploadPending            = false;
-    bool directCommandPending     = false;
-    bool eepromWritePending       = false;
-    bool eepromErasePending       = false;
-    bool boardResetPending        = false;
-    bool linkQueryPending         = false;
-    bool runControlPending        = false;
+    // One transaction of the awaited-reply protocol: raise, wait for the take, pause, wait for the
+    // reply, clear the awaited code. Every wait pumps messages. The caller judges the status.
+    Outcome Transact(Request request, const Waits& waits, CommandWord word = 0);
+    // Lets the status polls resume (awaitedReplyCode = 0); Transact does it at its end.
+    void ResumePolling() { awaitedReplyCode = 0; }
+
+    bool LinkUp() const { return linkWatchdog != 0; }
+    std::int32_t LinkWatchdog() const { return linkWatchdog; }
+    std::int32_t IoCount() const { return ioCount; }
+    const BoardStatus& Status() const { return boardStatus; }
+    bool PanelRefresh() const { return panelRefresh; }
+    std::uint8_t AwaitedReplyCode() const { return awaitedReplyCode; }
+    std::uint8_t LastReplyCode() const { return lastReplyCode; }
+    std::uint8_t LastReplyStatus() const { return lastReplyStatus; }
+
+  private:
+    static std::size_t Index(Request request) { return static_cast<std::size_t>(request); }
+    std::span<const std::uint8_t> Payload(Request request);
+
+    LinkView& view;
+    const CheckedProgram& program;
+    TKXCOM* kxcom = nullptr;
+
+    std::array<bool, kRequestKinds> pending{};
     std::uint8_t awaitedReplyCode = 0;
     std::uint8_t lastReplyCode    = 0;
     std::uint8_t lastReplyStatus  = 0;
@@ -64,14 +113,8 @@ class ExchangeScheduler final : public LinkClient {
     BoardStatus boardStatus;
     bool panelRefresh = false;
     std::array<std::uint8_t, 4> directCommand{};
-
-  private:
-    void Build(std::uint8_t code, const std::uint8_t* payload = nullptr, std::uint16_t n = 0);
-
-    LinkView& view;
-    const CheckedProgram& program;
-    TKXCOM* kxcom = nullptr;
-    std::array<std::uint8_t, 2 * kImageCapacity> uploadPayload{};
+    std::array<std::uint8_t, 2 * kMaxProgramWords> uploadPayload{};
+    std::size_t uploadPayloadSize = 0;
 };
 
 // The payload of a direct command: 01, the word low byte first, 00.

@@ -1,25 +1,33 @@
-// The frames on the serial line: an 8-byte header and an optional payload closed by a checksum.
-// All numbers are little-endian.
+// The frames on the serial line, in both directions: an 8-byte header and an optional payload closed
+// by a checksum. All numbers are little-endian. The tool and the board emulator build and read frames
+// only through EncodeFrame and ParseHeader, so both sides of the line follow one codec.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 
 namespace quorvel {
 
 inline constexpr std::size_t kFrameBufferSize = 4096;
 inline constexpr std::size_t kHeaderSize      = 8;
+inline constexpr std::size_t kChecksumSize    = 2;
 
 namespace frame {
-inline constexpr std::uint8_t kMarker1          = 0x77; // 'w': the only byte a reply reader synchronises on
-inline constexpr std::uint8_t kMarker2          = 0x70; // 'p'
-inline constexpr std::uint8_t kClass            = 0x61; // 'a': every request the tool sends
-inline constexpr std::uint8_t kHeaderEnd        = 0x0A;
-inline constexpr std::size_t kCodeOffset        = 3;
-inline constexpr std::size_t kLengthOffset      = 4; // two bytes, low first: bytes after the header
-inline constexpr std::size_t kValueOffset       = 6; // requests: always 0; replies: the status byte
-inline constexpr std::size_t kEndOffset         = 7;
+inline constexpr std::uint8_t kMarker1     = 0x77; // 'w': the only byte a reply reader synchronises on
+inline constexpr std::uint8_t kMarker2     = 0x70; // 'p'
+inline constexpr std::uint8_t kClass       = 0x61; // 'a': every request the tool sends
+inline constexpr std::uint8_t kHeaderEnd   = 0x0A;
+inline constexpr std::size_t kCodeOffset   = 3;
+inline constexpr std::size_t kLengthOffset = 4; // two bytes, low first: bytes after the header
+inline constexpr std::size_t kValueOffset  = 6; // requests: always 0; replies: the status byte
+inline constexpr std::size_t kEndOffset    = 7;
+
+// Status byte of a reply. 0 is accepted. The tool reads any other value of a direct command or reset
+// as refused; the board this program emulates answers a refusal with kStatusRefused.
+inline constexpr std::uint8_t kStatusRefused    = 0x01;
 inline constexpr std::uint8_t kStatusBoardError = 0x10; // memory failure
 } // namespace frame
 
@@ -38,6 +46,26 @@ enum RequestCode : std::uint8_t {
 
 // CRC-16/KERMIT of n bytes.
 std::uint16_t FrameChecksum(const std::uint8_t* data, std::uint16_t n);
+
+// Size of a frame with this many payload bytes: the header alone, or header, payload and checksum.
+constexpr std::size_t FrameSize(std::size_t payloadSize) {
+    return kHeaderSize + (payloadSize > 0 ? payloadSize + kChecksumSize : 0);
+}
+
+// Writes one frame: 77 70 class code length value 0A, then the payload and its checksum if there is
+// one. out must hold FrameSize(payload.size()) bytes; returns that size.
+std::size_t EncodeFrame(std::span<std::uint8_t> out, std::uint8_t classByte, std::uint8_t code,
+                        std::uint8_t value, std::span<const std::uint8_t> payload);
+
+struct FrameHeader {
+    std::uint8_t code    = 0;
+    std::uint16_t length = 0; // bytes after the header
+    std::uint8_t value   = 0; // the status byte of a reply
+};
+
+// The header at the start of the bytes (which begin with the marker): nothing when its end byte is
+// wrong or its length would not fit the frame buffer, which makes it no frame at all.
+std::optional<FrameHeader> ParseHeader(std::span<const std::uint8_t, kHeaderSize> bytes);
 
 // The port owner's one request slot.
 struct RequestSlot {
@@ -65,6 +93,7 @@ struct BoardStatus {
     static constexpr std::size_t kGateA    = 22;
     static constexpr std::size_t kGateB    = 23;
 
+    // Run-state bits.
     static constexpr std::uint8_t kRunning        = 0x02;
     static constexpr std::uint8_t kStopped        = 0x04;
     static constexpr std::uint8_t kAtInitialState = 0x08;

@@ -17,10 +17,9 @@ bool ReplyReader::Feed(std::uint8_t byte) {
     if (frameCount == 0 && byte != frame::kMarker1) return false; // noise before a frame
     frameBuffer[static_cast<std::size_t>(frameCount++)] = byte;
     if (frameCount == static_cast<std::int32_t>(kHeaderSize)) {
-        const std::int32_t length =
-            frameBuffer[frame::kLengthOffset] | (frameBuffer[frame::kLengthOffset + 1] << 8);
-        if (frameBuffer[frame::kEndOffset] != frame::kHeaderEnd ||
-            length + static_cast<std::int32_t>(kHeaderSize) > static_cast<std::int32_t>(kFrameBufferSize)) {
+        const std::optional<FrameHeader> header =
+            ParseHeader(std::span<const std::uint8_t, kHeaderSize>(frameBuffer.data(), kHeaderSize));
+        if (!header) {
             // Not a frame: drop its 0x77 and look for the next one among the seven bytes after it.
             std::array<std::uint8_t, kHeaderSize - 1> tail;
             for (std::size_t i = 0; i < tail.size(); ++i) tail[i] = frameBuffer[i + 1];
@@ -28,7 +27,7 @@ bool ReplyReader::Feed(std::uint8_t byte) {
             for (const std::uint8_t b : tail) Feed(b); // seven bytes cannot complete a frame
             return false;
         }
-        replyLength = length;
+        replyLength = header->length;
         headerValid = true;
     }
     if (headerValid && frameCount == replyLength + static_cast<std::int32_t>(kHeaderSize)) {

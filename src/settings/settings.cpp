@@ -7,9 +7,9 @@
 
 namespace quorvel {
 
-INI_FILE_DATA iniFileData;
-
 namespace {
+
+INI_FILE_DATA settingsRecord;
 
 std::string IniPath(const std::string& directory) {
     return directory + kIniFileName;
@@ -24,6 +24,12 @@ constexpr std::array<std::uint32_t, 5> kTexts{0x000000, 0xFFFF00, 0x00FFFF, 0x00
 
 } // namespace
 
+const INI_FILE_DATA& iniFileData = settingsRecord;
+
+void SetSettings(const INI_FILE_DATA& settings) {
+    settingsRecord = settings;
+}
+
 void LoadSettings(const std::string& programDirectory) {
     const std::string path = IniPath(programDirectory);
     {
@@ -34,7 +40,7 @@ void LoadSettings(const std::string& programDirectory) {
     IniFile ini;
     ini.Load(path);
     const INI_FILE_DATA& d = kDefaultSettings;
-    INI_FILE_DATA& s       = iniFileData;
+    INI_FILE_DATA& s       = settingsRecord;
     s.pcbName              = ini.ReadString("PCB", "PCB_NAME", d.pcbName);
     s.portName             = ini.ReadString("LINK", "PORT_NAME", d.portName);
     s.portSpeed            = ini.ReadString("LINK", "PORT_SPEED", d.portSpeed);

@@ -24,8 +24,11 @@ struct INI_FILE_DATA {
 // What a missing key or a missing file yields.
 inline const INI_FILE_DATA kDefaultSettings{"QUORVEL", "57600", "COM1", 1, 1, 0, 4, 0, 0, 0, 0};
 
-// The one instance; strings empty and integers 0 until the first LoadSettings.
-extern INI_FILE_DATA iniFileData;
+// The one instance, read-only: strings empty and integers 0 until the first LoadSettings. It changes
+// only through LoadSettings and SetSettings.
+extern const INI_FILE_DATA& iniFileData;
+// Replaces the settings in memory (the settings dialog's Save, before it writes them).
+void SetSettings(const INI_FILE_DATA& settings);
 
 inline constexpr const char* kIniFileName = "Quorvel.ini";
 

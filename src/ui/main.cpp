@@ -8,7 +8,7 @@
 #include "platform/single_instance.h"
 #include "platform/stop_signals.h"
 #include "ui/dialogs.h"
-#include "ui/quorvel_main.h"
+#include "ui/main_window.h"
 #include "ui/style.h"
 
 int main(int argc, char** argv) {

@@ -142,10 +142,10 @@ void TVirtualBoardForm::paintEvent(QPaintEvent*) {
     p.drawText(QRect(16, 10, kWidth - 32, 22), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Виртуальная плата"));
     p.setFont(DesignFont(Face::SansSerif, 11));
-    const char* run = s.runState == BoardMachine::kRunning   ? "работает"
-                      : s.runState == BoardMachine::kStopped ? "остановлена"
-                                                             : "в исходном";
-    p.setPen(s.runState == BoardMachine::kRunning ? kSwitchOn.darker(130) : kMuted);
+    const char* run = s.runState == BoardStatus::kRunning   ? "работает"
+                      : s.runState == BoardStatus::kStopped ? "остановлена"
+                                                            : "в исходном";
+    p.setPen(s.runState == BoardStatus::kRunning ? kSwitchOn.darker(130) : kMuted);
     p.drawText(QRect(16, 10, kWidth - 32, 22), Qt::AlignRight | Qt::AlignVCenter, QString::fromUtf8(run));
 
     // Ports: bit 1 leftmost, as the eight digits of a program are written.

@@ -1,4 +1,4 @@
-#include "ui/quorvel_config.h"
+#include "ui/settings_dialog.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -7,10 +7,8 @@
 #include <QPainter>
 #include <QToolButton>
 
-#include "platform/main_thread.h"
 #include "settings/settings.h"
 #include "ui/dialogs.h"
-#include "ui/quorvel_main.h"
 #include "ui/style.h"
 
 namespace quorvel {
@@ -137,9 +135,11 @@ void TFormConfig::cbTEXTcolorChange() {
 }
 
 void TFormConfig::btSaveClick() {
-    iniFileData.bgColor  = static_cast<std::int16_t>(cbBGcolor->currentIndex());
-    iniFileData.txtColor = static_cast<std::int16_t>(cbTEXTcolor->currentIndex());
-    iniFileData.portName = cbPortName->currentText().toStdString();
+    INI_FILE_DATA settings = iniFileData;
+    settings.bgColor       = static_cast<std::int16_t>(cbBGcolor->currentIndex());
+    settings.txtColor      = static_cast<std::int16_t>(cbTEXTcolor->currentIndex());
+    settings.portName      = cbPortName->currentText().toStdString();
+    SetSettings(settings);
     std::string error;
     if (!SaveSettings(directory, &error)) {
         AppDialogs().ErrorBox(QString::fromStdString(error)); // the dialog stays open
@@ -150,18 +150,6 @@ void TFormConfig::btSaveClick() {
 
 void TFormConfig::btCancelClick() {
     reject();
-}
-
-// ---------------------------------------------------------------------------------------------------
-
-void TMainForm::btParamClick() {
-    const std::string previousPort = iniFileData.portName;
-    {
-        TFormConfig dialog(environment.directory, this);
-        dialog.exec();
-    }
-    ApplyEditorColors();
-    if (iniFileData.portName != previousPort) OpenPort(iniFileData.portName);
 }
 
 } // namespace quorvel

@@ -6,7 +6,7 @@
 #include "language/compiler.h"
 #include "platform/cp1251.h"
 #include "platform/main_thread.h"
-#include "ui/quorvel_main.h"
+#include "ui/main_window.h"
 
 namespace quorvel {
 namespace {
@@ -20,18 +20,9 @@ const QString kRefused       = QStringLiteral(" ОШИБКА: команда о�
 const QString kMemoryFailure = QStringLiteral(" ОШИБКА: сбой памяти Quorvel !");
 const QString kOk            = QStringLiteral(" OK");
 
-} // namespace
-
-struct Waits {
-    int flagRounds, flagStepMs;
-    int replyRounds, replyStepMs;
-};
-
-namespace {
-
-constexpr Waits kResetWaits{10, 50, 50, 10};
-constexpr Waits kEepromWaits{20, 50, 100, 50};
-constexpr Waits kDirectWaits{20, 50, 20, 50};
+constexpr Waits kResetWaits{10, 50, 0, 50, 10};
+constexpr Waits kEepromWaits{20, 50, 50, 100, 50}; // a 50 ms pause before the reply wait
+constexpr Waits kDirectWaits{20, 50, 0, 20, 50};
 
 } // namespace
 
@@ -62,28 +53,21 @@ void TMainForm::ReplaceConsoleLine(int index, const QString& line) {
     cursor.insertText(line);
 }
 
-// One transaction of the awaited-reply protocol; returns the outcome written after ">>выполняю... ".
-QString TMainForm::ConsoleTransaction(bool& flag, const Waits& waits, bool eeprom) {
+// One transaction of the awaited-reply protocol, reported on the line ">>выполняю... " it adds.
+void TMainForm::ConsoleTransaction(Request request, const Waits& waits, CommandWord word) {
     AddConsoleLine(kRunning);
     ProcessMessages();
-    const int line       = editConsol->document()->blockCount() - 1;
-    flag                 = true;
-    const int flagRounds = PumpingWait(waits.flagRounds, waits.flagStepMs, [&flag] { return !flag; });
-    if (eeprom) {
-        SleepMs(50);
-        ProcessMessages();
-    }
-    const int replyRounds = PumpingWait(waits.replyRounds, waits.replyStepMs,
-                                        [this] { return link.lastReplyCode == link.awaitedReplyCode; });
-    QString outcome       = kOk;
-    if (flagRounds == waits.flagRounds || replyRounds == waits.replyRounds)
-        outcome = kNoAnswer;
-    else if (eeprom && (link.lastReplyStatus & frame::kStatusBoardError))
-        outcome = kMemoryFailure;
-    else if (!eeprom && link.lastReplyStatus != 0)
-        outcome = kRefused;
-    ReplaceConsoleLine(line, kRunning + outcome);
-    return outcome;
+    const int line        = editConsol->document()->blockCount() - 1;
+    const Outcome outcome = link.Transact(request, waits, word);
+    const bool eeprom     = request == Request::EepromWrite || request == Request::EepromErase;
+    QString text          = kOk;
+    if (!outcome.Answered())
+        text = kNoAnswer;
+    else if (eeprom && (outcome.status & frame::kStatusBoardError)) // other bits do not count here
+        text = kMemoryFailure;
+    else if (!eeprom && outcome.status != 0)
+        text = kRefused;
+    ReplaceConsoleLine(line, kRunning + text);
 }
 
 void TMainForm::editConsolKeyPress() {
@@ -109,7 +93,7 @@ void TMainForm::editConsolKeyPress() {
         AddConsoleLine(">>" + QString::fromUtf8(kInvalidCharacterText.data(),
                                                 static_cast<int>(kInvalidCharacterText.size())));
     } else if (bytes.substr(0, kResetWord.size()) == kResetWord) {
-        ConsoleTransaction(link.boardResetPending, kResetWaits, false);
+        ConsoleTransaction(Request::BoardReset, kResetWaits);
     } else {
         CompiledCommand compiled;
         CompileConsoleLine(bytes, compiled);
@@ -117,15 +101,14 @@ void TMainForm::editConsolKeyPress() {
             const std::string_view text = ConsoleErrorText(compiled.error);
             AddConsoleLine(">>" + QString::fromUtf8(text.data(), static_cast<int>(text.size())));
         } else if (compiled.error == ceNone && compiled.kind == ckService) {
-            bool& flag =
-                compiled.command == op::kEepromWrite ? link.eepromWritePending : link.eepromErasePending;
-            ConsoleTransaction(flag, kEepromWaits, true);
+            ConsoleTransaction(compiled.command == op::kEepromWrite ? Request::EepromWrite
+                                                                    : Request::EepromErase,
+                               kEepromWaits);
         } else if (compiled.error == ceNone && compiled.kind == ckPlain && compiled.command != 0) {
-            link.directCommand = DirectCommandPayload(compiled.command);
-            ConsoleTransaction(link.directCommandPending, kDirectWaits, false);
+            ConsoleTransaction(Request::DirectCommand, kDirectWaits, compiled.command);
         }
     }
-    link.awaitedReplyCode = 0; // status polling resumes
+    link.ResumePolling();
     AddConsoleLine(QStringLiteral(">"));
     ProcessMessages();
     consoleBusy = false;

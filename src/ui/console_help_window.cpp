@@ -1,10 +1,10 @@
-#include "ui/quorvel_help_consol.h"
+#include "ui/console_help_window.h"
 
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include "ui/command_help_window.h"
 #include "ui/help_pages.h"
-#include "ui/quorvel_help.h"
 #include "ui/style.h"
 
 namespace quorvel {

@@ -23,12 +23,14 @@ class TFormLink : public QDialog {
     void TmTimer();
     QStringList MemoLines() const;
 
-    QPlainTextEdit* Memo1;
-    QTimer* Tm;
-
   private:
     void Add(const QString& line);
+    bool AskLinkQuery(int& takeRoundsRun); // false when the board did not answer
+    bool SendProgram(int takeBudget);      // false when the board did not take it
+    void Finish(bool loaded, int pauseRounds, int pauseStepMs);
 
+    QPlainTextEdit* Memo1;
+    QTimer* Tm;
     ExchangeScheduler& link;
 };
 

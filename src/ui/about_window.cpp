@@ -1,4 +1,4 @@
-#include "ui/KXabout.h"
+#include "ui/about_window.h"
 
 #include <QFrame>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "ui/quorvel_help.h"
+#include "ui/command_help_window.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
-#include "ui/KXabout.h"
+#include "ui/about_window.h"
 #include "ui/help_pages.h"
 #include "ui/style.h"
 

@@ -1,5 +1,6 @@
-// The main window: construction in its order, shortcuts, the check button and the closing order.
-#include "ui/quorvel_main.h"
+// The main window: construction in its order, shortcuts, the help and settings buttons, the link's
+// view of the window, and the closing order.
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -18,13 +19,13 @@
 #include <vector>
 
 #include "board/virtual_board.h"
-#include "platform/cp1251.h"
 #include "platform/main_thread.h"
 #include "settings/settings.h"
+#include "ui/command_help_window.h"
+#include "ui/console_help_window.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
-#include "ui/quorvel_help.h"
-#include "ui/quorvel_help_consol.h"
+#include "ui/settings_dialog.h"
 #include "ui/style.h"
 #include "ui/virtual_board_window.h"
 
@@ -33,7 +34,6 @@ namespace {
 
 constexpr int kTimerMs                = 100;
 constexpr int kStartPauseMs           = 50;
-constexpr int kCheckPauseMs           = 1000;
 constexpr int kCloseStepMs            = 50;
 const char* const kDefaultProgramName = "прог_0001.txt";
 
@@ -86,19 +86,17 @@ QPlainTextEdit* TextArea(QWidget* parent, QRect geometry, const QFont& font) {
 } // namespace
 
 TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
-    : QWidget(parent), link(*this, program), environment(std::move(programEnvironment)) {
-    // 1. The form, centred on the desktop.
+    : QWidget(parent), environment(std::move(programEnvironment)), link(*this, program) {
     BuildForm();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    // 2.-3. Settings; the program directory.
+    // The settings first: the port to open and the editor's colours come from them.
     LoadSettings(environment.directory);
-    // 4.-5. The run-control images; the up images for all three at first.
+    // A missing image ends the start-up before anything reaches the line.
     LoadGlyphs();
     ShowGlyph(btPlay, glyphPlayUp);
     ShowGlyph(btStop, glyphStopUp);
-    ShowGlyph(btBack, glyphBackUp);
-    // 6.-7. The port owner and the first open.
+    ShowGlyph(btBack, glyphBackUp); // down, but its down image comes with the first tick
     kxcom = std::make_unique<TKXCOM>(&link, [this] {
         // "ППЗУ = записать" keeps the virtual board's program next to the program.
         if (!virtualBoard)
@@ -107,19 +105,19 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     });
     link.Attach(kxcom.get());
     OpenPort(iniFileData.portName);
-    // 8.-9. The first request on the line sends the board's program back to its initial state.
+    // The first request on the line sends whatever program the board runs back to its initial state.
     SleepMs(kStartPauseMs);
     btBack->setChecked(true);
     btBackClick();
-    // 10.-13.
     saveFileName = QString::fromStdString(environment.directory) + QString::fromUtf8(kDefaultProgramName);
     openFileName = saveFileName;
     printName    = saveFileName;
     program.imageWordCount = 0;
     ApplyEditorColors();
+    // The editor's one empty line with its CR LF: the first change test finds no change.
     knownTextLength = 2;
     textLength      = 2;
-    // 14.-15. The key hook and the timer.
+    // The keys and the timer last, once everything they reach exists.
     qApp->installEventFilter(this);
     Tm->start();
     // The program's other windows: the two help windows, hidden until asked for.
@@ -312,61 +310,45 @@ bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
 
 bool TMainForm::FormKeyDown(QKeyEvent* key) {
     if (key->key() != Qt::Key_F10) return false;
+    const bool toConsole    = consoleMode == 0;
+    QPlainTextEdit* leaving = toConsole ? edit : editConsol;
+    QPlainTextEdit* coming  = toConsole ? editConsol : edit;
+    leaving->hide();
+    coming->show();
+    coming->setFocus();
+    consoleMode = toConsole ? 1 : 0;
     // A visible help window is swapped for the other mode's; a hidden one stays hidden.
-    if (consoleMode == 1) {
-        edit->show();
-        editConsol->hide();
-        edit->setFocus();
-        consoleMode = 0;
-        if (HelpConsolForm->isVisible()) {
-            HelpConsolForm->hide();
-            HelpForm->show();
-        }
-    } else {
-        edit->hide();
-        editConsol->show();
-        editConsol->setFocus();
-        consoleMode = 1;
-        if (HelpForm->isVisible()) {
-            HelpConsolForm->show();
-            HelpForm->hide();
-        }
+    QWidget* leavingHelp = toConsole ? static_cast<QWidget*>(HelpForm.get()) : HelpConsolForm.get();
+    QWidget* comingHelp  = toConsole ? static_cast<QWidget*>(HelpConsolForm.get()) : HelpForm.get();
+    if (leavingHelp->isVisible()) {
+        comingHelp->show();
+        leavingHelp->hide();
     }
     // Every switch sends the board's program back to its initial state.
     ProcessMessages();
     btBack->setChecked(true);
-    link.runControlPending = true;
+    link.Raise(Request::RunControl);
     ProcessMessages();
     return true;
 }
 
 // ---------------------------------------------------------------------------------------------------
-// The program check.
-
-void TMainForm::btCheckClick() {
-    if (consoleMode) return;
-    ShowMessage(QString::fromUtf8(kCheckStartedText.data(), static_cast<int>(kCheckStartedText.size())),
-                colour::clBlack);
-    stError->repaint(); // the pause below processes no messages: paint the notice now
-    SleepMs(kCheckPauseMs);
-
-    std::vector<std::string> bytes;
-    std::vector<SourceLine> lines;
-    bytes.reserve(static_cast<std::size_t>(edit->document()->blockCount()));
-    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
-        const Cp1251Encoding encoded = Utf8ToCp1251(block.text().toStdString());
-        bytes.push_back(encoded.bytes);
-        lines.push_back({bytes.back(), encoded.invalid.has_value()});
-    }
-    const CheckMessage message = CheckProgram(lines, program);
-    const QColor colour        = message.colour == MessageColour::clGreen ? colour::clGreen : colour::clRed;
-    ShowMessage(QString::fromStdString(message.text), colour);
-}
+// The help and settings buttons.
 
 void TMainForm::btHelpClick() {
     QWidget* help = consoleMode ? static_cast<QWidget*>(HelpConsolForm.get()) : HelpForm.get();
     help->setVisible(!help->isVisible());
     if (help->isVisible()) DockBeside(help, this);
+}
+
+void TMainForm::btParamClick() {
+    const std::string previousPort = iniFileData.portName;
+    {
+        TFormConfig dialog(environment.directory, this);
+        dialog.exec();
+    }
+    ApplyEditorColors();
+    if (iniFileData.portName != previousPort) OpenPort(iniFileData.portName);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -1,6 +1,10 @@
-// TMainForm: the main window, the hub of the program. It owns the link (the scheduler with the
-// pending-request flags and reply state, and the port owner), the checked program, the editor and
-// console, the monitor panel with run control, and the closing order. Main thread only.
+// TMainForm: the main window, the hub of the program. It owns the link (the scheduler with the pending
+// requests and reply state, and the port owner), the checked program, the editor and console, the
+// monitor panel with run control, and the closing order. Main thread only.
+//
+// Its handlers are in one file per concern: main_window.cpp (start-up, keys, closing, the link's view),
+// main_window_program.cpp (check and upload), main_window_monitor.cpp (panel, run control, timer),
+// main_window_console.cpp and main_window_files.cpp.
 #pragma once
 
 #include <QPixmap>
@@ -13,7 +17,7 @@
 
 #include "language/program_check.h"
 #include "link/exchange_scheduler.h"
-#include "link/kxcom.h"
+#include "link/port_owner.h"
 #include "ui/dialogs.h"
 
 class QButtonGroup;
@@ -31,7 +35,6 @@ class VirtualBoard;
 class THelpForm;
 class THelpConsolForm;
 class TVirtualBoardForm;
-struct Waits;
 
 // Prints a program in a monospace font with line numbers, under a header line with the file's name,
 // the date and "page n of m". False when the printer cannot be started.
@@ -40,10 +43,13 @@ bool PrintProgram(QPrinter& printer, const QStringList& lines, const QString& na
 // The console's four first lines, as it starts and as ">очистить" writes them.
 const QStringList& ConsoleHeader(bool afterClear);
 
-// Where the program finds Quorvel.ini, Res/ and its default program file (ends with '/').
+// The link indicator's text while the link is up.
+QString LinkUpText(std::int32_t ioCount);
+
 // The virtual board's EEPROM, in the program's directory.
 inline constexpr const char* kVirtualEepromFile = "virtual_board.eeprom";
 
+// Where the program finds Quorvel.ini, Res/ and its default program file (ends with '/').
 struct ProgramEnvironment {
     std::string directory;
 };
@@ -78,6 +84,14 @@ class TMainForm : public QWidget, public LinkView {
     // Opens the port and shows or closes the virtual board's window to match.
     void OpenPort(const std::string& portName);
 
+    // The timer's steps, in the order it runs them.
+    void ShowRunControlImages();
+    void ShowBoardStatus();
+    void ShowLineCounter();
+    void ShowClock();
+    void CheckTextChange(); // once a second: a changed text voids the checked program
+    void ShowLinkState();
+
     // LinkView.
     void ShowPortState(const std::string& text) override;
     void ErrorBeep() override;
@@ -86,52 +100,38 @@ class TMainForm : public QWidget, public LinkView {
     RunControlButton RunControlDown() const override;
 
     void ShowMessage(const QString& text, const QColor& colour); // stError with its colour
+
+    // State, as far as others need to see it.
+    ExchangeScheduler& Link() { return link; }
+    const ExchangeScheduler& Link() const { return link; }
+    const CheckedProgram& Program() const { return program; }
+    bool ConsoleMode() const { return consoleMode != 0; }
+    bool PortOwnerAlive() const { return kxcom != nullptr; }
     const ProgramEnvironment& Environment() const { return environment; }
     VirtualBoard* Board() const { return virtualBoard.get(); }
+    THelpForm& CommandHelp() const { return *HelpForm; }
+    THelpConsolForm& ConsoleHelp() const { return *HelpConsolForm; }
+    TVirtualBoardForm* BoardWindow() const { return BoardForm.get(); }
+    const QString& OpenFileName() const { return openFileName; }
+    const QString& SaveFileName() const { return saveFileName; }
+    std::int32_t KnownTextLength() const { return knownTextLength; }
+    const QStringList& LastUploadMemo() const { return lastUploadMemo; } // of the last upload dialog
 
     // Controls.
     QToolButton *btNew, *btLoadFromFile, *btSaveToFile, *btPrintFile, *btParam, *btHelp, *btCheck, *btSend;
-    QFrame* PanelFreeResult;
     QPlainTextEdit* edit;
     QPlainTextEdit* editConsol;
-    QFrame* Panel3;
     QLabel *stNumLine, *stError;
     QFrame* pnControl;
-    QFrame* stBar;
     std::array<QLabel*, 3> stBarPanels{};
-    QTimer* Tm;
     // Monitor panel.
     QLabel* stStep;
     std::array<QLabel*, 7> stP{}, stPd{};
     std::array<QLabel*, 6> stKey{};
     std::array<QLabel*, 4> stRele{}, stButton{};
     QLabel *stVarA, *stVarB;
-    QFrame* Panel1;
     QToolButton *btPlay, *btStop, *btBack;
-    QButtonGroup* runControlGroup;
     QFrame *ledRun, *ledStop, *ledBack;
-
-    // State.
-    QPixmap glyphPlayUp, glyphPlayDown, glyphStopUp, glyphStopDown, glyphBackUp, glyphBackDown;
-    QString saveFileName, openFileName;
-    std::uint8_t consoleMode = 0;
-    std::uint8_t playWasDown = 0, stopWasDown = 0, backWasDown = 0;
-    std::int32_t knownTextLength = 0, textLength = 0;
-    std::int32_t tickCount = 0;
-    QStringList lastUploadMemo; // the memo of the last upload dialog, kept for tests
-    QString printName;          // the file last opened or saved, named in the printout's header
-
-    // The virtual board outlives the port owner: declared before it, so destroyed after it.
-    std::unique_ptr<VirtualBoard> virtualBoard;
-    CheckedProgram program; // programImage, labelTable, imageWordCount
-    ExchangeScheduler link; // the pending flags, reply state and boardStatus
-    std::unique_ptr<TKXCOM> kxcom;
-    // The help windows live for the whole run beside the main window.
-    std::unique_ptr<THelpForm> HelpForm;
-    std::unique_ptr<THelpConsolForm> HelpConsolForm;
-    // The virtual board's window, while the port is "VIRTUAL".
-    std::unique_ptr<TVirtualBoardForm> BoardForm;
-    void UpdateBoardWindow();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -143,16 +143,44 @@ class TMainForm : public QWidget, public LinkView {
     bool IsConsoleEnter(QObject* receiver, const QKeyEvent* key) const;
     void AddConsoleLine(const QString& line);
     void ReplaceConsoleLine(int index, const QString& line);
-    QString ConsoleTransaction(bool& flag, const Waits& waits, bool eeprom);
+    void ConsoleTransaction(Request request, const Waits& waits, CommandWord word = 0);
     void BuildForm();
     void BuildMonitorPanel();
     void LoadGlyphs();
     void ShowGlyph(QToolButton* button, const QPixmap& glyph);
     void ShutDownLink();
+    void UpdateBoardWindow();
     int EditorTextLength() const;
     void AcceptTextAsUnchanged(); // after New, Open, Save: the text counts as unchanged
 
+    QFrame* PanelFreeResult;
+    QFrame* Panel3;
+    QFrame* stBar;
+    QFrame* Panel1;
+    QButtonGroup* runControlGroup;
+    QTimer* Tm;
+
+    QPixmap glyphPlayUp, glyphPlayDown, glyphStopUp, glyphStopDown, glyphBackUp, glyphBackDown;
+    QString saveFileName, openFileName;
+    std::uint8_t consoleMode = 0;
+    std::uint8_t playWasDown = 0, stopWasDown = 0, backWasDown = 0;
+    std::int32_t knownTextLength = 0, textLength = 0;
+    std::int32_t tickCount = 0;
+    QStringList lastUploadMemo;
+    QString printName; // the file last opened or saved, named in the printout's header
+
     ProgramEnvironment environment;
+    // The virtual board outlives the port owner: declared before it, so destroyed after it.
+    std::unique_ptr<VirtualBoard> virtualBoard;
+    CheckedProgram program; // programImage, labelTable, imageWordCount
+    ExchangeScheduler link; // the pending requests, reply state and boardStatus
+    std::unique_ptr<TKXCOM> kxcom;
+    // The help windows live for the whole run beside the main window.
+    std::unique_ptr<THelpForm> HelpForm;
+    std::unique_ptr<THelpConsolForm> HelpConsolForm;
+    // The virtual board's window, while the port is "VIRTUAL".
+    std::unique_ptr<TVirtualBoardForm> BoardForm;
+
     bool closing           = false;
     bool consoleBusy       = false;
     bool closingFromSignal = false;

@@ -17,7 +17,7 @@
 #include "platform/cp1251.h"
 #include "platform/main_thread.h"
 #include "ui/dialogs.h"
-#include "ui/quorvel_main.h"
+#include "ui/main_window.h"
 
 namespace quorvel {
 namespace {

@@ -8,7 +8,7 @@
 #include <QTextBlock>
 #include <QToolButton>
 
-#include "ui/quorvel_main.h"
+#include "ui/main_window.h"
 #include "ui/style.h"
 
 namespace quorvel {
@@ -143,13 +143,13 @@ void TMainForm::ShowGlyph(QToolButton* button, const QPixmap& glyph) {
 // A click on the button that was already down sends nothing; a click on another one sends exactly one
 // request, for whichever button is down when the request goes out.
 void TMainForm::btPlayClick() {
-    if (!playWasDown) link.runControlPending = true;
+    if (!playWasDown) link.Raise(Request::RunControl);
 }
 void TMainForm::btStopClick() {
-    if (!stopWasDown) link.runControlPending = true;
+    if (!stopWasDown) link.Raise(Request::RunControl);
 }
 void TMainForm::btBackClick() {
-    if (!backWasDown) link.runControlPending = true;
+    if (!backWasDown) link.Raise(Request::RunControl);
 }
 
 int TMainForm::EditorTextLength() const {
@@ -158,9 +158,27 @@ int TMainForm::EditorTextLength() const {
     return document->characterCount() + document->blockCount();
 }
 
+QString LinkUpText(std::int32_t ioCount) {
+    return QString::asprintf("СВЯЗЬ-ОК  ( I/O count: %06ld )", static_cast<long>(ioCount));
+}
+
+// Displays only: the values come from the link's reply handling, the requests go out through it.
 void TMainForm::TmTimer() {
     ++tickCount;
+    ShowRunControlImages();
+    ShowBoardStatus();
+    ShowLineCounter();
+    if (tickCount == kTicksPerSecond) {
+        ShowClock();
+        // The counter restarts before the link state is shown: its blink counts the ticks 1..9, 0.
+        tickCount = 0;
+        CheckTextChange();
+    }
+    ShowLinkState();
+}
 
+// The down image for the button that went down, the up image for the one that came up.
+void TMainForm::ShowRunControlImages() {
     const struct {
         QToolButton* button;
         std::uint8_t& wasDown;
@@ -175,60 +193,63 @@ void TMainForm::TmTimer() {
         if (!down && g.wasDown) ShowGlyph(g.button, g.up);
         g.wasDown = down ? 1 : 0;
     }
+}
 
-    // The lamps follow every status block; the values only while the board lets the panel refresh.
-    const BoardStatus& status = link.boardStatus;
+// The lamps follow every status block; the values only while the board lets the panel refresh.
+void TMainForm::ShowBoardStatus() {
+    const BoardStatus& status = link.Status();
     const std::uint8_t run    = status.bytes[BoardStatus::kRunState];
     SetBackground(ledRun, run & BoardStatus::kRunning ? colour::clLime : colour::clGray);
     SetBackground(ledStop, run & BoardStatus::kStopped ? colour::clLime : colour::clGray);
     SetBackground(ledBack, run & BoardStatus::kAtInitialState ? colour::clLime : colour::clGray);
-    if (link.panelRefresh) {
-        stStep->setText(QString::number(status.Step()));
-        for (int i = 0; i < 7; ++i) {
-            stP[i]->setText(Bits(status.Port(i + 1)));
-            stPd[i]->setText(QString::number(status.Port(i + 1)));
-        }
-        auto light = [](QLabel* cell, bool on) {
-            SetBackground(cell, on ? colour::clLime : colour::clSilver);
-        };
-        for (int i = 0; i < 6; ++i) light(stKey[i], status.bytes[BoardStatus::kKeys] & (1u << i));
-        for (int i = 0; i < 4; ++i) light(stRele[i], status.bytes[BoardStatus::kRelays] & (1u << i));
-        for (int i = 0; i < 4; ++i) light(stButton[i], status.bytes[BoardStatus::kButtons] & (1u << i));
-        stVarA->setText(QString::number(status.bytes[BoardStatus::kVarA]));
-        stVarB->setText(QString::number(status.bytes[BoardStatus::kVarB]));
+    if (!link.PanelRefresh()) return;
+    stStep->setText(QString::number(status.Step()));
+    for (int i = 0; i < 7; ++i) {
+        stP[i]->setText(Bits(status.Port(i + 1)));
+        stPd[i]->setText(QString::number(status.Port(i + 1)));
     }
+    auto light = [](QLabel* cell, bool on) { SetBackground(cell, on ? colour::clLime : colour::clSilver); };
+    for (int i = 0; i < 6; ++i) light(stKey[i], status.bytes[BoardStatus::kKeys] & (1u << i));
+    for (int i = 0; i < 4; ++i) light(stRele[i], status.bytes[BoardStatus::kRelays] & (1u << i));
+    for (int i = 0; i < 4; ++i) light(stButton[i], status.bytes[BoardStatus::kButtons] & (1u << i));
+    stVarA->setText(QString::number(status.bytes[BoardStatus::kVarA]));
+    stVarB->setText(QString::number(status.bytes[BoardStatus::kVarB]));
+}
 
+void TMainForm::ShowLineCounter() {
     const QPlainTextEdit* area = !edit->isHidden() ? edit : !editConsol->isHidden() ? editConsol : nullptr;
     stNumLine->setText(area ? QString::asprintf("стр.=%3i / %3i", area->textCursor().blockNumber() + 1,
                                                 area->document()->blockCount())
                             : QString());
+}
 
-    if (tickCount == kTicksPerSecond) {
-        const QLocale locale = QLocale::system();
-        const QChar date     = Separator(locale.dateFormat(QLocale::ShortFormat), '/');
-        const QChar time     = Separator(locale.timeFormat(QLocale::ShortFormat), ':');
-        const QDateTime now  = QDateTime::currentDateTime();
-        SetStatusText(
-            2, now.toString(QStringLiteral("   dd%1MM%1yyyy                   hh%2mm%2ss").arg(date, time)));
-        tickCount  = 0;
-        textLength = EditorTextLength();
-        if (textLength != knownTextLength) {
-            knownTextLength = textLength;
-            ShowMessage(QStringLiteral("программа изменена..."), colour::clBlue);
-            if (!btSaveToFile->isEnabled()) btSaveToFile->setEnabled(true);
-            program.imageWordCount = 0; // the program must be checked again before an upload
-        }
-    }
+void TMainForm::ShowClock() {
+    const QLocale locale = QLocale::system();
+    const QChar date     = Separator(locale.dateFormat(QLocale::ShortFormat), '/');
+    const QChar time     = Separator(locale.timeFormat(QLocale::ShortFormat), ':');
+    const QDateTime now  = QDateTime::currentDateTime();
+    SetStatusText(
+        2, now.toString(QStringLiteral("   dd%1MM%1yyyy                   hh%2mm%2ss").arg(date, time)));
+}
 
-    if (link.linkWatchdog != 0) {
-        SetStatusText(1,
-                      QString::asprintf("СВЯЗЬ-ОК  ( I/O count: %06ld )", static_cast<long>(link.ioCount)));
+void TMainForm::CheckTextChange() {
+    textLength = EditorTextLength();
+    if (textLength == knownTextLength) return;
+    knownTextLength = textLength;
+    ShowMessage(QStringLiteral("программа изменена..."), colour::clBlue);
+    if (!btSaveToFile->isEnabled()) btSaveToFile->setEnabled(true);
+    program.imageWordCount = 0; // the program must be checked again before an upload
+}
+
+void TMainForm::ShowLinkState() {
+    if (link.LinkUp()) {
+        SetStatusText(1, LinkUpText(link.IoCount()));
         if (pnControl->isHidden()) pnControl->show();
-    } else {
-        if (tickCount == kBlinkOnTick) SetStatusText(1, QStringLiteral("       НЕТ СВЯЗИ !!!    "));
-        if (tickCount == kBlinkOffTick) SetStatusText(1, QStringLiteral(" "));
-        if (!pnControl->isHidden()) pnControl->hide();
+        return;
     }
+    if (tickCount == kBlinkOnTick) SetStatusText(1, QStringLiteral("       НЕТ СВЯЗИ !!!    "));
+    if (tickCount == kBlinkOffTick) SetStatusText(1, QStringLiteral(" "));
+    if (!pnControl->isHidden()) pnControl->hide();
 }
 
 } // namespace quorvel

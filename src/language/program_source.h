@@ -1,0 +1,42 @@
+// A program's text as the check reads it: one SourceLine per line, over CP1251 bytes this object owns.
+// The editor, the files and the check tool all turn their text into lines here, so a line means the
+// same to each of them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "language/program_check.h"
+
+namespace quorvel {
+
+class ProgramSource {
+  public:
+    // Bytes of a program file, CP1251 or UTF-8: split as SplitProgramLines splits them.
+    static ProgramSource FromFileBytes(std::string_view bytes, bool utf8);
+    // The editor's UTF-8 text: every LF ends a line, so a final LF leaves an empty last line.
+    static ProgramSource FromEditorText(std::string_view utf8);
+    // One line each, UTF-8.
+    static ProgramSource FromUtf8Lines(const std::vector<std::string>& lines);
+
+    // Views into this object: valid while it lives and is not changed.
+    std::vector<SourceLine> Lines() const;
+    std::size_t LineCount() const { return bytes_.size(); }
+    // The first line (1-based) that holds a character with no CP1251 form; 0 when none does.
+    std::size_t FirstInvalidLine() const;
+    const std::string& Bytes(std::size_t index) const { return bytes_[index]; }
+
+    // Appends one line given in UTF-8; a character with no CP1251 form marks the line invalid.
+    void AppendUtf8(std::string_view line);
+    void AppendCp1251(std::string line) {
+        bytes_.push_back(std::move(line));
+        invalid_.push_back(false);
+    }
+
+  private:
+    std::vector<std::string> bytes_;
+    std::vector<bool> invalid_;
+};
+
+} // namespace quorvel

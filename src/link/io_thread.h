@@ -1,0 +1,89 @@
+// TCOMport: the I/O thread of the port owner TKXCOM. While the exchange is on it runs a 50 ms cycle:
+// read what the board sent, cut it into replies, hand each to the main thread, ask the main thread for
+// the next request and write it. It never decides what to send and never interprets a reply.
+//
+// Threads:
+// - Everything private here is the I/O thread's own. The main thread never reaches it: the owner's
+//   hand-offs receive the reply bytes and give back the request bytes as arguments, while the I/O
+//   thread waits for them.
+// - The main thread (the owner) calls Hold, Terminate and SetExchangeEnabled; Busy, ExchangeEnabled and
+//   LastWriteNs may be read on any thread. These are atomic.
+// - The port is the owner's; this thread reads and writes it only inside exchange cycles, and the port
+//   locks each operation, so a descriptor the owner closed is never used afterwards.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "link/frame.h"
+#include "link/reply_reader.h"
+#include "platform/main_thread.h"
+#include "platform/priority.h"
+
+namespace quorvel {
+
+class SerialPort;
+class TKXCOM;
+
+class TCOMport {
+  public:
+    static constexpr int kCycleMs = 50;
+
+    // Starts at once, idling until the exchange is switched on.
+    TCOMport(TKXCOM& owner, SerialPort& port);
+    ~TCOMport(); // Terminate()
+    TCOMport(const TCOMport&)            = delete;
+    TCOMport& operator=(const TCOMport&) = delete;
+
+    // Main thread. Parks the thread at the next cycle boundary or hand-off (there is no suspension of
+    // threads here); release with false.
+    void Hold(bool on) { hold_.store(on); }
+    // Main thread. Cancels a queued hand-off, stops the thread and joins it. No main-thread help needed.
+    void Terminate();
+
+    void SetExchangeEnabled(bool on) { exchangeEnabled_.store(on); }
+    bool ExchangeEnabled() const { return exchangeEnabled_.load(); }
+    // Set while the thread runs exchange cycles; clear once it idles, is parked or has stopped.
+    bool Busy() const { return busy_.load(); }
+    // When the last request left the driver (steady clock, ns); read by measurements only.
+    std::int64_t LastWriteNs() const { return lastWriteNs_.load(); }
+
+  private:
+    void Execute();
+    void ExchangeCycle();
+    // Runs the call on the main thread and waits for it; false when parked, stopping or cancelled.
+    template <typename Call> bool HandOff(Call&& call);
+    void HoldReply();
+    void DeliverHeldReply(); // inside a hand-off
+    void SetPriority(ThreadPriority priority);
+    bool SleepCycle(); // false when terminated meanwhile
+
+    TKXCOM& owner_;
+    SerialPort& port_;
+    std::atomic<bool> exchangeEnabled_{false};
+    std::atomic<bool> busy_{false};
+    std::atomic<bool> hold_{false};
+    std::atomic<bool> terminated_{false};
+    std::atomic<std::int64_t> lastWriteNs_{0};
+
+    std::uint32_t bytesToWrite_ = 0;
+    std::array<std::uint8_t, kFrameBufferSize> sendBuffer_{};
+    std::array<std::uint8_t, kFrameBufferSize> readBuffer_{};
+    ReplyReader reader_;
+    // The complete reply waiting to be delivered (the reader's own buffer moves on with the next byte).
+    std::array<std::uint8_t, kFrameBufferSize> replyFrame_{};
+    std::size_t replyFrameLength_ = 0;
+
+    std::mutex sleepLock_;
+    std::condition_variable wake_;
+    MainThreadHandOff handOff_;
+    int baseNice_            = 0;
+    ThreadPriority priority_ = ThreadPriority::Normal;
+    std::thread thread_; // last: starts once every other member exists
+};
+
+} // namespace quorvel

@@ -1,0 +1,101 @@
+#include "link/port_owner.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/main_thread.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kApplyWaitMs       = 200;
+constexpr int kSetExchangeWaitMs = 100;
+constexpr int kBusyPollMs        = 10;
+
+} // namespace
+
+TKXCOM::TKXCOM(LinkClient* linkClient, VirtualPortProvider provider)
+    : client(linkClient), virtualPort(std::move(provider)) {
+    thread         = std::make_unique<TCOMport>(*this, port);
+    exchangeWanted = false;
+    ApplyExchangeState();
+    errorText = " COM-port has NO Errors ";
+}
+
+TKXCOM::~TKXCOM() {
+    exchangeWanted = false;
+    // The thread reaches an idle cycle only once its pending hand-offs have run: pump meanwhile.
+    while (thread->Busy()) {
+        SleepMs(kBusyPollMs);
+        ProcessMessages();
+    }
+    thread->Terminate();
+    thread.reset();
+    if (isOpen) port.Close();
+    isOpen = false;
+}
+
+// The thread is parked while its flag changes, so no cycle sees half of a change.
+void TKXCOM::ApplyExchangeState() {
+    thread->Hold(true);
+    SleepMs(kApplyWaitMs);
+    thread->SetExchangeEnabled(isOpen && exchangeWanted.load());
+    SleepMs(kApplyWaitMs);
+    thread->Hold(false);
+}
+
+void TKXCOM::SetExchangeEnabled(bool on) {
+    exchangeWanted = on;
+    SyncExchangeFlag();
+    SleepMs(kSetExchangeWaitMs);
+}
+
+void TKXCOM::SyncExchangeFlag() {
+    thread->SetExchangeEnabled(exchangeWanted.load());
+}
+
+bool TKXCOM::Open(const std::string& portName, std::int32_t baud) {
+    isOpen = false;
+    ApplyExchangeState();
+    std::string path;
+    if (portName == "VIRTUAL")
+        path = virtualPort ? virtualPort() : std::string();
+    else
+        path = SerialDevicePath(portName);
+
+    switch (path.empty() ? SerialPort::OpenResult::OpenFailed : port.Open(path, baud)) {
+    case SerialPort::OpenResult::OpenFailed:
+        osError   = path.empty() ? ENODEV : port.LastError();
+        errorText = "  Opening port Error: " + portName + "   ";
+        return false;
+    case SerialPort::OpenResult::ConfigureFailed:
+        // The handle stays held, unconfigured, until the next Open closes it.
+        osError   = port.LastError();
+        errorText = " Configuring COM-port Error! ";
+        return false;
+    case SerialPort::OpenResult::Ok:
+        break;
+    }
+    isOpen = true;
+    ApplyExchangeState();
+    return true;
+}
+
+void TKXCOM::DeliverReply(std::span<const std::uint8_t> reply) {
+    replyLength = std::min(reply.size(), replyBuffer.size());
+    std::memcpy(replyBuffer.data(), reply.data(), replyLength);
+    client->HandleReply(std::span(replyBuffer.data(), replyLength));
+}
+
+std::size_t TKXCOM::CollectRequest(std::span<std::uint8_t, kFrameBufferSize> sendBuffer) {
+    client->SelectNextRequest(request);
+    if (!request.requestReady) return 0;
+    const std::size_t length = request.requestLength;
+    std::memcpy(sendBuffer.data(), request.requestBuffer.data(), length);
+    request.requestReady  = false;
+    request.requestLength = 0;
+    return length;
+}
+
+} // namespace quorvel

@@ -1,0 +1,81 @@
+// TKXCOM: the one owner of the serial port and of its I/O thread TCOMport. It opens and configures the
+// port, switches the exchange on and off, and at its end stops the thread, writes the port's own
+// settings back and closes it.
+//
+// Ownership: the main window owns one TKXCOM; TKXCOM owns the SerialPort and the TCOMport. Its
+// destructor stops, joins and frees the thread before it writes the port's settings back and closes it.
+//
+// Threads: everything here is main-thread state. The I/O thread reaches it only through
+// ExchangeWanted (atomic) and the two hand-offs DeliverReply and CollectRequest, which run on the main
+// thread while the I/O thread waits; the request slot and the reply copy are touched nowhere else.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "link/frame.h"
+#include "link/io_thread.h"
+#include "platform/serial_port.h"
+
+namespace quorvel {
+
+// The main window's side of the exchange; both run on the main thread inside the hand-offs.
+class LinkClient {
+  public:
+    // Builds at most one request into the slot.
+    virtual void SelectNextRequest(RequestSlot& slot) = 0;
+    // One complete reply frame, header included.
+    virtual void HandleReply(std::span<const std::uint8_t> reply) = 0;
+
+  protected:
+    ~LinkClient() = default;
+};
+
+class TKXCOM {
+  public:
+    // Supplies the device path of the built-in virtual board (port name "VIRTUAL"); empty if none.
+    using VirtualPortProvider = std::function<std::string()>;
+
+    explicit TKXCOM(LinkClient* client, VirtualPortProvider virtualPort = {});
+    ~TKXCOM();
+    TKXCOM(const TKXCOM&)            = delete;
+    TKXCOM& operator=(const TKXCOM&) = delete;
+
+    bool Open(const std::string& portName, std::int32_t baud);
+    void SetExchangeEnabled(bool on);
+    void ApplyExchangeState();
+    void SyncExchangeFlag();
+    std::string GetErrorText() const { return errorText; }
+    int GetOsError() const { return osError; } // errno of the failed open or configuration
+
+    bool IsOpen() const { return isOpen; }
+    // Any thread.
+    bool ExchangeWanted() const { return exchangeWanted.load(); }
+    std::int64_t LastWriteNs() const { return thread->LastWriteNs(); }
+
+    // The I/O thread's hand-offs, run on the main thread while it waits.
+    void DeliverReply(std::span<const std::uint8_t> reply);
+    // Has the client choose the next request; copies it into sendBuffer and returns its length (0: none).
+    std::size_t CollectRequest(std::span<std::uint8_t, kFrameBufferSize> sendBuffer);
+
+  private:
+    // Declared before the thread: the thread uses it from its first cycle to its last.
+    SerialPort port; // the handle, and the settings the device had when it was opened
+    std::atomic<bool> exchangeWanted{false};
+    std::unique_ptr<TCOMport> thread;
+    std::string errorText;
+    int osError = 0;
+    bool isOpen = false;
+    std::array<std::uint8_t, kFrameBufferSize> replyBuffer{};
+    std::size_t replyLength = 0; // bytes of the last complete reply in replyBuffer
+    RequestSlot request;
+    LinkClient* client;
+    VirtualPortProvider virtualPort;
+};
+
+} // namespace quorvel

@@ -1,0 +1,67 @@
+// The program check (F5) and the upload (F8).
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include "language/program_source.h"
+#include "platform/main_thread.h"
+#include "ui/main_window.h"
+#include "ui/style.h"
+#include "ui/upload_dialog.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kCheckPauseMs       = 1000;
+constexpr int kBackBeforeUploadMs = 50;
+
+} // namespace
+
+void TMainForm::btCheckClick() {
+    if (consoleMode) return;
+    ShowMessage(QString::fromUtf8(kCheckStartedText.data(), static_cast<int>(kCheckStartedText.size())),
+                colour::clBlack);
+    stError->repaint(); // the pause below processes no messages: paint the notice now
+    SleepMs(kCheckPauseMs);
+
+    const ProgramSource source = ProgramSource::FromEditorText(edit->toPlainText().toStdString());
+    const CheckMessage message = CheckProgram(source.Lines(), program);
+    // The text just read is the one the image stands for: the change test compares against it, so
+    // typing that came before the check does not void the image a moment later.
+    textLength      = EditorTextLength();
+    knownTextLength = textLength;
+    const QColor colour = message.colour == MessageColour::clGreen ? colour::clGreen : colour::clRed;
+    ShowMessage(QString::fromStdString(message.text), colour);
+}
+
+void TMainForm::btSendClick() {
+    if (consoleMode) return;
+    if (program.imageWordCount == 0) {
+        AppDialogs().MessageBeep(BeepKind::Error);
+        AppDialogs().ShowMessage(QStringLiteral("Проверь программу и повтори загрузку!"));
+        return;
+    }
+    if (btPlay->isChecked()) {
+        // A running program goes back to its initial state first.
+        btBack->setChecked(true);
+        btBackClick();
+        ProcessMessages();
+        SleepMs(kBackBeforeUploadMs);
+        ProcessMessages();
+    }
+    if (!link.LinkUp()) {
+        AppDialogs().MessageBeep(BeepKind::Error);
+        AppDialogs().ShowMessage(QStringLiteral("Проверь связь с платой и повтори загрузку!"));
+        return;
+    }
+    ShowMessage(QStringLiteral("загрузка программы..."), colour::clBlue);
+    TFormLink dialog(link, this);
+    const bool loaded = dialog.exec() == QDialog::Accepted;
+    lastUploadMemo    = dialog.MemoLines();
+    if (loaded)
+        ShowMessage(QStringLiteral("загрузка программы...ОК"), colour::clGreen);
+    else
+        ShowMessage(QStringLiteral("загрузка программы...ОШИБКА"), colour::clRed);
+}
+
+} // namespace quorvel
