@@ -17,6 +17,9 @@ configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== real display: Xvfb, openbox and real key input (build/)"
+python3 tests/desktop/real_display.py build
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)"
 configure build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=address,undefined -DQUORVEL_BENCH=OFF
 cmake --build build-asan -j "$jobs"

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
 
     auto* form = new TMainForm(ProgramEnvironment{dir.string() + "/"});
     form->show();
-    PumpingWait(300, 10, [form] { return form->Link().LinkUp(); });
+    PumpingWait(500, 10, [form] { return form->Link().LinkUp(); });
     PumpingWait(50, 10, [] { return false; });
 
     // Console.

@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
-# The program against quorvel-board: time from start to the first frame on the line, then CPU and peak
-# memory over an idle minute with the link up. Runs a copy of the program in a temporary directory
-# (its own Quorvel.ini), on Qt's offscreen platform.
+# The program against quorvel-board: time from start to its window mapped on an X server (Xvfb with
+# openbox) and to the first frame on the line, then CPU and peak memory over an idle minute with the
+# link up. Runs a copy of the program in a temporary directory (its own Quorvel.ini).
 #   bench/window_bench.sh [BUILD_DIR] [IDLE_SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}") idle=${2:-60}
 dir=$(mktemp -d)
-trap 'kill $program $board 2>/dev/null || true; rm -rf "$dir"' EXIT
+trap 'kill $program $board $wm $xvfb 2>/dev/null || true; rm -rf "$dir"' EXIT
 cp "$build/quorvel" "$dir/" && cp -r "$build/Res" "$dir/"
+
+# A display of its own.
+for n in $(seq 90 199); do [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || break; done
+Xvfb :$n -screen 0 1280x800x24 -nolisten tcp -noreset 2>/dev/null &
+xvfb=$!
+export DISPLAY=:$n XDG_RUNTIME_DIR=$dir/xdg
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+openbox >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 100); do xprop -root | grep -q _NET_SUPPORTING_WM_CHECK && break; sleep 0.05; done
 
 boardStart=$(date +%s%N)
 "$build/tools/quorvel-board" --trace "$dir/trace" >"$dir/board.out" &
@@ -17,9 +28,12 @@ for _ in $(seq 50); do [ -s "$dir/board.out" ] && break; sleep 0.1; done
 printf '[LINK]\r\nPORT_NAME=%s\r\n' "$(head -n1 "$dir/board.out")" >"$dir/Quorvel.ini"
 
 programStart=$(date +%s%N)
-QT_QPA_PLATFORM=offscreen "$dir/quorvel" &
+QT_QPA_PLATFORM=xcb "$dir/quorvel" &
 program=$!
-for _ in $(seq 100); do grep -q RX "$dir/trace" 2>/dev/null && break; sleep 0.05; done
+for _ in $(seq 1000); do xdotool search --onlyvisible --name '^Quorvel VX5-20 v2.0$' >/dev/null 2>&1 && break; sleep 0.01; done
+mappedNs=$(date +%s%N)
+echo "start to the main window mapped: $(( (mappedNs - programStart) / 1000000 )) ms"
+for _ in $(seq 200); do grep -q RX "$dir/trace" 2>/dev/null && break; sleep 0.05; done
 firstMs=$(grep -m1 RX "$dir/trace" | cut -d' ' -f1)
 echo "start to first frame on the line: $(( (boardStart / 1000000 + firstMs) - programStart / 1000000 )) ms"
 

@@ -7,9 +7,11 @@ packages=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev
+  qt6-base-dev qt6-translations-l10n
   fonts-liberation2 fonts-dejavu-core
   poppler-utils
+  # The real-display stage: an X server, a window manager, real key input and a look at the windows.
+  python3 xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
@@ -26,6 +27,7 @@
 #include "ui/settings_dialog.h"
 #include "ui/command_help_window.h"
 #include "ui/console_help_window.h"
+#include "ui/docking.h"
 #include "ui/main_window.h"
 #include "ui/style.h"
 #include "ui/virtual_board_window.h"
@@ -314,8 +316,10 @@ TEST_F(Help, ButtonToggleSwapOnF10AndDocking) {
     QTest::keyClick(form->edit, Qt::Key_F1);
     EXPECT_TRUE(help.isVisible());
     help.Timer1Timer();
-    EXPECT_EQ(help.frameGeometry().x(), form->frameGeometry().x() + form->frameGeometry().width() + 1);
-    EXPECT_EQ(help.frameGeometry().y(), form->frameGeometry().y());
+    const QRect screen = form->screen()->availableGeometry();
+    EXPECT_EQ(help.frameGeometry().topLeft(),
+              DockedPosition(form->frameGeometry(), help.frameGeometry().size(), DockSide::Right, screen));
+    EXPECT_TRUE(screen.contains(help.frameGeometry()));
 
     QTest::keyClick(form->edit, Qt::Key_F10);
     EXPECT_TRUE(consol.isVisible());
@@ -348,6 +352,52 @@ TEST_F(Help, AboutClosesOnItsBackgroundOnly) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// A help window the user moved away stays there until the main window moves; then it docks again.
+TEST_F(Help, AMovedHelpWindowStaysUntilTheMainWindowMoves) {
+    THelpForm& help = form->CommandHelp();
+    form->btHelpClick();
+    ASSERT_TRUE(help.isVisible());
+    EXPECT_TRUE(help.testAttribute(Qt::WA_ShowWithoutActivating)) << "a help window takes the focus";
+    const QPoint docked = help.frameGeometry().topLeft();
+    help.move(docked - QPoint(120, 0));
+    help.Timer1Timer();
+    EXPECT_EQ(help.frameGeometry().topLeft(), docked - QPoint(120, 0));
+    form->move(form->frameGeometry().topLeft() + QPoint(0, 20));
+    help.Timer1Timer();
+    EXPECT_EQ(help.frameGeometry().topLeft(), docked + QPoint(0, 20));
+}
+
+TEST_F(Help, TheAboutSeparatorStopsShortOfThePicture) {
+    TFormAbout about(form);
+    int lines = 0;
+    for (const QFrame* frame : about.findChildren<QFrame*>()) {
+        if (frame->frameShape() != QFrame::HLine) continue;
+        ++lines;
+        EXPECT_FALSE(frame->geometry().intersects(about.picture->geometry()));
+    }
+    EXPECT_EQ(lines, 1);
+}
+
+TEST_F(Settings, EnterSavesEscapeCancelsAndTheButtonsSayWhatTheyDo) {
+    WithConfig(form, [](TFormConfig& d) {
+        EXPECT_FALSE(d.btSave->toolTip().isEmpty());
+        EXPECT_FALSE(d.btCancel->toolTip().isEmpty());
+        d.cbBGcolor->setCurrentIndex(2);
+        QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(iniFileData.bgColor, 0);
+    WithConfig(form, [](TFormConfig& d) {
+        d.cbBGcolor->setCurrentIndex(2);
+        d.cbPortName->lineEdit()->setFocus();
+        d.cbPortName->lineEdit()->setText("VIRTUAL");
+        QTest::keyClick(d.cbPortName->lineEdit(), Qt::Key_Return);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(iniFileData.bgColor, 2);
+    EXPECT_NE(Bytes(directory->Path() + "Quorvel.ini").find("BG_COLOR=2"), std::string::npos);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The virtual board
 
@@ -358,7 +408,8 @@ TEST_F(VirtualBoardRun, AProgramFromTheEditorRunsAndTheBoardWindowSteersIt) {
     ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 3000));
     TVirtualBoardForm& window = *form->BoardWindow();
     window.Dock();
-    EXPECT_EQ(window.frameGeometry().x() + window.frameGeometry().width() + 1, form->frameGeometry().x());
+    EXPECT_EQ(window.frameGeometry().topLeft(), DockedPosition(form->frameGeometry(), window.frameGeometry().size(),
+                                                               DockSide::Left, form->screen()->availableGeometry()));
 
     form->edit->setPlainText("метка_1:\nесли кн_1==вкл тогда порт_1 = вкл\nесли кн_1==выкл тогда порт_1 = выкл\n"
                              "А=А+1\nпауза+\nпереход метка_1");

@@ -5,6 +5,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -15,6 +18,7 @@
 #include <sstream>
 
 #include "settings/settings.h"
+#include "ui/command_help_window.h"
 #include "ui/main_window.h"
 #include "ui/style.h"
 #include "ui_harness.h"
@@ -256,6 +260,63 @@ TEST_F(MainWindow, TheCheckedTextIsTheBaselineOfTheChangeTest) {
     EXPECT_EQ(board->emulator.Program(), (std::vector<CommandWord>{0x21FF, 0x4201}));
 }
 
+// A command key acts on its press alone: not on the auto-repeats of a key held down, not on presses that
+// waited in the queue while the check paused, and not while a modal dialog of the program is open.
+TEST_F(MainWindow, CommandKeysActOnAPressAlone) {
+    auto key = [](int code, bool autoRepeat, const QString& text = {}) {
+        return new QKeyEvent(QEvent::KeyPress, code, Qt::NoModifier, text, autoRepeat);
+    };
+    auto send = [&](QWidget* to, int code, bool autoRepeat) {
+        std::unique_ptr<QKeyEvent> event(key(code, autoRepeat));
+        QApplication::sendEvent(to, event.get());
+    };
+    send(form->edit, Qt::Key_F8, true);
+    send(form->edit, Qt::Key_F5, true);
+    send(form->edit, Qt::Key_F1, true);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_NE(Text(form->stError), "  >>> без ошибок");
+    EXPECT_FALSE(form->CommandHelp().isVisible());
+    send(form->edit, Qt::Key_F8, false);
+    EXPECT_EQ(dialogs.messages, std::vector<QString>{"Проверь программу и повтори загрузку!"});
+
+    // Pressed during the check's pause: F5 and F8 are dropped, the typed letter goes in.
+    form->edit->setPlainText("пауза");
+    form->edit->moveCursor(QTextCursor::End);
+    dialogs.Clear();
+    QCoreApplication::postEvent(form->edit, key(Qt::Key_F5, false));
+    QCoreApplication::postEvent(form->edit, key(Qt::Key_F8, false));
+    QCoreApplication::postEvent(form->edit, key(Qt::Key_Plus, false, "+"));
+    form->btCheckClick();
+    EXPECT_EQ(Text(form->stError), "  >>> без ошибок");
+    EXPECT_EQ(form->edit->toPlainText(), "пауза+");
+    PumpFor(200);
+    EXPECT_TRUE(dialogs.messages.empty()) << "an F8 from the queue started an upload";
+    EXPECT_EQ(Text(form->stError), "  >>> без ошибок") << "an F5 from the queue checked again";
+
+    // A modal dialog of the program has the keys.
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        shown = true;
+        send(modal, Qt::Key_F8, false);
+        send(modal, Qt::Key_F1, false);
+        static_cast<QDialog*>(modal)->reject();
+    });
+    QDialog dialog(form);
+    dialog.exec();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_FALSE(form->CommandHelp().isVisible());
+}
+
+TEST_F(MainWindow, TheClockFitsItsPanel) {
+    form->ShowClock();
+    const QLabel* clock = form->stBarPanels[2];
+    EXPECT_LE(clock->fontMetrics().horizontalAdvance(clock->text()), clock->contentsRect().width()) << Text(clock).toStdString();
+    EXPECT_EQ(form->stBarPanels[0]->width() + form->stBarPanels[1]->width() + clock->width(), form->width());
+}
+
 TEST(MainWindowLife, ClosingSavesSettingsAndWritesThePortSettingsBack) {
     RecordingDialogs dialogs;
     SetAppDialogs(&dialogs);
@@ -270,7 +331,8 @@ TEST(MainWindowLife, ClosingSavesSettingsAndWritesThePortSettingsBack) {
     }
     ProgramDirectory directory("close", board.DevicePath());
     auto* form = new TMainForm(ProgramEnvironment{directory.Path()});
-    ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 3000));
+    form->show();
+    ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 5000));
     INI_FILE_DATA settings = iniFileData;
     settings.bgColor = 2;
     SetSettings(settings);
@@ -306,6 +368,8 @@ TEST(MainWindowLife, SettingsThatCannotBeWrittenAtCloseAreReportedAndTheWindowCl
     SetAppDialogs(&dialogs);
     ProgramDirectory directory("unwritable", "/nonexistent/tty");
     auto* form = new TMainForm(ProgramEnvironment{directory.Path()});
+    form->show();
+    ASSERT_TRUE(PumpUntil([&] { return form->LinkStarted(); }, 5000));
     EXPECT_EQ(dialogs.messages, std::vector<QString>{"  Opening port Error: /nonexistent/tty   "});
     EXPECT_EQ(dialogs.beeps, std::vector<BeepKind>{BeepKind::Error});
     std::filesystem::create_directory(directory.Path() + "Quorvel.ini.new");

@@ -84,6 +84,8 @@ protected:
         ownWindow->show();
         form = ownWindow.get();
         board = &ownBoard;
+        // The port comes up from the event loop once the window is shown.
+        ASSERT_TRUE(PumpUntil([&] { return form->LinkStarted(); }, 10000));
     }
     void TearDown() override {
         ownWindow.reset();

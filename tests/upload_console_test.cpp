@@ -10,6 +10,7 @@
 
 #include "platform/cp1251.h"
 #include "ui/main_window.h"
+#include "ui/upload_dialog.h"
 #include "ui/style.h"
 #include "ui_harness.h"
 
@@ -130,6 +131,12 @@ TEST_F(Upload, FailuresReadAsTheBoardMisbehaves) {
         board->emulator.SetFaults({});
         ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 3000));
     }
+}
+
+TEST_F(Upload, TheMemoIsAWhiteTextBox) {
+    TFormLink dialog(form->Link(), form);
+    EXPECT_EQ(Background(dialog.Memo()), colour::clWhite);
+    EXPECT_EQ(Foreground(dialog.Memo()), colour::clBlack);
 }
 
 TEST_F(Upload, RefusedBeforeTheDialog) {

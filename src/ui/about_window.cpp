@@ -92,7 +92,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
     version->setFont(DesignFont(Face::CourierNew, 13));
     SetForeground(version, colour::clBlack);
     auto* line = new QFrame(this);
-    line->setGeometry(0, 196, 490, 2);
+    line->setGeometry(0, 196, 275, 2); // up to the board picture, not across it
     line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
 }
 

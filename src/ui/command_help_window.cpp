@@ -45,16 +45,13 @@ void Plain(QLabel* label) {
 
 } // namespace
 
-void DockBeside(QWidget* help, const QWidget* mainForm) {
-    const QRect main = mainForm->frameGeometry();
-    help->move(main.x() + main.width() + 1, main.y());
-}
-
 // "HelpForm"
-THelpForm::THelpForm(QWidget* mainFormWidget) : QWidget(nullptr, Qt::Dialog), mainForm(mainFormWidget) {
+THelpForm::THelpForm(QWidget* mainForm)
+    : QWidget(nullptr, Qt::Dialog), docker(this, mainForm, DockSide::Right) {
     setWindowTitle(QStringLiteral("Quorvel - Справка Команды"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(298, 607);
+    setAttribute(Qt::WA_ShowWithoutActivating); // the keyboard stays where the user types; a click focuses it
     move(968, 11);
 
     Label1 = new QLabel(QStringLiteral("О программе..."), this);
@@ -149,7 +146,7 @@ void THelpForm::Panel1MouseMove() {
 }
 
 void THelpForm::Timer1Timer() {
-    DockBeside(this, mainForm);
+    docker.Dock();
 }
 
 } // namespace quorvel

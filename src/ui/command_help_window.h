@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <array>
 
+#include "ui/docking.h"
+
 class QFrame;
 class QPlainTextEdit;
 class QTimer;
@@ -23,6 +25,7 @@ class THelpForm : public QWidget {
     void Label2MouseMove(QLabel* label);
     void Panel1MouseMove();
     void Timer1Timer();
+    void DockNow() { docker.DockNow(); }
 
     QLabel* Label1;
     QFrame* Panel1;
@@ -36,10 +39,7 @@ class THelpForm : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    QWidget* mainForm;
+    Docker docker;
 };
-
-// Places a help window against the right edge of the main window, level with its top.
-void DockBeside(QWidget* help, const QWidget* mainForm);
 
 } // namespace quorvel

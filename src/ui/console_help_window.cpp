@@ -10,11 +10,12 @@
 namespace quorvel {
 
 // "HelpConsolForm"
-THelpConsolForm::THelpConsolForm(QWidget* mainFormWidget)
-    : QWidget(nullptr, Qt::Dialog), mainForm(mainFormWidget) {
+THelpConsolForm::THelpConsolForm(QWidget* mainForm)
+    : QWidget(nullptr, Qt::Dialog), docker(this, mainForm, DockSide::Right) {
     setWindowTitle(QStringLiteral("Справка Консоль"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(298, 607);
+    setAttribute(Qt::WA_ShowWithoutActivating); // the keyboard stays where the user types; a click focuses it
     move(851, 68);
 
     // Not read-only: what the user types there stays until the end of the run and is never used.
@@ -35,7 +36,7 @@ THelpConsolForm::THelpConsolForm(QWidget* mainFormWidget)
 }
 
 void THelpConsolForm::Timer1Timer() {
-    DockBeside(this, mainForm);
+    docker.Dock();
 }
 
 } // namespace quorvel

@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+#include "ui/docking.h"
+
 class QPlainTextEdit;
 class QTimer;
 
@@ -14,12 +16,13 @@ class THelpConsolForm : public QWidget {
   public:
     explicit THelpConsolForm(QWidget* mainForm);
     void Timer1Timer();
+    void DockNow() { docker.DockNow(); }
 
     QPlainTextEdit* Memo1;
     QTimer* Timer1;
 
   private:
-    QWidget* mainForm;
+    Docker docker;
 };
 
 } // namespace quorvel

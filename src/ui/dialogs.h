@@ -38,6 +38,10 @@ class Dialogs {
     virtual bool ChoosePrinter(QPrinter& printer) = 0;
 };
 
+// Loads Qt's own Russian texts, so the standard dialogs and buttons speak the program's language.
+// False when the translation is not installed (the dialogs then speak English).
+bool InstallQtTranslations();
+
 Dialogs& AppDialogs();
 // Replaces the dialogs (tests); nullptr restores the real ones.
 void SetAppDialogs(Dialogs* dialogs);

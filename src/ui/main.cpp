@@ -14,6 +14,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     using namespace quorvel;
+    InstallQtTranslations();
 
     const SingleInstance instance(kAppTitle.toStdString());
     if (!instance.IsFirst()) {
@@ -22,8 +23,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     RaiseProcessPriority();
+    // Only the name: a display name would be appended to every window's title.
     QApplication::setApplicationName(kAppTitle);
-    QApplication::setApplicationDisplayName(kAppTitle);
 
     try {
         auto* form = new TMainForm(ProgramEnvironment{ExecutableDirectory()});

@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "ui/command_help_window.h"
 #include "ui/console_help_window.h"
 #include "ui/dialogs.h"
+#include "ui/docking.h"
 #include "ui/icons.h"
 #include "ui/settings_dialog.h"
 #include "ui/style.h"
@@ -35,7 +37,11 @@ namespace {
 constexpr int kTimerMs                = 100;
 constexpr int kStartPauseMs           = 50;
 constexpr int kCloseStepMs            = 50;
+constexpr int kStartWithoutExposeMs   = 500;
 const char* const kDefaultProgramName = "прог_0001.txt";
+// The widest the clock gets: its pattern with the widest digits, and a panel's frame and margins.
+const QString kClockSample  = QStringLiteral("   00/00/0000                   00:00:00");
+constexpr int kPanelPadding = 8;
 
 struct ToolButtonLayout {
     QToolButton* TMainForm::*member;
@@ -97,7 +103,24 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     ShowGlyph(btPlay, glyphPlayUp);
     ShowGlyph(btStop, glyphStopUp);
     ShowGlyph(btBack, glyphBackUp); // down, but its down image comes with the first tick
-    kxcom = std::make_unique<TKXCOM>(&link, [this] {
+    saveFileName = QString::fromStdString(environment.directory) + QString::fromUtf8(kDefaultProgramName);
+    openFileName = saveFileName;
+    printName    = saveFileName;
+    program.imageWordCount = 0;
+    ApplyEditorColors();
+    // The editor's one empty line with its CR LF: the first change test finds no change.
+    knownTextLength = 2;
+    textLength      = 2;
+    // The program's other windows: the two help windows, hidden until asked for.
+    HelpForm       = std::make_unique<THelpForm>(this);
+    HelpConsolForm = std::make_unique<THelpConsolForm>(this);
+    edit->setFocus(); // the user types a program first
+    // The port comes up once the window is on the screen (StartLink): its opening waits about 1.7 s.
+}
+
+void TMainForm::StartLink() {
+    linkStarting = true;
+    kxcom        = std::make_unique<TKXCOM>(&link, [this] {
         // "ППЗУ = записать" keeps the virtual board's program next to the program.
         if (!virtualBoard)
             virtualBoard = std::make_unique<VirtualBoard>(environment.directory + kVirtualEepromFile);
@@ -109,26 +132,22 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     SleepMs(kStartPauseMs);
     btBack->setChecked(true);
     btBackClick();
-    saveFileName = QString::fromStdString(environment.directory) + QString::fromUtf8(kDefaultProgramName);
-    openFileName = saveFileName;
-    printName    = saveFileName;
-    program.imageWordCount = 0;
-    ApplyEditorColors();
-    // The editor's one empty line with its CR LF: the first change test finds no change.
-    knownTextLength = 2;
-    textLength      = 2;
     // The keys and the timer last, once everything they reach exists.
     qApp->installEventFilter(this);
     Tm->start();
-    // The program's other windows: the two help windows, hidden until asked for.
-    HelpForm       = std::make_unique<THelpForm>(this);
-    HelpConsolForm = std::make_unique<THelpConsolForm>(this);
-    UpdateBoardWindow();
+    linkStarting = false;
+    linkStarted  = true;
+    if (closeWanted) close(); // a close asked for while the port was coming up
 }
 
 void TMainForm::OpenPort(const std::string& portName) {
+    // Opening pumps messages between its waits: nothing may open the port again meanwhile.
+    const bool outer = !portOpening;
+    portOpening      = true;
     link.OpenPort(portName);
+    portOpening = !outer;
     UpdateBoardWindow();
+    if (outer && !linkStarting && closeWanted) close();
 }
 
 void TMainForm::UpdateBoardWindow() {
@@ -139,16 +158,41 @@ void TMainForm::UpdateBoardWindow() {
         return;
     }
     if (!BoardForm) BoardForm = std::make_unique<TVirtualBoardForm>(virtualBoard->emulator, this);
-    BoardForm->Dock();
+    BoardForm->DockNow();
     if (isVisible()) BoardForm->show();
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!firstShown) {
+        firstShown = true;
+        PlaceGroupOnScreen();
+        // The port's waits begin once the window is on the screen (its first expose), so the user sees
+        // the window at once; a window that is never exposed (started minimised) starts a moment later.
+        if (windowHandle()) windowHandle()->installEventFilter(this);
+        QTimer::singleShot(kStartWithoutExposeMs, this, [this] { ScheduleStartLink(); });
+    }
     if (BoardForm && !BoardForm->isVisible()) {
-        BoardForm->Dock();
+        BoardForm->DockNow();
         BoardForm->show();
     }
+}
+
+// The main window and the windows beside it (the board's at the left, a help window at the right) need
+// more width than many screens have: when the group does not fit where the main window stands, the main
+// window moves so that as much of the group as possible is in view.
+void TMainForm::PlaceGroupOnScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame     = frameGeometry();
+    const int decoration  = frame.width() - width(); // known once the window manager framed the window
+    const int left        = iniFileData.portName == "VIRTUAL" ? TVirtualBoardForm::kWidth + decoration : 0;
+    const int right       = HelpForm->isVisible() ? HelpForm->width() + decoration : 0;
+    const QRect group(frame.x() - (left ? left + 1 : 0), frame.y(),
+                      frame.width() + (left ? left + 1 : 0) + (right ? right + 1 : 0), frame.height());
+    if (available.contains(group)) return;
+    move(GroupedMainPosition(frame.size(), left, right, available));
 }
 
 TMainForm::~TMainForm() {
@@ -202,7 +246,9 @@ void TMainForm::BuildForm() {
 
     stBar = new QFrame(this);
     stBar->setGeometry(0, 588, 712, 19);
-    const int widths[] = {150, 380, 182};
+    // The clock's panel is as wide as its text in this font; the link's centred panel takes the rest.
+    const int clockWidth = fontMetrics().horizontalAdvance(kClockSample) + kPanelPadding;
+    const int widths[]   = {150, 712 - 150 - clockWidth, clockWidth};
     for (int i = 0, x = 0; i < 3; x += widths[i], ++i) {
         auto* label = new QLabel(stBar);
         label->setGeometry(x, 0, widths[i], 19);
@@ -273,17 +319,55 @@ RunControlButton TMainForm::RunControlDown() const {
 // ---------------------------------------------------------------------------------------------------
 // Keys.
 
+namespace {
+
+bool IsCommandKey(int key) {
+    return key == Qt::Key_F1 || key == Qt::Key_F5 || key == Qt::Key_F8 || key == Qt::Key_F10;
+}
+
+} // namespace
+
+void TMainForm::ScheduleStartLink() {
+    if (startScheduled) return;
+    startScheduled = true;
+    if (windowHandle()) windowHandle()->removeEventFilter(this);
+    QTimer::singleShot(0, this, [this] { StartLink(); });
+}
+
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        ScheduleStartLink();
     if (event->type() == QEvent::KeyPress && HandleAppMessage(watched, static_cast<QKeyEvent*>(event)))
         return true;
+    if (event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (IsCommandKey(key->key())) lastRelease = {key->key(), key->timestamp()};
+    }
     return QWidget::eventFilter(watched, event);
 }
 
+// An X server repeats a held key as a release and a press with one time stamp. Qt marks the press as a
+// repeat only when it finds the press already queued behind the release, which it does not always:
+// the time stamps tell it for certain. (Events made up by a program carry no time stamp.)
+bool TMainForm::IsAutoRepeat(const QKeyEvent& key) const {
+    if (key.isAutoRepeat()) return true;
+    return key.timestamp() != 0 && key.key() == lastRelease.key && key.timestamp() == lastRelease.timestamp;
+}
+
 // F1, F5 and F8 in every window of the program, with or without Shift or Ctrl; Alt combinations pass
-// through. Then F10 for the main window.
+// through. Then F10 for the main window. A command key acts on its press alone: never on the
+// auto-repeats of a key held down, never while a check or an upload runs, and not while a modal dialog
+// or message box of the program is open (the keys are that dialog's then).
 bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
     const auto* widget = qobject_cast<QWidget*>(receiver);
     if (!widget) return false;
+    if (IsCommandKey(key->key())) {
+        if (QApplication::activeModalWidget()) return false;
+        const bool editorKey =
+            consoleMode == 0 && !(key->modifiers() & Qt::AltModifier) && key->key() != Qt::Key_F10;
+        const bool ours = editorKey || (key->key() == Qt::Key_F10 && widget->window() == this);
+        if (ours && (IsAutoRepeat(*key) || programBusy)) return true; // taken, and dropped
+    }
     if (consoleMode == 0 && !(key->modifiers() & Qt::AltModifier)) {
         switch (key->key()) {
         case Qt::Key_F1:
@@ -336,12 +420,17 @@ bool TMainForm::FormKeyDown(QKeyEvent* key) {
 // The help and settings buttons.
 
 void TMainForm::btHelpClick() {
-    QWidget* help = consoleMode ? static_cast<QWidget*>(HelpConsolForm.get()) : HelpForm.get();
-    help->setVisible(!help->isVisible());
-    if (help->isVisible()) DockBeside(help, this);
+    if (consoleMode) {
+        HelpConsolForm->setVisible(!HelpConsolForm->isVisible());
+        if (HelpConsolForm->isVisible()) HelpConsolForm->DockNow();
+    } else {
+        HelpForm->setVisible(!HelpForm->isVisible());
+        if (HelpForm->isVisible()) HelpForm->DockNow();
+    }
 }
 
 void TMainForm::btParamClick() {
+    if (linkStarting || portOpening) return; // the port is coming up: one opening at a time
     const std::string previousPort = iniFileData.portName;
     {
         TFormConfig dialog(environment.directory, this);
@@ -355,6 +444,12 @@ void TMainForm::btParamClick() {
 // Closing.
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // The port owner is being made or the port opened further up the stack: close once that is done.
+    if (linkStarting || portOpening) {
+        closeWanted = true;
+        event->ignore();
+        return;
+    }
     if (!closing) FormClose();
     event->accept();
 }

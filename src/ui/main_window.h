@@ -107,6 +107,7 @@ class TMainForm : public QWidget, public LinkView {
     const CheckedProgram& Program() const { return program; }
     bool ConsoleMode() const { return consoleMode != 0; }
     bool PortOwnerAlive() const { return kxcom != nullptr; }
+    bool LinkStarted() const { return linkStarted; } // the port's first opening has run
     const ProgramEnvironment& Environment() const { return environment; }
     VirtualBoard* Board() const { return virtualBoard.get(); }
     THelpForm& CommandHelp() const { return *HelpForm; }
@@ -140,15 +141,20 @@ class TMainForm : public QWidget, public LinkView {
 
   private:
     bool HandleAppMessage(QObject* receiver, QKeyEvent* key);
+    bool IsAutoRepeat(const QKeyEvent& key) const;
     bool IsConsoleEnter(QObject* receiver, const QKeyEvent* key) const;
     void AddConsoleLine(const QString& line);
     void ReplaceConsoleLine(int index, const QString& line);
+    void SendProgram(); // the upload, once btSendClick has let it run
     void ConsoleTransaction(Request request, const Waits& waits, CommandWord word = 0);
     void BuildForm();
     void BuildMonitorPanel();
     void LoadGlyphs();
     void ShowGlyph(QToolButton* button, const QPixmap& glyph);
     void ShutDownLink();
+    void StartLink(); // the port owner, the first open, the first request, the keys and the timer
+    void ScheduleStartLink();
+    void PlaceGroupOnScreen();
     void UpdateBoardWindow();
     int EditorTextLength() const;
     void AcceptTextAsUnchanged(); // after New, Open, Save: the text counts as unchanged
@@ -184,6 +190,17 @@ class TMainForm : public QWidget, public LinkView {
     bool closing           = false;
     bool consoleBusy       = false;
     bool closingFromSignal = false;
+    bool firstShown        = false;
+    bool startScheduled    = false;
+    bool linkStarting      = false; // StartLink runs (it pumps messages during its waits)
+    bool linkStarted       = false;
+    bool portOpening       = false; // OpenPort runs
+    bool closeWanted       = false; // a close that came while one of the two ran
+    bool programBusy       = false; // a check or an upload runs: F1, F5, F8 and F10 are not acted on
+    struct {
+        int key                 = 0;
+        unsigned long timestamp = 0;
+    } lastRelease; // of a command key
 };
 
 } // namespace quorvel

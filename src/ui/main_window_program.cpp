@@ -18,7 +18,8 @@ constexpr int kBackBeforeUploadMs = 50;
 } // namespace
 
 void TMainForm::btCheckClick() {
-    if (consoleMode) return;
+    if (consoleMode || programBusy) return;
+    programBusy = true;
     ShowMessage(QString::fromUtf8(kCheckStartedText.data(), static_cast<int>(kCheckStartedText.size())),
                 colour::clBlack);
     stError->repaint(); // the pause below processes no messages: paint the notice now
@@ -28,14 +29,24 @@ void TMainForm::btCheckClick() {
     const CheckMessage message = CheckProgram(source.Lines(), program);
     // The text just read is the one the image stands for: the change test compares against it, so
     // typing that came before the check does not void the image a moment later.
-    textLength      = EditorTextLength();
-    knownTextLength = textLength;
+    textLength          = EditorTextLength();
+    knownTextLength     = textLength;
     const QColor colour = message.colour == MessageColour::clGreen ? colour::clGreen : colour::clRed;
     ShowMessage(QString::fromStdString(message.text), colour);
+    // Keys pressed during the pause wait in the queue: take them now, while the command keys among them
+    // are still dropped (a held F5 would otherwise check again and again); typed text goes in as usual.
+    ProcessMessages();
+    programBusy = false;
 }
 
 void TMainForm::btSendClick() {
-    if (consoleMode) return;
+    if (consoleMode || programBusy) return;
+    programBusy = true;
+    SendProgram();
+    programBusy = false;
+}
+
+void TMainForm::SendProgram() {
     if (program.imageWordCount == 0) {
         AppDialogs().MessageBeep(BeepKind::Error);
         AppDialogs().ShowMessage(QStringLiteral("Проверь программу и повтори загрузку!"));

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QToolButton>
+#include <QPushButton>
 
 #include "settings/settings.h"
 #include "ui/dialogs.h"
@@ -52,6 +52,7 @@ QComboBox* Combo(QWidget* parent, const QStringList& items, bool editable, QRect
     auto* box = new QComboBox(parent);
     box->setGeometry(geometry);
     box->setEditable(editable);
+    box->setInsertPolicy(QComboBox::NoInsert); // Enter in the field is the dialog's Save, not a new item
     box->addItems(items);
     box->setFont(DesignFont(Face::SansSerif, 11));
     SetForeground(box, colour::clBlack);
@@ -86,14 +87,19 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     cbPortSpeed = Combo(GroupBox2, {"9600", "19200", "38400", "57600"}, false, {16, 112, 232, 24});
     cbPortSpeed->setEnabled(false);
 
-    btCancel = new QToolButton(this);
+    // Picture buttons; Save is the default, so Enter saves, and Escape cancels as the close box does.
+    btCancel = new QPushButton(this);
     btCancel->setGeometry(40, 436, 88, 64);
     btCancel->setIcon(Mark(false));
     btCancel->setIconSize(QSize(44, 44));
-    btSave = new QToolButton(this);
+    btCancel->setToolTip(QStringLiteral("Отменить (Esc)"));
+    btCancel->setAutoDefault(false);
+    btSave = new QPushButton(this);
     btSave->setGeometry(160, 436, 88, 64);
     btSave->setIcon(Mark(true));
     btSave->setIconSize(QSize(44, 44));
+    btSave->setToolTip(QStringLiteral("Сохранить (Enter)"));
+    btSave->setDefault(true);
 
     // Construction in its order; the change handlers are connected afterwards, so they see only the user.
     LoadSettings(directory);
@@ -114,8 +120,8 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
 
     connect(cbBGcolor, &QComboBox::currentIndexChanged, this, [this] { cbBGcolorChange(); });
     connect(cbTEXTcolor, &QComboBox::currentIndexChanged, this, [this] { cbTEXTcolorChange(); });
-    connect(btSave, &QToolButton::clicked, this, [this] { btSaveClick(); });
-    connect(btCancel, &QToolButton::clicked, this, [this] { btCancelClick(); });
+    connect(btSave, &QPushButton::clicked, this, [this] { btSaveClick(); });
+    connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
 }
 
 void TFormConfig::ColourExample() {

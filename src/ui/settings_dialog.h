@@ -9,7 +9,7 @@
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QToolButton;
+class QPushButton;
 
 namespace quorvel {
 
@@ -29,7 +29,7 @@ class TFormConfig : public QDialog {
     QLabel *Label1, *Label2, *Label3, *Label4;
     QComboBox *cbBGcolor, *cbTEXTcolor, *cbPortName, *cbPortSpeed;
     QLabel* stExample;
-    QToolButton *btCancel, *btSave;
+    QPushButton *btCancel, *btSave;
 
     std::int16_t selBgColor  = 0;
     std::int16_t selTxtColor = 0;

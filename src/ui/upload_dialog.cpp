@@ -36,6 +36,9 @@ TFormLink::TFormLink(ExchangeScheduler& scheduler, QWidget* mainForm) : QDialog(
     Memo1->setFont(DesignFont(Face::SansSerif, 13));
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A white text box on the dialog's green, as a memo is unless something says otherwise.
+    SetBackground(Memo1, colour::clWhite);
+    SetForeground(Memo1, colour::clBlack);
 
     Tm = new QTimer(this);
     Tm->setInterval(kStartDelayMs);

@@ -22,6 +22,7 @@ class TFormLink : public QDialog {
 
     void TmTimer();
     QStringList MemoLines() const;
+    const QPlainTextEdit* Memo() const { return Memo1; }
 
   private:
     void Add(const QString& line);

@@ -11,8 +11,6 @@
 namespace quorvel {
 namespace {
 
-constexpr int kWidth     = 300;
-constexpr int kHeight    = 607;
 constexpr int kRefreshMs = 100;
 constexpr int kDockMs    = 1000;
 constexpr int kLedPitch  = 26;
@@ -61,10 +59,11 @@ QString NoteName(int code) {
 }
 
 TVirtualBoardForm::TVirtualBoardForm(BoardEmulator& emulator, QWidget* mainFormWidget)
-    : QWidget(nullptr, Qt::Dialog), board(emulator), mainForm(mainFormWidget) {
-    setWindowTitle(QStringLiteral("Quorvel VX5-20 - виртуальная плата"));
+    : QWidget(nullptr, Qt::Dialog), board(emulator), docker(this, mainFormWidget, DockSide::Left) {
+    setWindowTitle(QStringLiteral("Виртуальная плата VX5-20")); // short enough for its title bar
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(kWidth, kHeight);
+    setAttribute(Qt::WA_ShowWithoutActivating); // the keyboard stays where the user types; a click focuses it
     setFocusPolicy(Qt::StrongFocus);
     SetBackground(this, kPanel);
 
@@ -103,8 +102,11 @@ void TVirtualBoardForm::Refresh() {
 }
 
 void TVirtualBoardForm::Dock() {
-    const QRect main = mainForm->frameGeometry();
-    move(main.x() - frameGeometry().width() - 1, main.y());
+    docker.Dock();
+}
+
+void TVirtualBoardForm::DockNow() {
+    docker.DockNow();
 }
 
 void TVirtualBoardForm::PressButton(int number, bool pressed) {

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "board/machine.h"
+#include "ui/docking.h"
 
 class QPushButton;
 class QTimer;
@@ -19,10 +20,14 @@ class TVirtualBoardForm : public QWidget {
     Q_OBJECT
 
   public:
+    static constexpr int kWidth  = 300;
+    static constexpr int kHeight = 607;
+
     TVirtualBoardForm(BoardEmulator& board, QWidget* mainForm);
 
     void Refresh(); // reads the board's state; repaints only when it changed
-    void Dock();    // against the main window's left edge
+    void Dock();    // against the main window's left edge, on the screen
+    void DockNow(); // even where the user had moved it away
     void PressButton(int number, bool pressed);
 
     std::array<QPushButton*, 4> buttons{};
@@ -37,7 +42,7 @@ class TVirtualBoardForm : public QWidget {
 
   private:
     BoardEmulator& board;
-    QWidget* mainForm;
+    Docker docker;
     BoardState shown;
 };
 
