@@ -36,12 +36,15 @@ TKXCOM::~TKXCOM() {
     isOpen = false;
 }
 
-// The thread is parked while its flag changes, so no cycle sees half of a change.
+// The thread is parked while its flag changes, so no cycle sees half of a change. The waits are plain
+// sleeps; the window gets its messages between them, so it paints and takes input meanwhile.
 void TKXCOM::ApplyExchangeState() {
     thread->Hold(true);
     SleepMs(kApplyWaitMs);
+    ProcessMessages();
     thread->SetExchangeEnabled(isOpen && exchangeWanted.load());
     SleepMs(kApplyWaitMs);
+    ProcessMessages();
     thread->Hold(false);
 }
 
