@@ -30,7 +30,7 @@ printf '[LINK]\r\nPORT_NAME=%s\r\n' "$(head -n1 "$dir/board.out")" >"$dir/Quorve
 programStart=$(date +%s%N)
 QT_QPA_PLATFORM=xcb "$dir/quorvel" &
 program=$!
-for _ in $(seq 1000); do xdotool search --onlyvisible --name '^Quorvel VX5-20 v2.0$' >/dev/null 2>&1 && break; sleep 0.01; done
+for _ in $(seq 1000); do xdotool search --onlyvisible --name '^Quorvel VX5-20 v2.0 — ' >/dev/null 2>&1 && break; sleep 0.01; done
 mappedNs=$(date +%s%N)
 echo "start to the main window mapped: $(( (mappedNs - programStart) / 1000000 )) ms"
 for _ in $(seq 200); do grep -q RX "$dir/trace" 2>/dev/null && break; sleep 0.05; done

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -105,8 +106,10 @@ TEST_F(BoardTool, ButtonsFromStandardInputTraceLinkAndStop) {
     };
     for (const auto& row : rows) {
         Say(row.typed);
+        // The board reads its standard input in a thread of its own: wait for it, however busy the machine.
         int seen = -1;
-        for (int i = 0; i < 20 && seen != row.buttons; ++i) seen = Buttons();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (seen != row.buttons && std::chrono::steady_clock::now() < deadline) seen = Buttons();
         EXPECT_EQ(seen, row.buttons) << row.typed;
     }
 

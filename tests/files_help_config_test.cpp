@@ -28,6 +28,7 @@
 #include "ui/command_help_window.h"
 #include "ui/console_help_window.h"
 #include "ui/docking.h"
+#include "platform/cp1251.h"
 #include "ui/main_window.h"
 #include "ui/style.h"
 #include "ui/virtual_board_window.h"
@@ -74,9 +75,10 @@ using Files = Window;
 
 TEST_F(Files, NewOpenSaveBytesAndBookkeeping) {
     form->edit->setPlainText("что-то несохранённое");
+    dialogs.saveChoice = SaveChoice::Discard;
     form->btNewClick();
     EXPECT_EQ(form->edit->toPlainText(), "//------- программа Quorvel -------");
-    EXPECT_EQ(form->KnownTextLength(), 37);
+    EXPECT_FALSE(form->HasUnsavedChanges());
     EXPECT_EQ(form->stError->text(), "");
 
     // CP1251 in, no final line end, one CR before LF dropped.
@@ -84,13 +86,13 @@ TEST_F(Files, NewOpenSaveBytesAndBookkeeping) {
     form->edit->setPlainText("пауза");
     form->btCheckClick();
     ASSERT_EQ(form->Program().imageWordCount, 1);
-    form->btSaveToFile->setEnabled(false);
     Open("a.txt");
     EXPECT_EQ(form->edit->toPlainText(), "порт_1 = вкл\n\nпауза");
     EXPECT_EQ(form->OpenFileName(), QPath("a.txt"));
-    EXPECT_EQ(form->KnownTextLength(), 12 + 2 + 2 + 5 + 2 + 2 - 2); // every line followed by CR LF
+    EXPECT_FALSE(form->HasUnsavedChanges());
     EXPECT_EQ(form->Program().imageWordCount, 0);
-    EXPECT_TRUE(form->btSaveToFile->isEnabled());
+    EXPECT_FALSE(form->btSaveToFile->isEnabled()); // nothing to save until the text changes
+    EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — a.txt");
     const FileDialogRequest& open = dialogs.fileRequests.back();
     EXPECT_EQ(open.title, "Открыть файл с программой...");
     EXPECT_EQ(open.filter, "Файлы программ Quorvel(*.txt)");
@@ -108,13 +110,13 @@ TEST_F(Files, NewOpenSaveBytesAndBookkeeping) {
     EXPECT_EQ(save.defaultSuffix, "txt");
     EXPECT_TRUE(save.confirmOverwrite);
 
-    // Cross-over: Open proposes the file last saved, Save the file last opened.
+    // Open proposes the file last saved; Save the file the text belongs to now, in its own folder.
     dialogs.fileRequests.clear();
     form->btLoadFromFileClick(); // cancelled
     form->btSaveToFileClick();   // cancelled
     ASSERT_EQ(dialogs.fileRequests.size(), 2u);
     EXPECT_EQ(dialogs.fileRequests[0].proposedName, QPath("b.txt"));
-    EXPECT_EQ(dialogs.fileRequests[1].proposedName, QPath("a.txt"));
+    EXPECT_EQ(dialogs.fileRequests[1].proposedName, QPath("b.txt"));
     EXPECT_EQ(dialogs.fileRequests[0].initialDirectory, QString::fromStdString(fs::path(Path("a.txt")).parent_path().string()));
     // Cancel changed nothing.
     EXPECT_EQ(form->edit->toPlainText(), "порт_1 = вкл\n\nпауза");
@@ -136,14 +138,12 @@ TEST_F(Files, FailuresKeepTheUsersWork) {
 
     // A read-only target is refused and keeps its bytes.
     form->edit->setPlainText("пауза+");
-    const int length = form->KnownTextLength();
-    form->btSaveToFile->setEnabled(true);
     ::chmod(Path("keep.txt").c_str(), 0444);
     Save("keep.txt");
     EXPECT_EQ(dialogs.errors.back(), "Cannot create file " + QPath("keep.txt"));
     EXPECT_EQ(Bytes(Path("keep.txt")), saved);
     EXPECT_TRUE(form->btSaveToFile->isEnabled());
-    EXPECT_EQ(form->KnownTextLength(), length);
+    EXPECT_TRUE(form->HasUnsavedChanges());
     ::chmod(Path("keep.txt").c_str(), 0644);
 
     // A character with no CP1251 form: nothing is written, the line is named.
@@ -159,6 +159,115 @@ TEST_F(Files, FailuresKeepTheUsersWork) {
     Save("link.txt");
     EXPECT_TRUE(fs::is_symlink(Path("link.txt")));
     EXPECT_EQ(Bytes(Path("keep.txt")), "\xE2\xEE\xE7\xE2\xF0\xE0\xF2\r\n");
+}
+
+// New, Open and closing the window ask before unsaved work goes, and each answer does what it says.
+TEST_F(Files, UnsavedWorkIsNeverDiscardedWithoutAQuestion) {
+    Write("other.txt", "\xEF\xE0\xF3\xE7\xE0"); // пауза
+    const struct {
+        const char* action;
+        SaveChoice answer;
+        bool saveDialogAnswered; // the Save dialog, when the answer is Save
+        bool textGoes;
+    } rows[] = {
+        {"new", SaveChoice::Cancel, false, false},   {"new", SaveChoice::Discard, false, true},
+        {"new", SaveChoice::Save, false, false},     {"new", SaveChoice::Save, true, true},
+        {"open", SaveChoice::Cancel, false, false},  {"open", SaveChoice::Discard, false, true},
+        {"open", SaveChoice::Save, false, false},    {"open", SaveChoice::Save, true, false}, // saved, then no file chosen
+        {"close", SaveChoice::Cancel, false, false}, {"close", SaveChoice::Save, false, false},
+        {"close", SaveChoice::Save, true, true},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        const std::string what = std::string(row.action) + " answered " + std::to_string(int(row.answer)) +
+                                  (row.saveDialogAnswered ? " (saved)" : "");
+        const QString text = QString("А=%1").arg(++n);
+        form->edit->setPlainText(text);
+        dialogs.Clear();
+        dialogs.saveChoice = row.answer;
+        const std::string saved = "saved" + std::to_string(n) + ".txt";
+        if (row.answer == SaveChoice::Save && row.saveDialogAnswered) dialogs.nextFile = QPath(saved);
+        bool closed = false;
+        if (std::string(row.action) == "new") {
+            form->btNewClick();
+        } else if (std::string(row.action) == "open") {
+            if (row.answer == SaveChoice::Discard) dialogs.nextFile = QPath("other.txt");
+            form->btLoadFromFileClick();
+        } else {
+            closed = form->close();
+        }
+        ASSERT_EQ(dialogs.questions, std::vector<QString>{"Сохранить изменения в прог_0001.txt?"}) << what;
+        EXPECT_EQ(form->edit->toPlainText() != text || closed, row.textGoes) << what;
+        if (row.answer == SaveChoice::Save && row.saveDialogAnswered) {
+            EXPECT_EQ(Bytes(Path(saved)), Utf8ToCp1251(text.toStdString()).bytes + "\r\n") << what;
+        }
+        if (closed) return; // the last row
+        // A fresh program without a file for the next row.
+        form->edit->setPlainText("x");
+        dialogs.saveChoice = SaveChoice::Discard;
+        form->btNewClick();
+    }
+}
+
+TEST_F(Files, ASavedProgramIsLeftWithoutAQuestion) {
+    form->edit->setPlainText("пауза");
+    Save("saved.txt");
+    EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — saved.txt");
+    form->edit->appendPlainText("пауза+");
+    EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — saved.txt *");
+    form->edit->undo();
+    EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — saved.txt");
+    dialogs.questions.clear();
+    form->btNewClick();
+    Open("saved.txt");
+    // Save proposes the opened file's own path.
+    dialogs.fileRequests.clear();
+    form->btSaveToFileClick();
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].proposedName, QPath("saved.txt"));
+    EXPECT_EQ(dialogs.fileRequests[0].initialDirectory, QString::fromStdString(fs::path(Path("saved.txt")).parent_path().string()));
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(dialogs.questions.empty());
+}
+
+// A stop signal closes without a question: the unsaved text goes to the recovery file, exactly, and the
+// next start offers it back.
+TEST_F(Files, AStopSignalKeepsUnsavedWorkForTheNextStart) {
+    const QString text = "порт_1 = вкл\n// ключ — €, ☺\nпауза";
+    form->edit->setPlainText(text);
+    form->CloseFromSignal();
+    EXPECT_TRUE(dialogs.questions.empty()) << dialogs.questions.front().toStdString();
+    ASSERT_TRUE(fs::exists(Path(kRecoveryFileName)));
+    EXPECT_EQ(Bytes(Path(kRecoveryFileName)),
+              "порт_1 = вкл\r\n// ключ — €, ☺\r\nпауза\r\n");
+
+    ownWindow.reset();
+    dialogs.yes = true;
+    ownWindow = std::make_unique<TMainForm>(ProgramEnvironment{directory->Path()});
+    form = ownWindow.get();
+    form->show();
+    ASSERT_TRUE(PumpUntil([&] { return !dialogs.questions.empty(); }, 10000));
+    EXPECT_EQ(dialogs.questions.back(), "Восстановить несохранённую программу?");
+    EXPECT_EQ(form->edit->toPlainText(), text);
+    EXPECT_TRUE(form->HasUnsavedChanges());
+    EXPECT_FALSE(fs::exists(Path(kRecoveryFileName)));
+}
+
+class FilesKeptOften : public Window {
+protected:
+    int RecoveryIntervalMs() const override { return 200; }
+};
+
+// While the text has unsaved changes it is written to the recovery file every so often, so a crash or
+// a kill -9 leaves it behind; a save removes it.
+TEST_F(FilesKeptOften, UnsavedWorkIsKeptWhileTheProgramRuns) {
+    form->edit->setPlainText("А=5");
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(Path(kRecoveryFileName)); }, 3000));
+    EXPECT_EQ(Bytes(Path(kRecoveryFileName)), "А=5\r\n");
+    Save("kept.txt");
+    EXPECT_FALSE(fs::exists(Path(kRecoveryFileName)));
+    PumpFor(500);
+    EXPECT_FALSE(fs::exists(Path(kRecoveryFileName))) << "a saved text is not kept again";
 }
 
 TEST_F(Files, ConsoleModeGuardsTheFileButtons) {

@@ -72,7 +72,7 @@ TEST_F(MainWindow, StartsWithBackThenPolls) {
     EXPECT_EQ(form->edit->document()->blockCount(), 1);
     ASSERT_TRUE(PumpUntil([&] { return !form->pnControl->isHidden(); }, 1000));
     EXPECT_NE(Text(form->stError), "программа изменена...");
-    EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0");
+    EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — прог_0001.txt");
 }
 
 TEST_F(MainWindow, F5ChecksWithExactMessagesAndAnyShiftOrCtrl) {
@@ -221,22 +221,25 @@ TEST_F(MainWindow, LinkIndicatorAndBlink) {
 }
 
 TEST_F(MainWindow, ChangeDetectionAndLineCounter) {
-    Check("пауза");
+    // A character replaced by another of the same length is a change: the image goes, Save comes.
+    Check("порт_1 = 10000000");
     ASSERT_EQ(form->Program().imageWordCount, 1);
     form->btSaveToFile->setEnabled(false);
-
-    // Same length: not detected.
-    form->edit->setPlainText("паузб");
     form->CheckTextChange();
-    EXPECT_EQ(form->Program().imageWordCount, 1);
     EXPECT_EQ(Text(form->stError), "  >>> без ошибок");
-
-    form->edit->setPlainText("пауза+");
+    form->edit->setPlainText("порт_1 = 00000001");
     form->CheckTextChange();
     EXPECT_EQ(Text(form->stError), "программа изменена...");
     EXPECT_EQ(Foreground(form->stError), colour::clBlue);
     EXPECT_EQ(form->Program().imageWordCount, 0);
     EXPECT_TRUE(form->btSaveToFile->isEnabled());
+    EXPECT_TRUE(form->HasUnsavedChanges()) << "a check never clears the unsaved mark";
+
+    // Within the second before the change test, F8 itself sees the edit.
+    Check("пауза");
+    form->edit->setPlainText("пауза+");
+    form->btSendClick();
+    EXPECT_EQ(dialogs.messages, std::vector<QString>{"Проверь программу и повтори загрузку!"});
 
     QString twelve;
     for (int i = 0; i < 12; ++i) twelve += "пауза\n";

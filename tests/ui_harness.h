@@ -38,13 +38,23 @@ struct RecordingDialogs : Dialogs {
         fileRequests.push_back(request);
         return std::exchange(nextFile, std::nullopt);
     }
+    SaveChoice AskSaveChanges(const QString& question) override {
+        questions.push_back(question);
+        return saveChoice;
+    }
+    bool AskYesNo(const QString& question) override {
+        questions.push_back(question);
+        return yes;
+    }
     void ShowMessage(const QString& text) override { messages.push_back(text); }
     void ErrorBox(const QString& text) override { errors.push_back(text); }
     void Warning(const QString& caption, const QString& text) override { warnings.push_back(caption + "|" + text); }
     void Clear() { *this = RecordingDialogs{}; }
 
     std::vector<BeepKind> beeps;
-    std::vector<QString> messages, errors, warnings;
+    std::vector<QString> messages, errors, warnings, questions;
+    SaveChoice saveChoice = SaveChoice::Cancel; // the answer to "save the changes?"
+    bool yes = false;                           // the answer to a yes-or-no question
     std::vector<FileDialogRequest> fileRequests;
     std::optional<QString> nextFile; // the next file dialog's answer; nothing is Cancel
     QString printToPdf;              // the print dialog prints to this PDF; empty is Cancel
@@ -75,12 +85,15 @@ protected:
     // The port the window opens; empty for the test's own board.
     virtual std::string PortName() const { return {}; }
 
+    // How often the window keeps its recovery file (tests shorten it).
+    virtual int RecoveryIntervalMs() const { return 30000; }
+
     void SetUp() override {
         SetAppDialogs(&dialogs);
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         const std::string port = PortName().empty() ? ownBoard.DevicePath() : PortName();
         directory = std::make_unique<ProgramDirectory>(std::string(test->test_suite_name()) + "-" + test->name(), port);
-        ownWindow = std::make_unique<TMainForm>(ProgramEnvironment{directory->Path()});
+        ownWindow = std::make_unique<TMainForm>(ProgramEnvironment{directory->Path(), RecoveryIntervalMs()});
         ownWindow->show();
         form = ownWindow.get();
         board = &ownBoard;
@@ -88,6 +101,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return form->LinkStarted(); }, 10000));
     }
     void TearDown() override {
+        dialogs.saveChoice = SaveChoice::Discard; // whatever a test left unsaved goes with the window
         ownWindow.reset();
         SetAppDialogs(nullptr);
     }

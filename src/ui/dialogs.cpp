@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTranslator>
 
 #include "ui/style.h"
@@ -39,6 +40,23 @@ class WidgetDialogs final : public Dialogs {
         dialog.setDefaultSuffix(request.defaultSuffix);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
         return Run(dialog, request);
+    }
+    SaveChoice AskSaveChanges(const QString& question) override {
+        QMessageBox box(QMessageBox::Question, kAppTitle, question, QMessageBox::NoButton,
+                        QApplication::activeWindow());
+        QPushButton* save = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
+        QPushButton* discard = box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+        box.setDefaultButton(save);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == save) return SaveChoice::Save;
+        if (box.clickedButton() == discard) return SaveChoice::Discard;
+        return SaveChoice::Cancel;
+    }
+    bool AskYesNo(const QString& question) override {
+        return QMessageBox::question(QApplication::activeWindow(), kAppTitle, question,
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
     bool ChoosePrinter(QPrinter& printer) override {
         QPrintDialog dialog(&printer, QApplication::activeWindow());

@@ -11,6 +11,9 @@ namespace quorvel {
 
 enum class BeepKind { Error, Information };
 
+// The answers to "save the changes?".
+enum class SaveChoice { Save, Discard, Cancel };
+
 // What a file dialog is asked to show.
 struct FileDialogRequest {
     QString title;
@@ -34,6 +37,10 @@ class Dialogs {
     // The chosen full path, or nothing on Cancel.
     virtual std::optional<QString> OpenFileName(const FileDialogRequest& request) = 0;
     virtual std::optional<QString> SaveFileName(const FileDialogRequest& request) = 0;
+    // "Сохранить" / "Не сохранять" / "Отмена"; closing the box is Cancel.
+    virtual SaveChoice AskSaveChanges(const QString& question) = 0;
+    // Yes or No.
+    virtual bool AskYesNo(const QString& question) = 0;
     // Lets the user set up the printer; false on Cancel.
     virtual bool ChoosePrinter(QPrinter& printer) = 0;
 };

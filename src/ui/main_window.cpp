@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -34,11 +35,10 @@
 namespace quorvel {
 namespace {
 
-constexpr int kTimerMs                = 100;
-constexpr int kStartPauseMs           = 50;
-constexpr int kCloseStepMs            = 50;
-constexpr int kStartWithoutExposeMs   = 500;
-const char* const kDefaultProgramName = "прог_0001.txt";
+constexpr int kTimerMs              = 100;
+constexpr int kStartPauseMs         = 50;
+constexpr int kCloseStepMs          = 50;
+constexpr int kStartWithoutExposeMs = 500;
 // The widest the clock gets: its pattern with the widest digits, and a panel's frame and margins.
 const QString kClockSample  = QStringLiteral("   00/00/0000                   00:00:00");
 constexpr int kPanelPadding = 8;
@@ -103,14 +103,18 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     ShowGlyph(btPlay, glyphPlayUp);
     ShowGlyph(btStop, glyphStopUp);
     ShowGlyph(btBack, glyphBackUp); // down, but its down image comes with the first tick
-    saveFileName = QString::fromStdString(environment.directory) + QString::fromUtf8(kDefaultProgramName);
-    openFileName = saveFileName;
-    printName    = saveFileName;
+    saveFileName           = DefaultProgramPath();
+    openFileName           = saveFileName;
+    printName              = saveFileName;
     program.imageWordCount = 0;
     ApplyEditorColors();
-    // The editor's one empty line with its CR LF: the first change test finds no change.
-    knownTextLength = 2;
-    textLength      = 2;
+    // The editor's one empty line: the first change test finds no change, and nothing is unsaved.
+    knownText = savedText = checkedText = edit->toPlainText();
+    connect(edit->document(), &QTextDocument::contentsChanged, this, [this] { UpdateTitle(); });
+    UpdateTitle();
+    recoveryTimer = new QTimer(this);
+    recoveryTimer->setInterval(environment.recoveryIntervalMs);
+    connect(recoveryTimer, &QTimer::timeout, this, [this] { KeepRecoveryFile(); });
     // The program's other windows: the two help windows, hidden until asked for.
     HelpForm       = std::make_unique<THelpForm>(this);
     HelpConsolForm = std::make_unique<THelpConsolForm>(this);
@@ -135,9 +139,15 @@ void TMainForm::StartLink() {
     // The keys and the timer last, once everything they reach exists.
     qApp->installEventFilter(this);
     Tm->start();
+    recoveryTimer->start();
     linkStarting = false;
-    linkStarted  = true;
-    if (closeWanted) close(); // a close asked for while the port was coming up
+    if (closeWanted) {
+        linkStarted = true;
+        close(); // a close asked for while the port was coming up
+        return;
+    }
+    OfferRecovery();
+    linkStarted = true;
 }
 
 void TMainForm::OpenPort(const std::string& portName) {
@@ -450,7 +460,22 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (!closing) FormClose();
+    if (!closing) {
+        // A stop signal may have nobody to answer a question: the text goes to the recovery file.
+        if (closingFromSignal) {
+            if (HasUnsavedChanges()) {
+                const QString path = WriteRecoveryFile();
+                if (!path.isEmpty())
+                    std::fprintf(stderr, "unsaved program kept in %s\n", path.toLocal8Bit().constData());
+            }
+        } else if (!MayDiscardText()) {
+            event->ignore();
+            return;
+        } else {
+            RemoveRecoveryFile();
+        }
+        FormClose();
+    }
     event->accept();
 }
 

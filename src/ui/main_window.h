@@ -52,7 +52,12 @@ inline constexpr const char* kVirtualEepromFile = "virtual_board.eeprom";
 // Where the program finds Quorvel.ini, Res/ and its default program file (ends with '/').
 struct ProgramEnvironment {
     std::string directory;
+    // How often an edited, unsaved text is written to the recovery file.
+    int recoveryIntervalMs = 30000;
 };
+
+// Where an unsaved program is kept when the program is stopped by a signal or dies: beside the settings.
+inline constexpr const char* kRecoveryFileName = "Quorvel.recovered.txt";
 
 class TMainForm : public QWidget, public LinkView {
     Q_OBJECT
@@ -115,7 +120,8 @@ class TMainForm : public QWidget, public LinkView {
     TVirtualBoardForm* BoardWindow() const { return BoardForm.get(); }
     const QString& OpenFileName() const { return openFileName; }
     const QString& SaveFileName() const { return saveFileName; }
-    std::int32_t KnownTextLength() const { return knownTextLength; }
+    bool HasUnsavedChanges() const; // the editor's text differs from the one last opened, saved or made new
+    QString RecoveryPath() const;
     const QStringList& LastUploadMemo() const { return lastUploadMemo; } // of the last upload dialog
 
     // Controls.
@@ -156,8 +162,16 @@ class TMainForm : public QWidget, public LinkView {
     void ScheduleStartLink();
     void PlaceGroupOnScreen();
     void UpdateBoardWindow();
-    int EditorTextLength() const;
-    void AcceptTextAsUnchanged(); // after New, Open, Save: the text counts as unchanged
+    void AcceptTextAsSaved(const QString& file); // after New (no file), Open, Save
+    bool MayDiscardText();                       // asks before unsaved work goes
+    bool SaveProgram();                          // false when cancelled or failed
+    QString ProgramName() const;
+    QString DefaultProgramPath() const;
+    void UpdateTitle();          // the file's name, and a mark while it has unsaved changes; Save's state
+    QString WriteRecoveryFile(); // the path written, or empty
+    void RemoveRecoveryFile();
+    void KeepRecoveryFile(); // every so often while the text is unsaved
+    void OfferRecovery();    // once, after the start
 
     QFrame* PanelFreeResult;
     QFrame* Panel3;
@@ -170,7 +184,11 @@ class TMainForm : public QWidget, public LinkView {
     QString saveFileName, openFileName;
     std::uint8_t consoleMode = 0;
     std::uint8_t playWasDown = 0, stopWasDown = 0, backWasDown = 0;
-    std::int32_t knownTextLength = 0, textLength = 0;
+    // The text as the change test last saw it, as the last check read it (the image stands for it),
+    // and as it was last opened, saved or made new (the title's mark and the questions go by it).
+    QString knownText, checkedText, savedText;
+    QString currentFile; // the file the text belongs to; empty for a new program
+    QTimer* recoveryTimer;
     std::int32_t tickCount = 0;
     QStringList lastUploadMemo;
     QString printName; // the file last opened or saved, named in the printout's header

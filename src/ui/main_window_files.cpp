@@ -22,8 +22,9 @@
 namespace quorvel {
 namespace {
 
-const QString kFilter           = QStringLiteral("Файлы программ Quorvel(*.txt)");
-const QString kNewProgramHeader = QStringLiteral("//------- программа Quorvel -------");
+const QString kFilter                 = QStringLiteral("Файлы программ Quorvel(*.txt)");
+const QString kNewProgramHeader       = QStringLiteral("//------- программа Quorvel -------");
+const char* const kDefaultProgramName = "прог_0001.txt";
 
 QString DirectoryOf(const QString& path) {
     return QFileInfo(path).absolutePath();
@@ -31,24 +32,56 @@ QString DirectoryOf(const QString& path) {
 
 } // namespace
 
-void TMainForm::AcceptTextAsUnchanged() {
+// After New, Open and Save: the text in the editor is the one in the file (or the new one), seen as is.
+void TMainForm::AcceptTextAsSaved(const QString& file) {
     ProcessMessages();
-    textLength      = EditorTextLength();
-    knownTextLength = textLength;
+    savedText   = edit->toPlainText();
+    knownText   = savedText;
+    currentFile = file;
     stError->setText(QString());
+    RemoveRecoveryFile(); // the work is in its file now, or was given up on purpose
+    UpdateTitle();
+}
+
+// The name the program is known by: its file's, or the default name while it has none.
+QString TMainForm::ProgramName() const {
+    return QFileInfo(currentFile.isEmpty() ? DefaultProgramPath() : currentFile).fileName();
+}
+
+QString TMainForm::DefaultProgramPath() const {
+    return QString::fromStdString(environment.directory) + QString::fromUtf8(kDefaultProgramName);
+}
+
+bool TMainForm::HasUnsavedChanges() const {
+    return edit->toPlainText() != savedText;
+}
+
+// Before the text is replaced or the window closes: true when it may go (nothing unsaved, saved now,
+// or given up by the user); false leaves everything as it was.
+bool TMainForm::MayDiscardText() {
+    if (!HasUnsavedChanges()) return true;
+    switch (AppDialogs().AskSaveChanges(QStringLiteral("Сохранить изменения в %1?").arg(ProgramName()))) {
+    case SaveChoice::Save:
+        return SaveProgram();
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
 }
 
 void TMainForm::btNewClick() {
-    if (consoleMode) return;
+    if (consoleMode || !MayDiscardText()) return;
     edit->clear();
     edit->appendPlainText(kNewProgramHeader);
-    AcceptTextAsUnchanged();
+    AcceptTextAsSaved(QString());
     program.imageWordCount = 0;
     ProcessMessages();
 }
 
 void TMainForm::btLoadFromFileClick() {
-    if (consoleMode) return;
+    if (consoleMode || !MayDiscardText()) return;
     const std::optional<QString> chosen =
         AppDialogs().OpenFileName({QStringLiteral("Открыть файл с программой..."),
                                    kFilter,
@@ -72,18 +105,24 @@ void TMainForm::btLoadFromFileClick() {
         lines << QString::fromStdString(Cp1251ToUtf8(line));
     edit->setPlainText(lines.join('\n'));
     printName = openFileName;
-    AcceptTextAsUnchanged();
-    btSaveToFile->setEnabled(true);
+    AcceptTextAsSaved(openFileName);
     btPrintFile->setEnabled(true);
     program.imageWordCount = 0;
 }
 
 void TMainForm::btSaveToFileClick() {
     if (consoleMode) return;
+    SaveProgram();
+}
+
+// Save proposes the file the text came from (its folder and name), or the default name for a program
+// that has none.
+bool TMainForm::SaveProgram() {
+    const QString proposed = currentFile.isEmpty() ? DefaultProgramPath() : currentFile;
     const std::optional<QString> chosen =
-        AppDialogs().SaveFileName({QStringLiteral("Сохранить программу..."), kFilter, openFileName,
-                                   DirectoryOf(saveFileName), QStringLiteral("txt"), true});
-    if (!chosen) return;
+        AppDialogs().SaveFileName({QStringLiteral("Сохранить программу..."), kFilter, proposed,
+                                   DirectoryOf(proposed), QStringLiteral("txt"), true});
+    if (!chosen) return false;
     saveFileName = *chosen;
 
     QByteArray bytes;
@@ -96,7 +135,7 @@ void TMainForm::btSaveToFileClick() {
             AppDialogs().ShowMessage(QString::asprintf("[стр.%3i] ", number) +
                                      QString::fromUtf8(kInvalidCharacterText.data(),
                                                        static_cast<int>(kInvalidCharacterText.size())));
-            return;
+            return false;
         }
         bytes.append(encoded.bytes.data(), static_cast<qsizetype>(encoded.bytes.size()));
         bytes.append("\r\n");
@@ -110,12 +149,12 @@ void TMainForm::btSaveToFileClick() {
     const bool readOnly = target.exists() && !(QFile::permissions(path) & QFileDevice::WriteOwner);
     if (readOnly || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         AppDialogs().ErrorBox(QStringLiteral("Cannot create file %1").arg(saveFileName));
-        return;
+        return false;
     }
     printName = saveFileName;
-    AcceptTextAsUnchanged();
-    btSaveToFile->setEnabled(false);
+    AcceptTextAsSaved(saveFileName);
     btPrintFile->setEnabled(true);
+    return true;
 }
 
 void TMainForm::btPrintFileClick() {

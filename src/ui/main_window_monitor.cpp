@@ -152,12 +152,6 @@ void TMainForm::btBackClick() {
     if (!backWasDown) link.Raise(Request::RunControl);
 }
 
-int TMainForm::EditorTextLength() const {
-    // Every line followed by CR LF: the characters, plus two per line.
-    const QTextDocument* document = edit->document();
-    return document->characterCount() + document->blockCount();
-}
-
 QString LinkUpText(std::int32_t ioCount) {
     return QString::asprintf("СВЯЗЬ-ОК  ( I/O count: %06ld )", static_cast<long>(ioCount));
 }
@@ -232,10 +226,11 @@ void TMainForm::ShowClock() {
         2, now.toString(QStringLiteral("   dd%1MM%1yyyy                   hh%2mm%2ss").arg(date, time)));
 }
 
+// By content: a character replaced by another of the same length is a change too.
 void TMainForm::CheckTextChange() {
-    textLength = EditorTextLength();
-    if (textLength == knownTextLength) return;
-    knownTextLength = textLength;
+    const QString text = edit->toPlainText();
+    if (text == knownText) return;
+    knownText = text;
     ShowMessage(QStringLiteral("программа изменена..."), colour::clBlue);
     if (!btSaveToFile->isEnabled()) btSaveToFile->setEnabled(true);
     program.imageWordCount = 0; // the program must be checked again before an upload

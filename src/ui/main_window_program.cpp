@@ -25,12 +25,13 @@ void TMainForm::btCheckClick() {
     stError->repaint(); // the pause below processes no messages: paint the notice now
     SleepMs(kCheckPauseMs);
 
-    const ProgramSource source = ProgramSource::FromEditorText(edit->toPlainText().toStdString());
+    const QString text         = edit->toPlainText();
+    const ProgramSource source = ProgramSource::FromEditorText(text.toStdString());
     const CheckMessage message = CheckProgram(source.Lines(), program);
     // The text just read is the one the image stands for: the change test compares against it, so
     // typing that came before the check does not void the image a moment later.
-    textLength          = EditorTextLength();
-    knownTextLength     = textLength;
+    checkedText         = text;
+    knownText           = text;
     const QColor colour = message.colour == MessageColour::clGreen ? colour::clGreen : colour::clRed;
     ShowMessage(QString::fromStdString(message.text), colour);
     // Keys pressed during the pause wait in the queue: take them now, while the command keys among them
@@ -47,6 +48,9 @@ void TMainForm::btSendClick() {
 }
 
 void TMainForm::SendProgram() {
+    // The image stands for the text that was checked; an edit since, even within the last second
+    // (before the change test saw it), means it is not the program on the screen.
+    if (edit->toPlainText() != checkedText) program.imageWordCount = 0;
     if (program.imageWordCount == 0) {
         AppDialogs().MessageBeep(BeepKind::Error);
         AppDialogs().ShowMessage(QStringLiteral("Проверь программу и повтори загрузку!"));

@@ -102,7 +102,8 @@ class Display:
         return result
 
     def titles(self):
-        return sorted(name for name, _ in self.windows())
+        """The windows' titles; the main window's as MAIN_TITLE (its file's name follows it)."""
+        return sorted(MAIN_TITLE if name.startswith(MAIN_TITLE + " — ") else name for name, _ in self.windows())
 
     def shot(self, path):
         self.run(["import", "-window", "root", path], check_=False)
