@@ -48,10 +48,7 @@ void Plain(QLabel* label) {
 // "HelpForm"
 THelpForm::THelpForm(QWidget* mainForm)
     : QWidget(nullptr, Qt::Dialog), docker(this, mainForm, DockSide::Right) {
-    setWindowTitle(QStringLiteral("Quorvel - Справка Команды"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(298, 607);
-    setAttribute(Qt::WA_ShowWithoutActivating); // the keyboard stays where the user types; a click focuses it
+    MakeSideWindow(this, QStringLiteral("Quorvel - Справка Команды"), {298, 607});
     move(968, 11);
 
     Label1 = new QLabel(QStringLiteral("О программе..."), this);

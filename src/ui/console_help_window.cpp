@@ -12,10 +12,7 @@ namespace quorvel {
 // "HelpConsolForm"
 THelpConsolForm::THelpConsolForm(QWidget* mainForm)
     : QWidget(nullptr, Qt::Dialog), docker(this, mainForm, DockSide::Right) {
-    setWindowTitle(QStringLiteral("Справка Консоль"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(298, 607);
-    setAttribute(Qt::WA_ShowWithoutActivating); // the keyboard stays where the user types; a click focuses it
+    MakeSideWindow(this, QStringLiteral("Справка Консоль"), {298, 607});
     move(851, 68);
 
     // Not read-only: what the user types there stays until the end of the run and is never used.

@@ -43,6 +43,14 @@ QPoint GroupedMainPosition(QSize mainFrame, int leftWidth, int rightWidth, const
     return {x, y};
 }
 
+void MakeSideWindow(QWidget* window, const QString& title, QSize size) {
+    window->setWindowTitle(title);
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint);
+    window->setFixedSize(size);
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
 Docker::Docker(QWidget* dockedWindow, const QWidget* main, DockSide dockSide)
     : window(dockedWindow), mainWindow(main), side(dockSide) {}
 

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QSize>
 
+class QString;
 class QWidget;
 
 namespace quorvel {
@@ -21,6 +22,10 @@ QPoint DockedPosition(const QRect& mainFrame, QSize size, DockSide side, const Q
 // fit the available area as far as they can: the group centred when it fits; otherwise the main
 // window whole, with the left window as far in view as that allows.
 QPoint GroupedMainPosition(QSize mainFrame, int leftWidth, int rightWidth, const QRect& available);
+
+// Gives a window that stands beside the main window its title, its fixed size and a title bar with only
+// a close box; it shows without taking the keyboard from where the user types (a click focuses it).
+void MakeSideWindow(QWidget* window, const QString& title, QSize size);
 
 // Keeps one window docked; Dock() is called every second and whenever the window is shown.
 class Docker {

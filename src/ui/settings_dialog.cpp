@@ -30,6 +30,16 @@ QIcon Mark(bool accept) {
     return QIcon(pixmap);
 }
 
+QPushButton* PictureButton(QWidget* parent, QRect geometry, bool accept, const QString& tip) {
+    auto* button = new QPushButton(parent);
+    button->setGeometry(geometry);
+    button->setIcon(Mark(accept));
+    button->setIconSize(QSize(44, 44));
+    button->setToolTip(tip);
+    button->setAutoDefault(false);
+    return button;
+}
+
 QGroupBox* Group(QWidget* parent, const QString& caption, QRect geometry) {
     auto* box = new QGroupBox(caption, parent);
     box->setGeometry(geometry);
@@ -88,17 +98,8 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     cbPortSpeed->setEnabled(false);
 
     // Picture buttons; Save is the default, so Enter saves, and Escape cancels as the close box does.
-    btCancel = new QPushButton(this);
-    btCancel->setGeometry(40, 436, 88, 64);
-    btCancel->setIcon(Mark(false));
-    btCancel->setIconSize(QSize(44, 44));
-    btCancel->setToolTip(QStringLiteral("Отменить (Esc)"));
-    btCancel->setAutoDefault(false);
-    btSave = new QPushButton(this);
-    btSave->setGeometry(160, 436, 88, 64);
-    btSave->setIcon(Mark(true));
-    btSave->setIconSize(QSize(44, 44));
-    btSave->setToolTip(QStringLiteral("Сохранить (Enter)"));
+    btCancel = PictureButton(this, {40, 436, 88, 64}, false, QStringLiteral("Отменить (Esc)"));
+    btSave   = PictureButton(this, {160, 436, 88, 64}, true, QStringLiteral("Сохранить (Enter)"));
     btSave->setDefault(true);
 
     // Construction in its order; the change handlers are connected afterwards, so they see only the user.

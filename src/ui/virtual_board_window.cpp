@@ -60,10 +60,7 @@ QString NoteName(int code) {
 
 TVirtualBoardForm::TVirtualBoardForm(BoardEmulator& emulator, QWidget* mainFormWidget)
     : QWidget(nullptr, Qt::Dialog), board(emulator), docker(this, mainFormWidget, DockSide::Left) {
-    setWindowTitle(QStringLiteral("Виртуальная плата VX5-20")); // short enough for its title bar
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(kWidth, kHeight);
-    setAttribute(Qt::WA_ShowWithoutActivating); // the keyboard stays where the user types; a click focuses it
+    MakeSideWindow(this, QStringLiteral("Виртуальная плата VX5-20"), {kWidth, kHeight}); // fits its title bar
     setFocusPolicy(Qt::StrongFocus);
     SetBackground(this, kPanel);
 
