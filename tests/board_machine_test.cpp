@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "board/emulator.h"
+#include "board/trace.h"
 #include "board/machine.h"
 #include "language/program_check.h"
 #include "language/program_source.h"
@@ -159,6 +161,62 @@ TEST(BoardEmulatorTest, UploadStartStatusAndEepromFile) {
         EXPECT_FALSE(std::filesystem::exists(file));
     }
     EXPECT_TRUE(BoardEmulator(file).Program().empty());
+}
+
+// However long a peer talks, the emulator holds back at most the start of one request.
+TEST(BoardEmulatorTest, BufferedInputStaysWithinOneFrame) {
+    const std::vector<std::uint8_t> poll{0x77, 0x70, 0x61, 0x10, 0, 0, 0, 0x0A};
+    // A header whose length field is the largest a frame may carry, then nothing to complete it.
+    const std::uint16_t most = static_cast<std::uint16_t>(kFrameBufferSize - kHeaderSize);
+    const std::vector<std::uint8_t> longHeader{0x77, 0x70, 0x61, 0x24, static_cast<std::uint8_t>(most & 0xFF),
+                                               static_cast<std::uint8_t>(most >> 8), 0, 0x0A};
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> chunk;
+        std::size_t answeredPerChunk;
+    } rows[] = {
+        {"polls", poll, 1},
+        {"markers only", std::vector<std::uint8_t>(512, 0x77), 0},
+        {"noise", {0x00, 0x77, 0x13, 0x55, 0xFF, 0x77, 0x01, 0x0A}, 0},
+        {"a long header, then noise", longHeader, 0},
+    };
+    for (const auto& row : rows) {
+        BoardEmulator board;
+        std::size_t answered = 0, mostBuffered = 0;
+        for (int i = 0; i < 20000; ++i) {
+            for (const auto& exchange : board.Receive(row.chunk.data(), row.chunk.size()))
+                answered += exchange.reply.empty() ? 0 : 1;
+            mostBuffered = std::max(mostBuffered, board.BufferedBytes());
+        }
+        EXPECT_LE(mostBuffered, kFrameBufferSize) << row.what;
+        if (row.answeredPerChunk) {
+            EXPECT_EQ(answered, 20000 * row.answeredPerChunk) << row.what;
+        }
+    }
+}
+
+// The trace keeps the recent frames in memory and writes every frame to its file.
+TEST(FrameTraceTest, KeepsRecentFramesAndStreamsEveryFrameToItsFile) {
+    const std::string file = (std::filesystem::temp_directory_path() / ("quorvel-trace-" + std::to_string(::getpid()))).string();
+    std::filesystem::remove(file);
+    const std::size_t total = FrameTrace::kRecentEntries + 100;
+    {
+        FrameTrace trace;
+        ASSERT_TRUE(trace.AppendToFile(file));
+        for (std::size_t i = 0; i < total; ++i)
+            trace.Add(i % 2 == 0, {0x77, 0x70, 0x61, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)});
+        const std::vector<TraceEntry> recent = trace.Entries();
+        ASSERT_EQ(recent.size(), FrameTrace::kRecentEntries);
+        EXPECT_EQ(recent.front().bytes[3], 100); // the oldest kept is frame 100
+        EXPECT_EQ(recent.back().bytes[4], static_cast<std::uint8_t>((total - 1) >> 8));
+        trace.Clear();
+        EXPECT_TRUE(trace.Entries().empty());
+    }
+    std::ifstream in(file);
+    std::size_t lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    EXPECT_EQ(lines, total);
+    std::filesystem::remove(file);
 }
 
 } // namespace

@@ -64,6 +64,11 @@ std::vector<CommandWord> BoardEmulator::Program() const {
     return machine_.Program();
 }
 
+std::size_t BoardEmulator::BufferedBytes() const {
+    std::lock_guard guard(lock_);
+    return input_.size();
+}
+
 std::int64_t BoardEmulator::MsUntilNextWord(std::int64_t nowMs) const {
     std::lock_guard guard(lock_);
     return machine_.MsUntilNextWord(nowMs);
