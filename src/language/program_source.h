@@ -12,9 +12,10 @@
 namespace quorvel {
 
 // The largest program file the tools and the window read. A program holds at most 1000 command words
-// and its lines at most 127 characters, so even a program wrapped in long comments stays far below;
-// anything larger is not a program, and reading it would only cost memory and time.
-inline constexpr std::size_t kMaxProgramFileBytes = 256 * 1024;
+// (a command line is some 10 to 60 characters), so a whole program with its labels and comments stays
+// well below. Anything larger is not a program; the limit also bounds the lines the editor must lay
+// out when such a file is opened, which holds up the window and the link's polling meanwhile.
+inline constexpr std::size_t kMaxProgramFileBytes = 64 * 1024;
 
 class ProgramSource {
   public:
