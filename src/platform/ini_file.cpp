@@ -5,12 +5,12 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "platform/cp1251.h"
+#include "platform/durable_file.h"
 
 namespace quorvel {
 namespace {
@@ -54,6 +54,8 @@ bool EntryOf(const std::string& line, std::string& key, std::string& value) {
 
 bool IniFile::Load(const std::string& path) {
     lines_.clear();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return errno == ENOENT;
     std::string line;
@@ -65,27 +67,9 @@ bool IniFile::Load(const std::string& path) {
 }
 
 bool IniFile::Save(const std::string& path) const {
-    const std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        for (const std::string& line : lines_) out << line << "\r\n";
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    // The data reaches the disk before the name moves over, so a crash leaves the old or the new file.
-    if (FILE* f = std::fopen(temporary.c_str(), "rb")) {
-        ::fsync(fileno(f));
-        std::fclose(f);
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    std::string text;
+    for (const std::string& line : lines_) text += line + "\r\n";
+    return WriteFileDurably(path, text, ".new");
 }
 
 long IniFile::FindKey(const std::string& section, const std::string& key) const {
@@ -174,7 +158,8 @@ void IniFile::WriteInteger(const std::string& section, const std::string& key, s
 
 bool SetReadOnly(const std::string& path, bool readOnly) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
+    // Only a file: a directory in its place keeps its mode.
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     mode_t mode = st.st_mode & 07777;
     mode        = readOnly ? static_cast<mode_t>(mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH))
                            : static_cast<mode_t>(mode | S_IWUSR);

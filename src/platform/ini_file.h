@@ -2,8 +2,8 @@
 // ignored, an existing key replaced in place, a missing key added at the end of its section, a missing
 // section at the end of the file. The file's text is CP1251; the strings here are UTF-8.
 //
-// Saving writes the whole file to a temporary file beside it and renames that over the old one, so a
-// failure or a crash in the middle never leaves a truncated file. Between accesses the file is
+// Saving writes the whole file durably (see durable_file.h): through a symbolic link to the file it
+// names, and never a truncated file after a failure or a crash. Between accesses the file is
 // read-only.
 #pragma once
 
@@ -15,7 +15,8 @@ namespace quorvel {
 
 class IniFile {
   public:
-    // Reads the file; a missing file reads as empty. False when it exists but cannot be read.
+    // Reads the file; a missing file reads as empty. False when it exists but cannot be read (a
+    // directory, say).
     bool Load(const std::string& path);
     // Writes the file as described above. False on failure; the old file is then untouched.
     bool Save(const std::string& path) const;
@@ -36,7 +37,8 @@ class IniFile {
     std::vector<std::string> lines_; // CP1251 bytes, without line ends
 };
 
-// Marks a file read-only (true) or writable by its owner (false); false when that fails.
+// Marks a file read-only (true) or writable by its owner (false); false when that fails or when the
+// path names no regular file (a directory is left as it is).
 bool SetReadOnly(const std::string& path, bool readOnly);
 
 } // namespace quorvel
