@@ -3,18 +3,23 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "board/emulator.h"
 #include "board/trace.h"
+#include "full_disk.h"
 #include "board/machine.h"
 #include "language/program_check.h"
 #include "language/program_source.h"
 #include "link/frame.h"
+#include "platform/durable_file.h"
 
 namespace quorvel {
 namespace {
@@ -217,6 +222,61 @@ TEST(FrameTraceTest, KeepsRecentFramesAndStreamsEveryFrameToItsFile) {
     for (std::string line; std::getline(in, line);) ++lines;
     EXPECT_EQ(lines, total);
     std::filesystem::remove(file);
+}
+
+std::vector<std::uint8_t> RequestFrame(std::uint8_t code, const std::vector<std::uint8_t>& payload = {}) {
+    RequestSlot slot;
+    BuildRequestFrame(slot, 0x61, code, 0, payload.data(), static_cast<std::uint16_t>(payload.size()));
+    return {slot.requestBuffer.begin(), slot.requestBuffer.begin() + slot.requestLength};
+}
+
+// The status byte of the board's reply to the request.
+int StatusOf(BoardEmulator& board, const std::vector<std::uint8_t>& request) {
+    const auto exchanges = board.Receive(request.data(), request.size());
+    return exchanges.empty() || exchanges.back().reply.size() < 8 ? -1 : exchanges.back().reply[6];
+}
+
+std::vector<std::uint8_t> ImageOf(std::size_t words) {
+    std::vector<std::uint8_t> image;
+    for (std::size_t i = 0; i < words; ++i) image.insert(image.end(), {0xFF, 0x21}); // порт_1 = вкл
+    return image;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int FailingSync(int) {
+    errno = EIO;
+    return -1;
+}
+
+// "ППЗУ = записать" that cannot reach the disk (a failing sync, a full disk) answers with an error,
+// keeps the program saved before, and leaves no temporary file behind.
+TEST(BoardEmulatorTest, AFailedEepromSaveKeepsTheOldProgramAndLeavesNoTemporaryFile) {
+    const auto saveTwice = [](const std::string& file, const std::function<void()>& beforeSecond) {
+        BoardEmulator board(file);
+        EXPECT_EQ(StatusOf(board, RequestFrame(rqUpload, ImageOf(3))), 0);
+        EXPECT_EQ(StatusOf(board, RequestFrame(rqEepromWrite)), 0);
+        EXPECT_EQ(FileBytes(file), std::string("\xFF\x21\xFF\x21\xFF\x21", 6));
+        EXPECT_EQ(StatusOf(board, RequestFrame(rqUpload, ImageOf(900))), 0);
+        beforeSecond();
+        EXPECT_EQ(StatusOf(board, RequestFrame(rqEepromWrite)), frame::kStatusBoardError);
+        SetSyncCallForTesting(nullptr);
+        EXPECT_EQ(FileBytes(file), std::string("\xFF\x21\xFF\x21\xFF\x21", 6));
+        EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+    };
+    const std::string file = (std::filesystem::temp_directory_path() / ("quorvel-eeprom-sync-" + std::to_string(::getpid()))).string();
+    saveTwice(file, [] { SetSyncCallForTesting(FailingSync); });
+    std::filesystem::remove(file);
+
+    test::SmallDisk disk("eeprom");
+    if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs could be mounted (needs root)";
+    saveTwice(disk.Path("virtual_board.eeprom"), [&] { ASSERT_TRUE(disk.Fill()); });
+    std::vector<std::string> names = disk.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"filler", "virtual_board.eeprom"}));
 }
 
 } // namespace
