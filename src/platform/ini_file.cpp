@@ -58,18 +58,35 @@ bool IniFile::Load(const std::string& path) {
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return errno == ENOENT;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines_.push_back(line);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return false;
+    Parse(text.str());
+    return true;
+}
+
+void IniFile::Parse(std::string_view text) {
+    lines_.clear();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t lf = text.find('\n', start);
+        std::string_view line =
+            text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines_.emplace_back(line);
+        if (lf == std::string_view::npos) break;
+        start = lf + 1;
     }
-    return !in.bad();
+}
+
+std::string IniFile::Text() const {
+    std::string text;
+    for (const std::string& line : lines_) text += line + "\r\n";
+    return text;
 }
 
 bool IniFile::Save(const std::string& path) const {
-    std::string text;
-    for (const std::string& line : lines_) text += line + "\r\n";
-    return WriteFileDurably(path, text, ".new");
+    return WriteFileDurably(path, Text(), ".new");
 }
 
 long IniFile::FindKey(const std::string& section, const std::string& key) const {

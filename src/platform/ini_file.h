@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvel {
@@ -20,6 +21,9 @@ class IniFile {
     bool Load(const std::string& path);
     // Writes the file as described above. False on failure; the old file is then untouched.
     bool Save(const std::string& path) const;
+    // The file's bytes (CP1251, lines ending at LF, a CR before it dropped), and the text Save writes.
+    void Parse(std::string_view text);
+    std::string Text() const;
 
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& fallback) const;
