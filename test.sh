@@ -34,5 +34,5 @@ echo "== fuzzing (build-fuzz/)"
 configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DQUORVEL_FUZZ=ON -DQUORVEL_WITH_UI=OFF -DQUORVEL_SANITIZE=address,undefined
 cmake --build build-fuzz -j "$jobs"
-# About 30 s of fuzzing in all, shared between the targets.
-scripts/fuzz.sh build-fuzz "${QUORVEL_FUZZ_SECONDS:-15}"
+# About 60 s of fuzzing in all: 12 s for each of the five targets.
+scripts/fuzz.sh build-fuzz "${QUORVEL_FUZZ_SECONDS:-12}"

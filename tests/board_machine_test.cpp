@@ -3,16 +3,23 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "board/emulator.h"
+#include "board/trace.h"
+#include "full_disk.h"
 #include "board/machine.h"
 #include "language/program_check.h"
 #include "language/program_source.h"
 #include "link/frame.h"
+#include "platform/durable_file.h"
 
 namespace quorvel {
 namespace {
@@ -159,6 +166,117 @@ TEST(BoardEmulatorTest, UploadStartStatusAndEepromFile) {
         EXPECT_FALSE(std::filesystem::exists(file));
     }
     EXPECT_TRUE(BoardEmulator(file).Program().empty());
+}
+
+// However long a peer talks, the emulator holds back at most the start of one request.
+TEST(BoardEmulatorTest, BufferedInputStaysWithinOneFrame) {
+    const std::vector<std::uint8_t> poll{0x77, 0x70, 0x61, 0x10, 0, 0, 0, 0x0A};
+    // A header whose length field is the largest a frame may carry, then nothing to complete it.
+    const std::uint16_t most = static_cast<std::uint16_t>(kFrameBufferSize - kHeaderSize);
+    const std::vector<std::uint8_t> longHeader{0x77, 0x70, 0x61, 0x24, static_cast<std::uint8_t>(most & 0xFF),
+                                               static_cast<std::uint8_t>(most >> 8), 0, 0x0A};
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> chunk;
+        std::size_t answeredPerChunk;
+    } rows[] = {
+        {"polls", poll, 1},
+        {"markers only", std::vector<std::uint8_t>(512, 0x77), 0},
+        {"noise", {0x00, 0x77, 0x13, 0x55, 0xFF, 0x77, 0x01, 0x0A}, 0},
+        {"a long header, then noise", longHeader, 0},
+    };
+    for (const auto& row : rows) {
+        BoardEmulator board;
+        std::size_t answered = 0, mostBuffered = 0;
+        for (int i = 0; i < 20000; ++i) {
+            for (const auto& exchange : board.Receive(row.chunk.data(), row.chunk.size()))
+                answered += exchange.reply.empty() ? 0 : 1;
+            mostBuffered = std::max(mostBuffered, board.BufferedBytes());
+        }
+        EXPECT_LE(mostBuffered, kFrameBufferSize) << row.what;
+        if (row.answeredPerChunk) {
+            EXPECT_EQ(answered, 20000 * row.answeredPerChunk) << row.what;
+        }
+    }
+}
+
+// The trace keeps the recent frames in memory and writes every frame to its file.
+TEST(FrameTraceTest, KeepsRecentFramesAndStreamsEveryFrameToItsFile) {
+    const std::string file = (std::filesystem::temp_directory_path() / ("quorvel-trace-" + std::to_string(::getpid()))).string();
+    std::filesystem::remove(file);
+    const std::size_t total = FrameTrace::kRecentEntries + 100;
+    {
+        FrameTrace trace;
+        ASSERT_TRUE(trace.AppendToFile(file));
+        for (std::size_t i = 0; i < total; ++i)
+            trace.Add(i % 2 == 0, {0x77, 0x70, 0x61, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)});
+        const std::vector<TraceEntry> recent = trace.Entries();
+        ASSERT_EQ(recent.size(), FrameTrace::kRecentEntries);
+        EXPECT_EQ(recent.front().bytes[3], 100); // the oldest kept is frame 100
+        EXPECT_EQ(recent.back().bytes[4], static_cast<std::uint8_t>((total - 1) >> 8));
+        trace.Clear();
+        EXPECT_TRUE(trace.Entries().empty());
+    }
+    std::ifstream in(file);
+    std::size_t lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    EXPECT_EQ(lines, total);
+    std::filesystem::remove(file);
+}
+
+std::vector<std::uint8_t> RequestFrame(std::uint8_t code, const std::vector<std::uint8_t>& payload = {}) {
+    RequestSlot slot;
+    BuildRequestFrame(slot, 0x61, code, 0, payload.data(), static_cast<std::uint16_t>(payload.size()));
+    return {slot.requestBuffer.begin(), slot.requestBuffer.begin() + slot.requestLength};
+}
+
+// The status byte of the board's reply to the request.
+int StatusOf(BoardEmulator& board, const std::vector<std::uint8_t>& request) {
+    const auto exchanges = board.Receive(request.data(), request.size());
+    return exchanges.empty() || exchanges.back().reply.size() < 8 ? -1 : exchanges.back().reply[6];
+}
+
+std::vector<std::uint8_t> ImageOf(std::size_t words) {
+    std::vector<std::uint8_t> image;
+    for (std::size_t i = 0; i < words; ++i) image.insert(image.end(), {0xFF, 0x21}); // порт_1 = вкл
+    return image;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int FailingSync(int) {
+    errno = EIO;
+    return -1;
+}
+
+// "ППЗУ = записать" that cannot reach the disk (a failing sync, a full disk) answers with an error,
+// keeps the program saved before, and leaves no temporary file behind.
+TEST(BoardEmulatorTest, AFailedEepromSaveKeepsTheOldProgramAndLeavesNoTemporaryFile) {
+    const auto saveTwice = [](const std::string& file, const std::function<void()>& beforeSecond) {
+        BoardEmulator board(file);
+        EXPECT_EQ(StatusOf(board, RequestFrame(rqUpload, ImageOf(3))), 0);
+        EXPECT_EQ(StatusOf(board, RequestFrame(rqEepromWrite)), 0);
+        EXPECT_EQ(FileBytes(file), std::string("\xFF\x21\xFF\x21\xFF\x21", 6));
+        EXPECT_EQ(StatusOf(board, RequestFrame(rqUpload, ImageOf(900))), 0);
+        beforeSecond();
+        EXPECT_EQ(StatusOf(board, RequestFrame(rqEepromWrite)), frame::kStatusBoardError);
+        SetSyncCallForTesting(nullptr);
+        EXPECT_EQ(FileBytes(file), std::string("\xFF\x21\xFF\x21\xFF\x21", 6));
+        EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+    };
+    const std::string file = (std::filesystem::temp_directory_path() / ("quorvel-eeprom-sync-" + std::to_string(::getpid()))).string();
+    saveTwice(file, [] { SetSyncCallForTesting(FailingSync); });
+    std::filesystem::remove(file);
+
+    test::SmallDisk disk("eeprom");
+    if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs could be mounted (needs root)";
+    saveTwice(disk.Path("virtual_board.eeprom"), [&] { ASSERT_TRUE(disk.Fill()); });
+    std::vector<std::string> names = disk.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"filler", "virtual_board.eeprom"}));
 }
 
 } // namespace

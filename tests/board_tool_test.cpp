@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -136,6 +137,34 @@ TEST_F(BoardTool, ButtonsFromStandardInputTraceLinkAndStop) {
     }
     EXPECT_GE(rx, 4);
     EXPECT_EQ(rx, tx);
+}
+
+// A peer that sends polls as fast as it can and never reads fills the line; SIGTERM still stops the
+// board at once (the issue asks for 1 s; the bound here is loose so a loaded machine does not fail it).
+TEST_F(BoardTool, StopsSoonOnSigtermWhenThePeerNeverReads) {
+    termios raw{};
+    ::tcgetattr(port_, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(port_, TCSANOW, &raw);
+    ::fcntl(port_, F_SETFL, ::fcntl(port_, F_GETFL) | O_NONBLOCK);
+    const std::uint8_t poll[] = {0x77, 0x70, 0x61, 0x10, 0, 0, 0, 0x0A};
+    const auto floodUntil = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < floodUntil) {
+        if (::write(port_, poll, sizeof poll) < 0) ::usleep(1000);
+    }
+    ASSERT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    pid_t done = 0;
+    while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        ::usleep(1000);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(done, pid_) << "still running " << ms << " ms after SIGTERM";
+    pid_ = -1;
+    std::cout << "stopped " << ms << " ms after SIGTERM\n";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 } // namespace

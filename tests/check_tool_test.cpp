@@ -4,12 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
+#include "language/program_source.h"
 #include "platform/cp1251.h"
 
 namespace {
@@ -22,7 +25,7 @@ struct ToolRun {
 };
 
 ToolRun Invoke(const std::string& arguments) {
-    const std::string command = std::string(QUORVEL_CHECK_PATH) + " " + arguments + " 2>/dev/null";
+    const std::string command = std::string(QUORVEL_CHECK_PATH) + " " + arguments + (arguments.find(" 2>") == std::string::npos ? " 2>/dev/null" : "");
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return {-1, {}};
     std::string out;
@@ -87,6 +90,72 @@ TEST_F(CheckTool, Invocations) {
         const ToolRun run = Invoke(row.arguments);
         EXPECT_EQ(run.exitCode, row.exitCode) << "quorvel-check " << row.arguments;
         EXPECT_EQ(run.out, row.out) << "quorvel-check " << row.arguments;
+    }
+}
+
+// Input that is no program, cannot be read, or output that cannot be written: exit 2 and one line on
+// standard error that names the cause; never an abort, never a passing empty program.
+TEST_F(CheckTool, RefusedInputAndOutput) {
+    const std::size_t limit = quorvel::kMaxProgramFileBytes;
+    const std::string good = File("good.txt", "порт_1 = вкл\r\n");
+    const std::string atLimit = File("at-limit.txt", std::string(limit - 6, '\n') + "пауза\n");
+    const std::string overLimit = File("over-limit.txt", std::string(limit + 1, '\n'));
+    const std::string errors = (dir_ / "stderr").string();
+
+    const struct {
+        std::string arguments;
+        int exitCode;
+        std::string errorHas; // in the one line on standard error; empty: nothing there
+        std::string out;
+    } rows[] = {
+        {atLimit,                     0, "",                        "  >>> без ошибок\n4201\n"},
+        {"- < " + atLimit,            0, "",                        "  >>> без ошибок\n4201\n"},
+        {overLimit,                   2, "larger than " + std::to_string(limit) + " bytes", ""},
+        {"- < " + overLimit,          2, "larger than",             ""},
+        {"/dev/zero",                 2, "larger than",             ""},
+        {"- < /dev/zero",             2, "larger than",             ""},
+        {"--lines /dev/zero",         2, "larger than",             ""},
+        {dir_.string(),               2, "Is a directory",          ""},
+        {"- < " + dir_.string(),      2, "Is a directory",          ""},
+        {"/proc/self/mem",            2, "Input/output error",      ""},
+        {"- <&-",                     2, "Bad file descriptor",     ""},
+        {"missing.txt",               2, "No such file or directory", ""},
+        {good + " > /dev/full",       2, "No space left on device", ""},
+        {"--lines " + good + " > /dev/full", 2, "cannot write the output", ""},
+        {"--help",                    0, "",                        ""},
+    };
+    for (const auto& row : rows) {
+        const ToolRun run = Invoke(row.arguments + " 2>" + errors);
+        std::ifstream in(errors);
+        const std::string error((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(run.exitCode, row.exitCode) << "quorvel-check " << row.arguments << "\n" << error;
+        if (row.errorHas.empty()) {
+            EXPECT_EQ(error, "") << "quorvel-check " << row.arguments;
+        } else {
+            EXPECT_NE(error.find(row.errorHas), std::string::npos) << "quorvel-check " << row.arguments << "\n" << error;
+            EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << "quorvel-check " << row.arguments << "\n" << error;
+        }
+        if (row.arguments != "--help") {
+            EXPECT_EQ(run.out, row.out) << "quorvel-check " << row.arguments;
+        }
+    }
+    EXPECT_NE(Invoke("--help").out.find(std::to_string(limit) + " bytes"), std::string::npos);
+}
+
+// Lines come out the same however the file's bytes arrive in pieces.
+TEST(ProgramFileLines, PiecesGiveTheLinesOfTheWholeFile) {
+    const std::string texts[] = {"", "\n", "a", "a\n", "a\r\n", "a\r\nb", "\r\n\r\n", "a\r", "\r", "a\rb\n\nc\r\r\n"};
+    for (const std::string& text : texts) {
+        const quorvel::ProgramSource whole = quorvel::ProgramSource::FromFileBytes(text, false);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            quorvel::ProgramFileLines lines(false);
+            lines.Add(std::string_view(text).substr(0, cut));
+            lines.Add(std::string_view(text).substr(cut));
+            const quorvel::ProgramSource pieces = lines.Finish();
+            ASSERT_EQ(pieces.LineCount(), whole.LineCount()) << testing::PrintToString(text) << " cut at " << cut;
+            for (std::size_t i = 0; i < whole.LineCount(); ++i)
+                EXPECT_EQ(pieces.Bytes(i), whole.Bytes(i)) << testing::PrintToString(text) << " cut at " << cut;
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "settings/settings.h"
+#include "language/program_source.h"
 #include "ui/about_window.h"
 #include "ui/help_pages.h"
 #include "ui/settings_dialog.h"
@@ -268,6 +269,40 @@ TEST_F(FilesKeptOften, UnsavedWorkIsKeptWhileTheProgramRuns) {
     EXPECT_FALSE(fs::exists(Path(kRecoveryFileName)));
     PumpFor(500);
     EXPECT_FALSE(fs::exists(Path(kRecoveryFileName))) << "a saved text is not kept again";
+}
+
+
+// A file larger than any program is refused with a message naming it and the limit; one at the limit
+// opens. A device that never ends is refused too.
+TEST_F(Files, AFileOverTheSizeLimitIsRefusedAndTheTextKept) {
+    const std::size_t limit = kMaxProgramFileBytes;
+    Write("at-limit.txt", std::string(limit - 7, '\n') + "\xEF\xE0\xF3\xE7\xE0\r\n"); // "пауза"
+    Write("over-limit.txt", std::string(limit + 1, ' '));
+    const QString refused = QStringLiteral("Файл %1 больше %2 байт: это не программа Quorvel.");
+    const struct {
+        QString path;
+        bool opens;
+    } rows[] = {
+        {QPath("over-limit.txt"), false},
+        {QStringLiteral("/dev/zero"), false},
+        {QPath("at-limit.txt"), true},
+    };
+    dialogs.saveChoice = SaveChoice::Discard; // the edited text before each open may go
+    for (const auto& row : rows) {
+        form->edit->setPlainText("пауза+");
+        dialogs.messages.clear();
+        dialogs.nextFile = row.path;
+        form->btLoadFromFileClick();
+        if (row.opens) {
+            EXPECT_TRUE(dialogs.messages.empty()) << row.path.toStdString();
+            EXPECT_TRUE(form->edit->toPlainText().endsWith("\nпауза")) << row.path.toStdString();
+            EXPECT_EQ(form->edit->document()->blockCount(), static_cast<int>(limit - 6)) << row.path.toStdString();
+        } else {
+            EXPECT_EQ(dialogs.messages, std::vector<QString>{refused.arg(row.path).arg(limit)}) << row.path.toStdString();
+            EXPECT_EQ(form->edit->toPlainText(), "пауза+") << row.path.toStdString();
+        }
+        EXPECT_TRUE(dialogs.errors.empty()) << row.path.toStdString();
+    }
 }
 
 TEST_F(Files, ConsoleModeGuardsTheFileButtons) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +16,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -381,6 +385,84 @@ TEST(MainWindowLife, SettingsThatCannotBeWrittenAtCloseAreReportedAndTheWindowCl
     EXPECT_FALSE(form->PortOwnerAlive());
     delete form;
     SetAppDialogs(nullptr);
+}
+
+// The settings file as a symbolic link to a file elsewhere: the close writes that file, and the
+// link is still a link afterwards.
+TEST(MainWindowLife, TheSettingsLinkSurvivesAClose) {
+    RecordingDialogs dialogs;
+    SetAppDialogs(&dialogs);
+    VirtualBoard board;
+    ProgramDirectory directory("ini-link");
+    const std::string link = directory.Path() + "Quorvel.ini", target = directory.Path() + "conf/quorvel.ini";
+    std::filesystem::create_directories(directory.Path() + "conf");
+    std::ofstream(target, std::ios::binary) << "[LINK]\r\nPORT_NAME=" << board.DevicePath() << "\r\n";
+    std::filesystem::create_symlink("conf/quorvel.ini", link);
+    auto* form = new TMainForm(ProgramEnvironment{directory.Path()});
+    form->show();
+    EXPECT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 5000));
+    form->close();
+    delete form;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    std::ifstream ini(target, std::ios::binary);
+    std::stringstream text;
+    text << ini.rdbuf();
+    EXPECT_NE(text.str().find("BG_COLOR=0\r\n"), std::string::npos) << text.str();
+    EXPECT_TRUE(dialogs.errors.empty());
+    SetAppDialogs(nullptr);
+}
+
+// The program itself, sent SIGTERM while a start-up box waits: the box closes, the program ends in
+// order with exit code 0 (a box from the window's construction lets the start-up finish and the
+// closing order run, which writes the settings). Signals repeat until it ends, so one sent before
+// the box is up does not leave the test waiting; the bound is loose for a loaded machine.
+TEST(MainWindowLife, ASignalDuringAStartUpBoxEndsTheProgramInOrder) {
+    const struct {
+        const char* what;
+        const char* missingImage; // nothing: all images there
+        const char* port;
+        bool closingOrderRuns;
+    } rows[] = {
+        {"a missing image", "Res/play1.bmp", "VIRTUAL", false},
+        {"a port that cannot be opened", nullptr, "/nonexistent/tty", true},
+    };
+    for (const auto& row : rows) {
+        ProgramDirectory directory(std::string("signal-") + (row.missingImage ? "image" : "port"), row.port);
+        std::filesystem::copy_file(QUORVEL_PROGRAM_PATH, directory.Path() + "quorvel");
+        if (row.missingImage) std::filesystem::remove(directory.Path() + row.missingImage);
+        // A copy of its own: another copy running elsewhere on the machine must not make it a second one.
+        const std::string runtime = directory.Path() + "run";
+        std::filesystem::create_directory(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            ::execl((directory.Path() + "quorvel").c_str(), "quorvel", nullptr);
+            ::_exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        ::usleep(1'500'000);
+        const auto start = std::chrono::steady_clock::now();
+        int status = 0;
+        pid_t done = 0;
+        while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(15)) {
+            ::kill(pid, SIGTERM);
+            ::usleep(500'000);
+        }
+        if (done == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ADD_FAILURE() << row.what << ": still running after SIGTERM";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << row.what << ": " << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status)) : "exit " + std::to_string(WEXITSTATUS(status)));
+        std::ifstream ini(directory.Path() + "Quorvel.ini", std::ios::binary);
+        std::stringstream text;
+        text << ini.rdbuf();
+        EXPECT_EQ(text.str().find("BG_COLOR=") != std::string::npos, row.closingOrderRuns) << row.what << "\n" << text.str();
+    }
 }
 
 } // namespace

@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "full_disk.h"
+#include "platform/durable_file.h"
 #include "platform/ini_file.h"
 #include "settings/settings.h"
 
@@ -115,6 +119,136 @@ TEST_F(SettingsStore, AValueWithNoCp1251FormIsNotWritten) {
     SetPort("порт ☺");
     EXPECT_FALSE(SaveSettings(Dir()));
     EXPECT_EQ(Read(), "");
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// The settings file as a symbolic link: read through, written through to the file it names (which
+// keeps its mode, apart from the read-only marking), and the link stays a link.
+TEST_F(SettingsStore, ASymbolicLinkIsWrittenThroughAndStaysALink) {
+    fs::create_directories(dir_ / "real");
+    const struct {
+        const char* what;
+        std::string linkTo;     // what the link says (relative to the program directory, or absolute)
+        std::string target;     // the file that ends up written
+        bool exists;            // the target exists before the start
+    } rows[] = {
+        {"relative link", "real/a.ini", (dir_ / "real/a.ini").string(), true},
+        {"absolute link", (dir_ / "real/b.ini").string(), (dir_ / "real/b.ini").string(), true},
+        {"link to a link", "real/c-link", (dir_ / "real/c.ini").string(), true},
+        {"dangling link", "real/d.ini", (dir_ / "real/d.ini").string(), false},
+    };
+    fs::create_symlink("c.ini", dir_ / "real/c-link");
+    for (const auto& row : rows) {
+        fs::remove(Ini());
+        fs::create_symlink(row.linkTo, Ini());
+        if (row.exists) {
+            std::ofstream(row.target, std::ios::binary) << "[LINK]\r\nPORT_NAME=/dev/ttyS3\r\n";
+            ::chmod(row.target.c_str(), 0640);
+        }
+        SetSettings(INI_FILE_DATA{});
+        LoadSettings(Dir());
+        EXPECT_EQ(iniFileData.portName, row.exists ? "/dev/ttyS3" : "COM1") << row.what;
+        EXPECT_EQ(fs::exists(row.target), row.exists) << row.what << ": the start must not create the file";
+        EXPECT_TRUE(fs::is_symlink(Ini())) << row.what;
+
+        SetPort("/dev/ttyUSB1");
+        ASSERT_TRUE(SaveSettings(Dir())) << row.what;
+        EXPECT_TRUE(fs::is_symlink(Ini())) << row.what;
+        EXPECT_EQ(fs::read_symlink(Ini()).string(), row.linkTo) << row.what;
+        EXPECT_NE(ReadFile(row.target).find("PORT_NAME=/dev/ttyUSB1\r\n"), std::string::npos) << row.what;
+        if (row.exists) EXPECT_EQ(ModeOf(row.target), 0440u) << row.what;
+        else EXPECT_EQ(ModeOf(row.target) & 0222, 0u) << row.what;
+        EXPECT_FALSE(fs::exists(row.target + ".new")) << row.what;
+        EXPECT_FALSE(fs::exists(Ini() + ".new")) << row.what;
+    }
+}
+
+// A directory where the settings file should be: reported, and left exactly as it was.
+TEST_F(SettingsStore, ADirectoryInTheFilesPlaceIsReportedAndLeftAlone) {
+    fs::create_directory(Ini());
+    ::chmod(Ini().c_str(), 0755);
+    LoadSettings(Dir());
+    EXPECT_EQ(iniFileData.portName, "COM1");
+    EXPECT_EQ(ModeOf(Ini()), 0755u);
+    std::string error;
+    EXPECT_FALSE(SaveSettings(Dir(), &error));
+    EXPECT_EQ(error, "Unable to write to " + Ini());
+    EXPECT_TRUE(fs::is_directory(Ini()));
+    EXPECT_EQ(ModeOf(Ini()), 0755u);
+    EXPECT_FALSE(SetReadOnly(Ini(), true));
+    EXPECT_EQ(ModeOf(Ini()), 0755u);
+    EXPECT_FALSE(fs::exists(Ini() + ".new"));
+}
+
+int FailingSync(int) {
+    errno = EIO;
+    return -1;
+}
+
+// A sync that fails, or a disk that is full: the save fails, the old file stays whole, and no
+// temporary file is left behind.
+TEST_F(SettingsStore, AFailedSyncOrAFullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
+    LoadSettings(Dir());
+    ASSERT_TRUE(SaveSettings(Dir()));
+    const std::string before = Read();
+    SetPort("COM7");
+    SetSyncCallForTesting(FailingSync);
+    std::string error;
+    EXPECT_FALSE(SaveSettings(Dir(), &error));
+    SetSyncCallForTesting(nullptr);
+    EXPECT_EQ(error, "Unable to write to " + Ini());
+    EXPECT_EQ(Read(), before);
+    EXPECT_FALSE(fs::exists(Ini() + ".new"));
+
+    test::SmallDisk disk("ini");
+    if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs could be mounted (needs root)";
+    const std::string full = disk.Path("") ;
+    SetSettings(INI_FILE_DATA{});
+    LoadSettings(full);
+    ASSERT_TRUE(SaveSettings(full));
+    const std::string old = ReadFile(full + kIniFileName);
+    ASSERT_TRUE(disk.Fill());
+    SetPort("COM8");
+    EXPECT_FALSE(SaveSettings(full));
+    EXPECT_EQ(ReadFile(full + kIniFileName), old);
+    std::vector<std::string> names = disk.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{kIniFileName, "filler"}));
+}
+
+// The durable write on its own: whatever fails, the file holds the old bytes or the new ones.
+TEST_F(SettingsStore, DurableWriteKeepsTheModeAndRefusesWhatIsNoFile) {
+    const std::string file = Dir() + "data";
+    std::ofstream(file, std::ios::binary) << "old";
+    ::chmod(file.c_str(), 0604);
+    ASSERT_TRUE(WriteFileDurably(file, "new", ".tmp"));
+    EXPECT_EQ(ReadFile(file), "new");
+    EXPECT_EQ(ModeOf(file), 0604u);
+
+    std::ofstream(file + ".tmp", std::ios::binary) << "left over from a crash";
+    ASSERT_TRUE(WriteFileDurably(file, "newer", ".tmp"));
+    EXPECT_EQ(ReadFile(file), "newer");
+    EXPECT_FALSE(fs::exists(file + ".tmp"));
+
+    std::string error;
+    EXPECT_FALSE(WriteFileDurably(Dir() + "missing-dir/data", "x", ".tmp", &error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    fs::create_directory(Dir() + "dir");
+    EXPECT_FALSE(WriteFileDurably(Dir() + "dir", "x", ".tmp", &error));
+    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_directory(Dir() + "dir"));
 }
 
 TEST(EditorColors, Table) {

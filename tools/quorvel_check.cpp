@@ -1,11 +1,16 @@
 // quorvel-check [--lines | --console-lines] [--utf8] FILE
 // The program check without the window. Its output is an interface for scripts: keep it exactly so.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <exception>
 #include <iostream>
-#include <iterator>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,22 +26,46 @@ constexpr int kExitPassed = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage  = 2;
 
+void PrintUsage(std::ostream& out) {
+    out << "usage: quorvel-check [--lines | --console-lines] [--utf8] FILE   (FILE may be -)\n"
+           "       FILE holds at most "
+        << quorvel::kMaxProgramFileBytes << " bytes; a larger one is no program and is refused\n";
+}
+
 int Usage() {
-    std::cerr << "usage: quorvel-check [--lines | --console-lines] [--utf8] FILE   (FILE may be -)\n";
+    PrintUsage(std::cerr);
     return kExitUsage;
 }
 
-bool ReadAll(const std::string& path, std::string& bytes) {
-    if (path == "-") {
-        bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return !std::cin.bad();
+// The file's lines, read piece by piece up to the size limit; nothing and a one-line reason otherwise.
+std::optional<quorvel::ProgramSource> ReadProgram(const std::string& path, bool utf8, std::string& error) {
+    const bool standardInput = path == "-";
+    const int fd             = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const auto fail          = [&](const std::string& why) {
+        error = "cannot read " + path + ": " + why;
+        if (fd >= 0 && !standardInput) ::close(fd);
+        return std::nullopt;
+    };
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) return fail(std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return fail(std::strerror(EISDIR));
+
+    quorvel::ProgramFileLines lines(utf8);
+    std::vector<char> buffer(64 * 1024);
+    std::size_t total = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(std::strerror(errno));
+        if (n == 0) break;
+        total += static_cast<std::size_t>(n);
+        if (total > quorvel::kMaxProgramFileBytes)
+            return fail("larger than " + std::to_string(quorvel::kMaxProgramFileBytes) +
+                        " bytes, not a Quorvel program");
+        lines.Add(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    bytes = buffer.str();
-    return !in.bad();
+    if (!standardInput) ::close(fd);
+    return lines.Finish();
 }
 
 int PrintCompiledLines(const quorvel::ProgramSource& source, Mode mode) {
@@ -65,13 +94,17 @@ int RunCheck(const quorvel::ProgramSource& source) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Mode mode = Mode::Check;
     bool utf8 = false;
     std::string path;
     bool modeGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help") {
+            PrintUsage(std::cout);
+            return kExitPassed;
+        }
         if (arg == "--lines" || arg == "--console-lines") {
             if (modeGiven) return Usage();
             mode      = arg == "--lines" ? Mode::Lines : Mode::ConsoleLines;
@@ -88,17 +121,38 @@ int main(int argc, char** argv) {
     }
     if (path.empty()) return Usage();
 
-    std::string bytes;
-    if (!ReadAll(path, bytes)) {
-        std::cerr << "quorvel-check: cannot read " << path << "\n";
+    std::string error;
+    const std::optional<quorvel::ProgramSource> read = ReadProgram(path, utf8, error);
+    if (!read) {
+        std::cerr << "quorvel-check: " << error << "\n";
         return kExitUsage;
     }
-
-    const quorvel::ProgramSource source = quorvel::ProgramSource::FromFileBytes(bytes, utf8);
+    const quorvel::ProgramSource& source = *read;
     // A line with no CP1251 form fails the check, but has no meaning to print line by line.
     if (const std::size_t invalid = source.FirstInvalidLine(); invalid != 0 && mode != Mode::Check) {
         std::cerr << "quorvel-check: line " << invalid << ": character with no CP1251 form\n";
         return kExitUsage;
     }
     return mode == Mode::Check ? RunCheck(source) : PrintCompiledLines(source, mode);
+}
+
+int main(int argc, char** argv) {
+    int code = kExitUsage;
+    try {
+        code = Run(argc, argv);
+    } catch (const std::exception& e) {
+        // Not expected with the size limit; still an answer rather than an abort.
+        std::cerr << "quorvel-check: " << e.what() << "\n";
+        return kExitUsage;
+    }
+    // Output that never reached its file is no answer: a script must not take it for one.
+    // std::cout writes through stdio here (synchronised), so this one flush covers both.
+    errno              = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int why      = errno != 0 ? errno : EIO;
+    if (!flushed || std::ferror(stdout) || !std::cout) {
+        std::cerr << "quorvel-check: cannot write the output: " << std::strerror(why) << "\n";
+        return kExitUsage;
+    }
+    return code;
 }

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "link/frame.h"
+#include "platform/durable_file.h"
 
 namespace quorvel {
 namespace {
@@ -62,6 +63,11 @@ BoardState BoardEmulator::State() const {
 std::vector<CommandWord> BoardEmulator::Program() const {
     std::lock_guard guard(lock_);
     return machine_.Program();
+}
+
+std::size_t BoardEmulator::BufferedBytes() const {
+    std::lock_guard guard(lock_);
+    return input_.size();
 }
 
 std::int64_t BoardEmulator::MsUntilNextWord(std::int64_t nowMs) const {
@@ -187,16 +193,12 @@ std::uint8_t BoardEmulator::WriteEeprom() {
         eepromMemoryValid_ = true;
         return 0;
     }
-    const std::string temporary = eepromFile_ + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const CommandWord w : words) {
-            out.put(static_cast<char>(w & 0xFF));
-            out.put(static_cast<char>(w >> 8));
-        }
-        if (!out.flush()) return frame::kStatusBoardError;
+    std::string bytes;
+    for (const CommandWord w : words) {
+        bytes.push_back(static_cast<char>(w & 0xFF));
+        bytes.push_back(static_cast<char>(w >> 8));
     }
-    return std::rename(temporary.c_str(), eepromFile_.c_str()) == 0 ? 0 : frame::kStatusBoardError;
+    return WriteFileDurably(eepromFile_, bytes, ".tmp") ? 0 : frame::kStatusBoardError;
 }
 
 std::uint8_t BoardEmulator::EraseEeprom() {

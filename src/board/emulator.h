@@ -36,6 +36,8 @@ class BoardEmulator {
     };
     // Takes received bytes; returns the requests they completed with their answers, in order.
     std::vector<Exchange> Receive(const std::uint8_t* data, std::size_t n);
+    // Bytes held back as the start of a request not yet complete: never more than one frame's worth.
+    std::size_t BufferedBytes() const;
     // Milliseconds until the running program's next word is due; -1 when no program runs.
     std::int64_t MsUntilNextWord(std::int64_t nowMs) const;
 

@@ -24,6 +24,11 @@ constexpr std::int64_t kDenseMs         = 1;
 constexpr int kDenseWakesBeforeBatching = 8; // a few words after a pause run on time
 constexpr std::int64_t kIdleWakeMs      = 1000;
 constexpr int kSplitGapMs               = 30; // between the two halves of a split reply
+// Replies waiting for their time (--delay) or for a peer that reads slowly. A board has no more room
+// than this either: beyond it, replies are dropped, so a flood cannot make the queue grow.
+constexpr std::size_t kMaxOutgoing = 256;
+// A reply the peer does not take within this many 10 ms waits is dropped.
+constexpr int kMaxWriteStalls = 100;
 const std::vector<std::uint8_t> kNoise{0x00, 0x77, 0x13, 0x55, 0xFF, 0x77, 0x01, 0x0A};
 
 } // namespace
@@ -70,6 +75,7 @@ void BoardServer::Stop() {
 }
 
 void BoardServer::Queue(std::vector<std::uint8_t> reply) {
+    if (outgoing_.size() + 3 > kMaxOutgoing) return; // room for noise and both halves of a split
     const BoardFaults faults    = emulator_.Faults();
     const Clock::time_point due = Clock::now() + std::chrono::milliseconds(faults.delayMs);
     if (faults.noise) outgoing_.push_back({due, kNoise, true});
@@ -92,7 +98,7 @@ void BoardServer::Queue(std::vector<std::uint8_t> reply) {
 void BoardServer::WriteAll(const std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
     int stalls       = 0;
-    while (done < bytes.size() && stalls < 100) {
+    while (done < bytes.size() && stalls < kMaxWriteStalls && !stopped_.load()) {
         const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
@@ -100,8 +106,9 @@ void BoardServer::WriteAll(const std::vector<std::uint8_t>& bytes) {
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) return;
         ++stalls;
-        pollfd p{master_, POLLOUT, 0};
-        ::poll(&p, 1, 10);
+        // The stop wakes this wait too: a peer that never reads must not hold the board up.
+        pollfd p[2] = {{master_, POLLOUT, 0}, {stopFd_, POLLIN, 0}};
+        ::poll(p, 2, 10);
     }
 }
 
@@ -140,7 +147,7 @@ void BoardServer::Run() {
             }
         }
         now = Clock::now();
-        while (!outgoing_.empty() && outgoing_.front().due <= now) {
+        while (!stopped_.load() && !outgoing_.empty() && outgoing_.front().due <= now) {
             Outgoing next = std::move(outgoing_.front());
             outgoing_.pop_front();
             if (!next.traced) trace_.Add(false, next.bytes);

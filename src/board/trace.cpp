@@ -30,6 +30,7 @@ void FrameTrace::Add(bool received, const std::vector<std::uint8_t>& bytes) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
             .count();
     std::lock_guard guard(lock_);
+    if (entries_.size() >= kRecentEntries) entries_.pop_front();
     entries_.push_back({ms, received, bytes});
     if (file_) {
         std::fprintf(file_, "%s\n", Format(entries_.back()).c_str());
@@ -39,7 +40,7 @@ void FrameTrace::Add(bool received, const std::vector<std::uint8_t>& bytes) {
 
 std::vector<TraceEntry> FrameTrace::Entries() const {
     std::lock_guard guard(lock_);
-    return entries_;
+    return {entries_.begin(), entries_.end()};
 }
 
 void FrameTrace::Clear() {

@@ -1,10 +1,13 @@
-// The frame trace of the board: time, direction and bytes of every frame, kept in memory and
-// optionally appended to a file as "<ms since start> RX|TX <hex bytes>". Thread-safe.
+// The frame trace of the board: time, direction and bytes of every frame, optionally appended to a
+// file as "<ms since start> RX|TX <hex bytes>" as it happens. Only the most recent frames stay in
+// memory, so a board that runs for days, or a peer that polls as fast as it can, costs no more memory
+// than one that just started. Thread-safe.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,11 +23,16 @@ struct TraceEntry {
 
 class FrameTrace {
   public:
+    // Recent frames kept in memory: over a minute of polling at the link's pace (a few kilobytes a
+    // frame at most), so a test that looks back at its own exchange still finds it.
+    static constexpr std::size_t kRecentEntries = 4096;
+
     FrameTrace();
     ~FrameTrace();
     bool AppendToFile(const std::string& path); // false when it cannot be opened
 
     void Add(bool received, const std::vector<std::uint8_t>& bytes);
+    // The most recent frames (at most kRecentEntries), oldest first.
     std::vector<TraceEntry> Entries() const;
     void Clear();
 
@@ -33,7 +41,7 @@ class FrameTrace {
   private:
     mutable std::mutex lock_;
     std::chrono::steady_clock::time_point start_;
-    std::vector<TraceEntry> entries_;
+    std::deque<TraceEntry> entries_;
     std::FILE* file_ = nullptr;
 };
 

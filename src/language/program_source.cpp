@@ -1,19 +1,48 @@
 #include "language/program_source.h"
 
-#include "language/program_lines.h"
 #include "platform/cp1251.h"
 
 namespace quorvel {
 
 ProgramSource ProgramSource::FromFileBytes(std::string_view bytes, bool utf8) {
-    ProgramSource source;
-    for (std::string& line : SplitProgramLines(bytes)) {
-        if (utf8)
-            source.AppendUtf8(line);
-        else
-            source.AppendCp1251(std::move(line));
+    ProgramFileLines lines(utf8);
+    lines.Add(bytes);
+    return lines.Finish();
+}
+
+// The same split as SplitProgramLines: at LF, one CR right before an LF dropped, a last line without
+// LF counts, a final LF adds none.
+void ProgramFileLines::Add(std::string_view bytes) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t lf = bytes.find('\n', start);
+        if (lf == std::string_view::npos) {
+            pending_.append(bytes.substr(start));
+            return;
+        }
+        std::string_view line = bytes.substr(start, lf - start);
+        if (!pending_.empty()) {
+            pending_.append(line);
+            line = pending_;
+        }
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        AppendLine(line);
+        pending_.clear();
+        start = lf + 1;
     }
-    return source;
+}
+
+ProgramSource ProgramFileLines::Finish() {
+    if (!pending_.empty()) AppendLine(pending_);
+    pending_.clear();
+    return std::move(source_);
+}
+
+void ProgramFileLines::AppendLine(std::string_view line) {
+    if (utf8_)
+        source_.AppendUtf8(line);
+    else
+        source_.AppendCp1251(std::string(line));
 }
 
 ProgramSource ProgramSource::FromEditorText(std::string_view utf8) {
@@ -21,7 +50,8 @@ ProgramSource ProgramSource::FromEditorText(std::string_view utf8) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t lf = utf8.find('\n', start);
-        source.AppendUtf8(utf8.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start));
+        source.AppendUtf8(
+            utf8.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start));
         if (lf == std::string_view::npos) break;
         start = lf + 1;
     }

@@ -11,6 +11,12 @@
 
 namespace quorvel {
 
+// The largest program file the tools and the window read. A program holds at most 1000 command words
+// (a command line is some 10 to 60 characters), so a whole program with its labels and comments stays
+// well below. Anything larger is not a program; the limit also bounds the lines the editor must lay
+// out when such a file is opened, which holds up the window and the link's polling meanwhile.
+inline constexpr std::size_t kMaxProgramFileBytes = 64 * 1024;
+
 class ProgramSource {
   public:
     // Bytes of a program file, CP1251 or UTF-8: split as SplitProgramLines splits them.
@@ -35,8 +41,26 @@ class ProgramSource {
     }
 
   private:
+    friend class ProgramFileLines;
     std::vector<std::string> bytes_;
     std::vector<bool> invalid_;
+};
+
+// A program file's bytes given piece by piece as they are read, split into the lines FromFileBytes
+// gives, so a file is never held whole beside its lines.
+class ProgramFileLines {
+  public:
+    explicit ProgramFileLines(bool utf8) : utf8_(utf8) {}
+    void Add(std::string_view bytes);
+    // The lines so far, the last one included even without its LF.
+    ProgramSource Finish();
+
+  private:
+    void AppendLine(std::string_view line);
+
+    bool utf8_;
+    std::string pending_; // the start of a line whose LF has not come yet
+    ProgramSource source_;
 };
 
 } // namespace quorvel

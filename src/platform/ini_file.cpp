@@ -5,12 +5,12 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "platform/cp1251.h"
+#include "platform/durable_file.h"
 
 namespace quorvel {
 namespace {
@@ -54,38 +54,39 @@ bool EntryOf(const std::string& line, std::string& key, std::string& value) {
 
 bool IniFile::Load(const std::string& path) {
     lines_.clear();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return errno == ENOENT;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines_.push_back(line);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return false;
+    Parse(text.str());
+    return true;
+}
+
+void IniFile::Parse(std::string_view text) {
+    lines_.clear();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t lf = text.find('\n', start);
+        std::string_view line =
+            text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines_.emplace_back(line);
+        if (lf == std::string_view::npos) break;
+        start = lf + 1;
     }
-    return !in.bad();
+}
+
+std::string IniFile::Text() const {
+    std::string text;
+    for (const std::string& line : lines_) text += line + "\r\n";
+    return text;
 }
 
 bool IniFile::Save(const std::string& path) const {
-    const std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        for (const std::string& line : lines_) out << line << "\r\n";
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    // The data reaches the disk before the name moves over, so a crash leaves the old or the new file.
-    if (FILE* f = std::fopen(temporary.c_str(), "rb")) {
-        ::fsync(fileno(f));
-        std::fclose(f);
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return WriteFileDurably(path, Text(), ".new");
 }
 
 long IniFile::FindKey(const std::string& section, const std::string& key) const {
@@ -174,7 +175,8 @@ void IniFile::WriteInteger(const std::string& section, const std::string& key, s
 
 bool SetReadOnly(const std::string& path, bool readOnly) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
+    // Only a file: a directory in its place keeps its mode.
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     mode_t mode = st.st_mode & 07777;
     mode        = readOnly ? static_cast<mode_t>(mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH))
                            : static_cast<mode_t>(mode | S_IWUSR);

@@ -2,23 +2,28 @@
 // ignored, an existing key replaced in place, a missing key added at the end of its section, a missing
 // section at the end of the file. The file's text is CP1251; the strings here are UTF-8.
 //
-// Saving writes the whole file to a temporary file beside it and renames that over the old one, so a
-// failure or a crash in the middle never leaves a truncated file. Between accesses the file is
+// Saving writes the whole file durably (see durable_file.h): through a symbolic link to the file it
+// names, and never a truncated file after a failure or a crash. Between accesses the file is
 // read-only.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvel {
 
 class IniFile {
   public:
-    // Reads the file; a missing file reads as empty. False when it exists but cannot be read.
+    // Reads the file; a missing file reads as empty. False when it exists but cannot be read (a
+    // directory, say).
     bool Load(const std::string& path);
     // Writes the file as described above. False on failure; the old file is then untouched.
     bool Save(const std::string& path) const;
+    // The file's bytes (CP1251, lines ending at LF, a CR before it dropped), and the text Save writes.
+    void Parse(std::string_view text);
+    std::string Text() const;
 
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& fallback) const;
@@ -36,7 +41,8 @@ class IniFile {
     std::vector<std::string> lines_; // CP1251 bytes, without line ends
 };
 
-// Marks a file read-only (true) or writable by its owner (false); false when that fails.
+// Marks a file read-only (true) or writable by its owner (false); false when that fails or when the
+// path names no regular file (a directory is left as it is).
 bool SetReadOnly(const std::string& path, bool readOnly);
 
 } // namespace quorvel

@@ -4,12 +4,25 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QSocketNotifier>
 
 namespace quorvel {
 namespace {
 
 int pipeFds[2] = {-1, -1};
+
+struct StopState {
+    std::function<void()> duringStartUp;
+    std::function<void()> onStop;
+    bool pending = false; // a signal came before onStop was known
+};
+
+StopState& State() {
+    static StopState state;
+    return state;
+}
 
 void OnSignal(int) {
     const char byte                  = 1;
@@ -18,14 +31,23 @@ void OnSignal(int) {
 
 } // namespace
 
-void InstallStopSignals(std::function<void()> onStop) {
+void InstallStopSignals(std::function<void()> duringStartUp) {
     if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    auto* notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read);
-    QObject::connect(notifier, &QSocketNotifier::activated, [stop = std::move(onStop)] {
+    State().duringStartUp = std::move(duringStartUp);
+    auto* notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char buffer[16];
         while (::read(pipeFds[0], buffer, sizeof buffer) > 0) {
         }
-        stop();
+        StopState& state = State();
+        if (state.onStop) {
+            state.onStop();
+            return;
+        }
+        // Start-up may be inside a nested loop (a box it shows): closing the window from here would
+        // run the closing order in the middle of its construction.
+        state.pending = true;
+        if (state.duringStartUp) state.duringStartUp();
     });
     struct sigaction action {};
     action.sa_handler = OnSignal;
@@ -33,6 +55,15 @@ void InstallStopSignals(std::function<void()> onStop) {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+}
+
+void SetStopAction(std::function<void()> onStop) {
+    StopState& state = State();
+    state.onStop     = std::move(onStop);
+    if (!state.pending) return;
+    state.pending = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { State().onStop(); }, Qt::QueuedConnection);
 }
 
 } // namespace quorvel

@@ -1,6 +1,9 @@
 #include "settings/settings.h"
 
+#include <sys/stat.h>
+
 #include <array>
+#include <cerrno>
 #include <fstream>
 
 #include "platform/ini_file.h"
@@ -32,10 +35,10 @@ void SetSettings(const INI_FILE_DATA& settings) {
 
 void LoadSettings(const std::string& programDirectory) {
     const std::string path = IniPath(programDirectory);
-    {
-        std::ifstream exists(path);
-        if (!exists) std::ofstream(path, std::ios::binary | std::ios::app);
-    }
+    // Only when nothing at all is there: a dangling link's file is made by the first save, and a
+    // directory is left alone.
+    if (struct stat st{}; ::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+        std::ofstream(path, std::ios::binary | std::ios::app);
     SetReadOnly(path, false);
     IniFile ini;
     ini.Load(path);

@@ -33,9 +33,11 @@ void SetSettings(const INI_FILE_DATA& settings);
 inline constexpr const char* kIniFileName = "Quorvel.ini";
 
 // programDirectory ends with its separator. A missing file is created empty (a directory that
-// cannot be written is not reported) and every field takes its default.
+// cannot be written is not reported) and every field takes its default. A symbolic link is read
+// through; a dangling one, or a directory in the file's place, reads as empty and nothing is created.
 void LoadSettings(const std::string& programDirectory);
 // False when the file cannot be written; the old file is then untouched. error: "Unable to write to %s".
+// Through a symbolic link the file it names is written (a dangling link's is created); the link stays.
 bool SaveSettings(const std::string& programDirectory, std::string* error = nullptr);
 
 // Colour index to RGB (0xRRGGBB); nothing for an index outside the table (the colour stays as it was).

@@ -1,5 +1,6 @@
 // The program entry: one running copy, raised priority, the windows, the message loop.
 #include <QApplication>
+#include <QPointer>
 #include <cstdio>
 #include <exception>
 
@@ -15,6 +16,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     using namespace quorvel;
     InstallQtTranslations();
+    // A signal while a start-up box is shown closes the box; the start-up then ends in order.
+    InstallStopSignals([] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            QMetaObject::invokeMethod(box, &QWidget::close, Qt::QueuedConnection);
+    });
 
     const SingleInstance instance(kAppTitle.toStdString());
     if (!instance.IsFirst()) {
@@ -29,7 +35,9 @@ int main(int argc, char** argv) {
     try {
         auto* form = new TMainForm(ProgramEnvironment{ExecutableDirectory()});
         form->setAttribute(Qt::WA_DeleteOnClose);
-        InstallStopSignals([form] { form->CloseFromSignal(); });
+        SetStopAction([form = QPointer<TMainForm>(form)] {
+            if (form) form->CloseFromSignal();
+        });
         form->show();
         QApplication::exec();
     } catch (const std::exception& error) {

@@ -455,7 +455,7 @@ void TMainForm::btParamClick() {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     // The port owner is being made or the port opened further up the stack: close once that is done.
-    if (linkStarting || portOpening) {
+    if (linkStarting || portOpening || offeringRecovery) {
         closeWanted = true;
         event->ignore();
         return;
@@ -481,6 +481,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::CloseFromSignal() {
     closingFromSignal = true;
+    // A question of the program may be open with nobody to answer it: close it first.
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
     close();
 }
 

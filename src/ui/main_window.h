@@ -213,7 +213,8 @@ class TMainForm : public QWidget, public LinkView {
     bool linkStarting      = false; // StartLink runs (it pumps messages during its waits)
     bool linkStarted       = false;
     bool portOpening       = false; // OpenPort runs
-    bool closeWanted       = false; // a close that came while one of the two ran
+    bool offeringRecovery  = false; // the recovery question is open
+    bool closeWanted       = false; // a close that came while one of these three ran
     bool programBusy       = false; // a check or an upload runs: F1, F5, F8 and F10 are not acted on
     struct {
         int key                 = 0;

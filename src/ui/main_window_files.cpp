@@ -14,6 +14,7 @@
 
 #include "language/compiled_command.h"
 #include "language/program_lines.h"
+#include "language/program_source.h"
 #include "platform/cp1251.h"
 #include "platform/main_thread.h"
 #include "ui/dialogs.h"
@@ -98,7 +99,15 @@ void TMainForm::btLoadFromFileClick() {
         AppDialogs().ErrorBox(QStringLiteral("Cannot open file %1").arg(openFileName));
         return;
     }
-    const QByteArray bytes = file.readAll();
+    // Anything larger is no program, and loading it would hold up the window and the link; the size
+    // is checked again on what was read, since a file may grow while it is read.
+    const auto limit       = static_cast<qint64>(kMaxProgramFileBytes);
+    const QByteArray bytes = file.size() > limit ? QByteArray() : file.read(limit + 1);
+    if (file.size() > limit || bytes.size() > limit) {
+        AppDialogs().ShowMessage(
+            QStringLiteral("Файл %1 больше %2 байт: это не программа Quorvel.").arg(openFileName).arg(limit));
+        return;
+    }
     QStringList lines;
     for (const std::string& line :
          SplitProgramLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))

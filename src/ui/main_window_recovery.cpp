@@ -49,7 +49,15 @@ void TMainForm::OfferRecovery() {
     file.close();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.endsWith('\n')) text.chop(1);
-    if (AppDialogs().AskYesNo(QStringLiteral("Восстановить несохранённую программу?"))) {
+    offeringRecovery   = true;
+    const bool restore = AppDialogs().AskYesNo(QStringLiteral("Восстановить несохранённую программу?"));
+    offeringRecovery   = false;
+    // Stopped while the question was open: nobody chose, so the file stays for the next start.
+    if (closeWanted) {
+        close();
+        return;
+    }
+    if (restore) {
         // The recovered text is new work: unsaved, without a file, its image not checked.
         edit->setPlainText(text);
         currentFile.clear();
