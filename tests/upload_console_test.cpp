@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 
 #include "platform/cp1251.h"
@@ -203,6 +204,21 @@ TEST_F(Console, DirectCommandsAndTheBoardFollows) {
     EXPECT_EQ(Enter("реле_1 = вкл"),
               (QStringList{">реле_1 = вкл", ">>выполняю...  ОШИБКА: плата не отвечает ! ", ">"}));
     EXPECT_EQ(form->Link().AwaitedReplyCode(), 0);
+}
+
+// A stop that comes while a command waits for the board closes the window once the command is done:
+// the port owner the waits rely on is not taken away under them.
+TEST_F(Console, AStopDuringACommandClosesAfterIt) {
+    board->emulator.SetFaults({.silent = true});
+    bool ownerDuringTheWait = false;
+    QTimer::singleShot(300, [&] {
+        form->CloseFromSignal();
+        ownerDuringTheWait = form->PortOwnerAlive();
+    });
+    EXPECT_EQ(Enter("порт_1 = вкл"), (QStringList{">порт_1 = вкл", ">>выполняю...  ОШИБКА: плата не отвечает ! ", ">"}));
+    EXPECT_TRUE(ownerDuringTheWait);
+    EXPECT_FALSE(form->PortOwnerAlive());
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(Console, ResetAndEeprom) {

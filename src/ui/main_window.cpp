@@ -141,13 +141,12 @@ void TMainForm::StartLink() {
     Tm->start();
     recoveryTimer->start();
     linkStarting = false;
+    linkStarted  = true;
     if (closeWanted) {
-        linkStarted = true;
-        close(); // a close asked for while the port was coming up
+        CloseIfWanted(); // a close asked for while the port was coming up
         return;
     }
     OfferRecovery();
-    linkStarted = true;
 }
 
 void TMainForm::OpenPort(const std::string& portName) {
@@ -157,7 +156,15 @@ void TMainForm::OpenPort(const std::string& portName) {
     link.OpenPort(portName);
     portOpening = !outer;
     UpdateBoardWindow();
-    if (outer && !linkStarting && closeWanted) close();
+    CloseIfWanted();
+}
+
+bool TMainForm::InPumpingHandler() const {
+    return linkStarting || portOpening || offeringRecovery || programBusy || consoleBusy;
+}
+
+void TMainForm::CloseIfWanted() {
+    if (closeWanted && !InPumpingHandler()) close();
 }
 
 void TMainForm::UpdateBoardWindow() {
@@ -454,8 +461,9 @@ void TMainForm::btParamClick() {
 // Closing.
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    // The port owner is being made or the port opened further up the stack: close once that is done.
-    if (linkStarting || portOpening || offeringRecovery) {
+    // A handler further up the stack pumps messages and still needs the port owner (making it, opening
+    // the port, a check, an upload, a console command, the recovery question): close once it is done.
+    if (InPumpingHandler()) {
         closeWanted = true;
         event->ignore();
         return;

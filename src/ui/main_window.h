@@ -160,6 +160,8 @@ class TMainForm : public QWidget, public LinkView {
     void ShutDownLink();
     void StartLink(); // the port owner, the first open, the first request, the keys and the timer
     void ScheduleStartLink();
+    bool InPumpingHandler() const; // one of the handlers that a close must wait for runs
+    void CloseIfWanted();          // the close that came while one of them ran
     void PlaceGroupOnScreen();
     void UpdateBoardWindow();
     void AcceptTextAsSaved(const QString& file); // after New (no file), Open, Save
@@ -214,7 +216,7 @@ class TMainForm : public QWidget, public LinkView {
     bool linkStarted       = false;
     bool portOpening       = false; // OpenPort runs
     bool offeringRecovery  = false; // the recovery question is open
-    bool closeWanted       = false; // a close that came while one of these three ran
+    bool closeWanted       = false; // a close that came while one of them ran
     bool programBusy       = false; // a check or an upload runs: F1, F5, F8 and F10 are not acted on
     struct {
         int key                 = 0;

@@ -86,6 +86,7 @@ void TMainForm::editConsolKeyPress() {
         ProcessMessages();
         editConsol->moveCursor(QTextCursor::End); // right after the final '>'
         consoleBusy = false;
+        CloseIfWanted();
         return;
     }
 
@@ -112,6 +113,7 @@ void TMainForm::editConsolKeyPress() {
     AddConsoleLine(QStringLiteral(">"));
     ProcessMessages();
     consoleBusy = false;
+    CloseIfWanted();
 }
 
 } // namespace quorvel

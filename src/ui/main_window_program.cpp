@@ -38,6 +38,7 @@ void TMainForm::btCheckClick() {
     // are still dropped (a held F5 would otherwise check again and again); typed text goes in as usual.
     ProcessMessages();
     programBusy = false;
+    CloseIfWanted();
 }
 
 void TMainForm::btSendClick() {
@@ -45,6 +46,7 @@ void TMainForm::btSendClick() {
     programBusy = true;
     SendProgram();
     programBusy = false;
+    CloseIfWanted();
 }
 
 void TMainForm::SendProgram() {

@@ -54,7 +54,7 @@ void TMainForm::OfferRecovery() {
     offeringRecovery   = false;
     // Stopped while the question was open: nobody chose, so the file stays for the next start.
     if (closeWanted) {
-        close();
+        CloseIfWanted();
         return;
     }
     if (restore) {
