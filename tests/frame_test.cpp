@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "link/frame.h"
+#include "link/status_signals.h"
 
 namespace quorvel {
 namespace {
@@ -73,6 +74,25 @@ TEST(BoardStatusTest, FieldsAndRefreshGate) {
         s.bytes[BoardStatus::kGateA] = g.gateA;
         s.bytes[BoardStatus::kGateB] = g.gateB;
         EXPECT_EQ(s.RefreshGate(), g.refresh) << int(g.gateA) << "," << int(g.gateB);
+    }
+}
+
+TEST(StatusSignals, ValuesByName) {
+    BoardStatus s;
+    s.bytes[BoardStatus::kStep] = 0x34;
+    s.bytes[BoardStatus::kStep + 1] = 0x12;
+    s.bytes[BoardStatus::kPort1 + 6] = 0xA5;
+    s.bytes[BoardStatus::kVarB] = 200;
+    s.bytes[BoardStatus::kSound] = 7;
+    const struct {
+        Signal signal;
+        std::string_view name;
+        unsigned value;
+    } rows[] = {{Signal::Step, "step", 0x1234}, {Signal::Port7, "port_7", 0xA5}, {Signal::Port1, "port_1", 0},
+                {Signal::VarB, "\xD0\x92", 200}, {Signal::Note, "note", 7}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(SignalOf(r.signal).name, r.name) << r.name;
+        EXPECT_EQ(SignalValue(s, r.signal), r.value) << r.name;
     }
 }
 
