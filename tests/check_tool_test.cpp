@@ -62,6 +62,8 @@ TEST_F(CheckTool, Invocations) {
     const std::string lines = File("lines.txt", "если кн_2==вкл тогда порт_1=01000000\r\n\r\n>пауза\nпауза");
     const std::string trailing = File("trailing.txt", "пауза\n");
     const std::string empty = File("empty.txt", "");
+    const std::string ignored = File("ignored.txt", "порт_1 = вклпривет\nпауза+++++++\nпорт_2.1 = 1 // заметка\n");
+    const std::string console = File("console.txt", ">звук = до!\n>порт_9\n");
 
     const struct {
         std::string arguments;
@@ -77,6 +79,10 @@ TEST_F(CheckTool, Invocations) {
         {"--lines " + lines,               0, "0 1 6302 2102 0\n7 0 0000 0000 0\n3 0 0000 0000 0\n0 0 0000 4201 0\n"},
         {"--console-lines " + lines,       0, "1 0 0000 0000 0\n1 0 0000 0000 0\n4 0 0000 0000 0\n1 0 0000 0000 0\n"},
         {"--lines " + trailing,            0, "0 0 0000 4201 0\n"},
+        {"--lines --consumed " + lines,    0, "0 1 6302 2102 0 36\n7 0 0000 0000 0 0\n3 0 0000 0000 0 0\n0 0 0000 4201 0 5\n"},
+        {"--consumed --lines " + ignored,  0, "0 0 0000 21FF 0 12\n0 0 0000 4105 0 10\n0 0 0000 1201 0 12\n"},
+        {"--console-lines --consumed " + console, 0, "0 0 0000 2901 0 10\n3 0 0000 0000 0 0\n"},
+        {"--consumed " + good,             2, ""},
         {"--lines " + empty,               0, ""},
         {"--lines --utf8 " + utf8,         0, "0 1 6302 2102 0\n0 0 0000 9105 0\n"},
         {"--utf8 --lines " + smiley,       2, ""},

@@ -1,4 +1,4 @@
-// quorvel-check [--lines | --console-lines] [--utf8] FILE
+// quorvel-check [--lines | --console-lines] [--consumed] [--utf8] FILE
 // The program check without the window. Its output is an interface for scripts: keep it exactly so.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,7 +27,9 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage  = 2;
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: quorvel-check [--lines | --console-lines] [--utf8] FILE   (FILE may be -)\n"
+    out << "usage: quorvel-check [--lines | --console-lines] [--consumed] [--utf8] FILE   (FILE may be -)\n"
+           "       --consumed adds a sixth column to --lines and --console-lines: the bytes of the CP1251\n"
+           "       line that the command was read from (0 when the line yields no command)\n"
            "       FILE holds at most "
         << quorvel::kMaxProgramFileBytes << " bytes; a larger one is no program and is refused\n";
 }
@@ -68,16 +70,18 @@ std::optional<quorvel::ProgramSource> ReadProgram(const std::string& path, bool 
     return lines.Finish();
 }
 
-int PrintCompiledLines(const quorvel::ProgramSource& source, Mode mode) {
+int PrintCompiledLines(const quorvel::ProgramSource& source, Mode mode, bool consumed) {
     for (const quorvel::SourceLine& line : source.Lines()) {
         quorvel::CompiledCommand c;
         if (mode == Mode::Lines)
             quorvel::CompileProgramLine(line.bytes, c);
         else
             quorvel::CompileConsoleLine(line.bytes, c);
-        std::printf("%d %u %04X %04X %u\n", static_cast<int>(c.error), static_cast<unsigned>(c.kind),
+        std::printf("%d %u %04X %04X %u", static_cast<int>(c.error), static_cast<unsigned>(c.kind),
                     static_cast<unsigned>(c.condition), static_cast<unsigned>(c.command),
                     static_cast<unsigned>(c.label));
+        if (consumed) std::printf(" %zu", c.error == quorvel::ceNone ? c.consumed : std::size_t{0});
+        std::printf("\n");
     }
     return kExitPassed;
 }
@@ -95,8 +99,9 @@ int RunCheck(const quorvel::ProgramSource& source) {
 } // namespace
 
 int Run(int argc, char** argv) {
-    Mode mode = Mode::Check;
-    bool utf8 = false;
+    Mode mode     = Mode::Check;
+    bool utf8     = false;
+    bool consumed = false;
     std::string path;
     bool modeGiven = false;
     for (int i = 1; i < argc; ++i) {
@@ -111,6 +116,8 @@ int Run(int argc, char** argv) {
             modeGiven = true;
         } else if (arg == "--utf8") {
             utf8 = true;
+        } else if (arg == "--consumed") {
+            consumed = true;
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
             return Usage();
         } else if (path.empty()) {
@@ -119,7 +126,7 @@ int Run(int argc, char** argv) {
             return Usage();
         }
     }
-    if (path.empty()) return Usage();
+    if (path.empty() || (consumed && mode == Mode::Check)) return Usage();
 
     std::string error;
     const std::optional<quorvel::ProgramSource> read = ReadProgram(path, utf8, error);
@@ -133,7 +140,7 @@ int Run(int argc, char** argv) {
         std::cerr << "quorvel-check: line " << invalid << ": character with no CP1251 form\n";
         return kExitUsage;
     }
-    return mode == Mode::Check ? RunCheck(source) : PrintCompiledLines(source, mode);
+    return mode == Mode::Check ? RunCheck(source) : PrintCompiledLines(source, mode, consumed);
 }
 
 int main(int argc, char** argv) {

@@ -30,9 +30,12 @@ struct CompiledCommand {
     CommandWord condition = 0;
     std::uint8_t label    = 0;
     // Index into the caller's line where the condition reader stopped; not reset by a compile call.
-    std::size_t rest   = 0;
-    std::uint8_t kind  = ckPlain;
-    CompileError error = ceNone;
+    std::size_t rest = 0;
+    // On success: index into the line just past the text the command was read from. What stands after
+    // it is never examined, so the editor can show it as text the board will not run.
+    std::size_t consumed = 0;
+    std::uint8_t kind    = ckPlain;
+    CompileError error   = ceNone;
 };
 
 // Longest line the compiler accepts, in characters (for a console line: after the '>').

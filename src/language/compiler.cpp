@@ -73,6 +73,7 @@ void ClearResult(CompiledCommand& result) {
     result.label     = 0;
     result.kind      = ckPlain;
     result.error     = ceNone;
+    result.consumed  = 0;
 }
 
 // если УСЛОВИЕ тогда КОМАНДА: the condition reader has left its word in command and its end in rest.
@@ -103,18 +104,26 @@ int ReadDigit(unsigned char character) {
     return character >= '0' && character <= '9' ? character - '0' : -1;
 }
 
-std::int16_t ReadNumber(Cursor at) {
-    if (at[0] == kBlank) at = at + 1;
+std::int16_t ReadNumber(Cursor at, std::size_t* length) {
+    std::size_t blank = 0;
+    if (at[0] == kBlank) {
+        at    = at + 1;
+        blank = 1;
+    }
     if (at[0] == kBlank) return -1;
-    const int d0 = ReadDigit(at[0]);
-    const int d1 = ReadDigit(at[1]);
-    const int d2 = ReadDigit(at[2]);
+    const int d0    = ReadDigit(at[0]);
+    const int d1    = ReadDigit(at[1]);
+    const int d2    = ReadDigit(at[2]);
+    const auto read = [&](int value, std::size_t digits) {
+        if (length) *length = blank + digits;
+        return static_cast<std::int16_t>(value);
+    };
     // A digit 1..9, one other character and a digit: not a number. After a 0 the same reads as 0.
     if (d0 >= 1 && d1 == -1 && d2 != -1) return -1;
     if (d0 == -1) return -1;
-    if (d1 == -1) return static_cast<std::int16_t>(d0);
-    if (d2 == -1) return static_cast<std::int16_t>(10 * d0 + d1);
-    return static_cast<std::int16_t>(100 * d0 + 10 * d1 + d2);
+    if (d1 == -1) return read(d0, 1);
+    if (d2 == -1) return read(10 * d0 + d1, 2);
+    return read(100 * d0 + 10 * d1 + d2, 3);
 }
 
 bool EqualsStep(Cursor at, std::size_t& index) {
@@ -141,15 +150,17 @@ std::uint8_t RestoreOperation(Cursor at) {
     return 0;
 }
 
-CompileError Succeed(CompiledCommand& result, CommandWord word) {
-    result.command = word;
-    result.error   = ceNone;
+CompileError Succeed(CompiledCommand& result, CommandWord word, Cursor end) {
+    result.command  = word;
+    result.error    = ceNone;
+    result.consumed = end.Position();
     return ceNone;
 }
 
 CompileError Fail(CompiledCommand& result, CompileError error) {
-    result.command = 0;
-    result.error   = error;
+    result.command  = 0;
+    result.error    = error;
+    result.consumed = 0;
     return error;
 }
 

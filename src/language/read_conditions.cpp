@@ -11,7 +11,7 @@ constexpr std::string_view kEqualsOperator = "==";
 
 CompileError SucceedAt(CompiledCommand& result, CommandWord word, Cursor end) {
     result.rest = end.Position();
-    return Succeed(result, word);
+    return Succeed(result, word, end);
 }
 
 struct VariableConditionWords {

@@ -32,16 +32,17 @@ CompileError ReadAllPortsCommand(Cursor at, CompiledCommand& result) {
     std::size_t i = kw::kPort.size();
     if (!EqualsStep(at, i)) return Fail(result, ceCommand);
     const Cursor operand = at + i;
-    switch (ReadOnOff(operand)) {
+    std::size_t length   = 0;
+    switch (ReadOnOff(operand, &length)) {
     case OnOff::On:
-        return Succeed(result, EncodeWord(op::kAllPorts, 0xFF));
+        return Succeed(result, EncodeWord(op::kAllPorts, 0xFF), operand + length);
     case OnOff::Off:
-        return Succeed(result, EncodeWord(op::kAllPorts, 0x00));
+        return Succeed(result, EncodeWord(op::kAllPorts, 0x00), operand + length);
     case OnOff::Neither:
         break;
     }
     if (const auto restore = RestoreOperation(operand))
-        return Succeed(result, EncodeWord(restore, object::kAllPorts));
+        return Succeed(result, EncodeWord(restore, object::kAllPorts), operand + kw::kSave1.size());
     // Any other operand is refused: accepting it would turn a typo into "all ports = some byte".
     return Fail(result, ceParameter);
 }
@@ -54,12 +55,13 @@ CompileError ReadPortBitCommand(Cursor at, CompiledCommand& result) {
     std::size_t i = kBitAt + 1;
     if (!EqualsStep(at, i)) return Fail(result, ceCommand);
     const Cursor value = at + i;
-    OnOff state        = ReadOnOff(value);
+    std::size_t length = 1; // of a digit
+    OnOff state        = ReadOnOff(value, &length);
     if (state == OnOff::Neither && value[0] == '1') state = OnOff::On;
     if (state == OnOff::Neither && value[0] == '0') state = OnOff::Off;
     if (state == OnOff::Neither) return Fail(result, ceParameter);
     const auto high = static_cast<std::uint8_t>(op::kPortBitBase + port);
-    return Succeed(result, EncodeWord(high, BitMask(bit, state == OnOff::On)));
+    return Succeed(result, EncodeWord(high, BitMask(bit, state == OnOff::On)), value + length);
 }
 
 // порт_х = вкл | выкл | А | В | сохр_1 | сохр_2 | eight digits        (x 1..7)
@@ -68,27 +70,29 @@ CompileError ReadPortCommand(Cursor at, CompiledCommand& result) {
     if (port == 0 || at[kDotAt] == '.') return Fail(result, ceCommand);
     std::size_t i = kNumberAt + 1;
     if (!EqualsStep(at, i)) return Fail(result, ceCommand);
-    Cursor operand  = at + i;
-    const auto x    = static_cast<std::uint8_t>(port);
-    const auto load = static_cast<std::uint8_t>(op::kPortLoadBase + port);
-    switch (ReadOnOff(operand)) {
+    Cursor operand     = at + i;
+    const auto x       = static_cast<std::uint8_t>(port);
+    const auto load    = static_cast<std::uint8_t>(op::kPortLoadBase + port);
+    std::size_t length = 0;
+    switch (ReadOnOff(operand, &length)) {
     case OnOff::On:
-        return Succeed(result, EncodeWord(load, 0xFF));
+        return Succeed(result, EncodeWord(load, 0xFF), operand + length);
     case OnOff::Off:
-        return Succeed(result, EncodeWord(load, 0x00));
+        return Succeed(result, EncodeWord(load, 0x00), operand + length);
     case OnOff::Neither:
         break;
     }
     // The variables are told by their first byte alone, so "Вкл" reads as В.
-    if (operand[0] == kw::kVarA) return Succeed(result, EncodeWord(op::kPortFromA, x));
-    if (operand[0] == kw::kVarB) return Succeed(result, EncodeWord(op::kPortFromB, x));
-    if (const auto restore = RestoreOperation(operand)) return Succeed(result, EncodeWord(restore, x));
+    if (operand[0] == kw::kVarA) return Succeed(result, EncodeWord(op::kPortFromA, x), operand + 1);
+    if (operand[0] == kw::kVarB) return Succeed(result, EncodeWord(op::kPortFromB, x), operand + 1);
+    if (const auto restore = RestoreOperation(operand))
+        return Succeed(result, EncodeWord(restore, x), operand + kw::kSave1.size());
     // Up to two further blanks may stand before the digits.
     for (int skipped = 0; skipped < 2 && operand[0] == kBlank; ++skipped) operand = operand + 1;
     if (operand[0] != '0' && operand[0] != '1') return Fail(result, ceParameter);
     const int bits = ReadEightBits(operand);
     if (bits < 0) return Fail(result, ceParameter);
-    return Succeed(result, EncodeWord(load, static_cast<std::uint8_t>(bits)));
+    return Succeed(result, EncodeWord(load, static_cast<std::uint8_t>(bits)), operand + 8);
 }
 
 } // namespace quorvel

@@ -13,9 +13,10 @@ static_assert(kw::kKey_.size() == kNumberAt);
 CompileError ReadSwitchValue(Cursor at, CompiledCommand& result, std::uint8_t operation, int number) {
     std::size_t i = kNumberAt + 1;
     if (!EqualsStep(at, i)) return Fail(result, ceCommand);
-    const OnOff state = ReadOnOff(at + i);
+    std::size_t length = 0;
+    const OnOff state  = ReadOnOff(at + i, &length);
     if (state == OnOff::Neither) return Fail(result, ceCommand);
-    return Succeed(result, EncodeWord(operation, BitMask(number, state == OnOff::On)));
+    return Succeed(result, EncodeWord(operation, BitMask(number, state == OnOff::On)), at + (i + length));
 }
 
 // реле = сохр_х / ключ = сохр_х: the character right after the keyword is not examined.
@@ -26,8 +27,9 @@ CompileError ReadRestoreAll(Cursor at, CompiledCommand& result, std::uint8_t tar
     if (at[i] != '=') return Fail(result, ceCommand);
     ++i;
     for (int skipped = 0; skipped < 2 && at[i] == kBlank; ++skipped) ++i;
-    if ((at + i).StartsWith(kw::kSave1)) return Succeed(result, EncodeWord(op::kRestore1, target));
-    if ((at + i).StartsWith(kw::kSave2)) return Succeed(result, EncodeWord(op::kRestore2, target));
+    const Cursor end = at + (i + kw::kSave1.size());
+    if ((at + i).StartsWith(kw::kSave1)) return Succeed(result, EncodeWord(op::kRestore1, target), end);
+    if ((at + i).StartsWith(kw::kSave2)) return Succeed(result, EncodeWord(op::kRestore2, target), end);
     return Fail(result, ceCommand);
 }
 

@@ -14,26 +14,34 @@ CompileError ReadSaveCommand(Cursor at, CompiledCommand& result) {
     if (!EqualsStep(at, i)) return Fail(result, ceCommand);
     const Cursor source = at + i;
 
-    std::uint8_t code = 0;
+    std::uint8_t code  = 0;
+    std::size_t length = 0;
     if (source.StartsWith(kw::kPort_)) {
         // Only ports that exist can be saved, the same порт_1..порт_7 that can be restored.
-        const std::int16_t n = ReadNumber(source + kw::kPort_.size());
+        std::size_t digits   = 0;
+        const std::int16_t n = ReadNumber(source + kw::kPort_.size(), &digits);
         if (n < 1 || n > 7) return Fail(result, ceParameter);
-        code = static_cast<std::uint8_t>(n);
+        code   = static_cast<std::uint8_t>(n);
+        length = kw::kPort_.size() + digits;
     } else if (source.StartsWith(kw::kPort)) {
-        code = object::kAllPorts;
+        code   = object::kAllPorts;
+        length = kw::kPort.size();
     } else if (source.StartsWith(kw::kRelay) && source[kw::kRelay.size()] != '_') {
-        code = object::kRelays;
+        code   = object::kRelays;
+        length = kw::kRelay.size();
     } else if (source.StartsWith(kw::kKey) && source[kw::kKey.size()] != '_') {
-        code = object::kKeys;
+        code   = object::kKeys;
+        length = kw::kKey.size();
     } else if (source[0] == kw::kVarA) {
-        code = object::kVarA;
+        code   = object::kVarA;
+        length = 1;
     } else if (source[0] == kw::kVarB) {
-        code = object::kVarB;
+        code   = object::kVarB;
+        length = 1;
     } else {
         return Fail(result, ceParameter);
     }
-    return Succeed(result, EncodeWord(operation, code));
+    return Succeed(result, EncodeWord(operation, code), source + length);
 }
 
 } // namespace quorvel

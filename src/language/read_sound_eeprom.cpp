@@ -22,7 +22,9 @@ constexpr std::array kNotes{
     NoteName{"\xEB\xFF", "\xCB\xFF", "\xCB\xDF", 6, 2},             // ля
     NoteName{"\xF1\xE8", "\xD1\xE8", "\xD1\xC8", 7, 2},             // си
 };
-constexpr std::uint8_t kOctave = 7;
+constexpr std::uint8_t kOctave       = 7;
+constexpr unsigned char kSoftSign    = 0xFC; // ь
+constexpr unsigned char kSoftSignCap = 0xDC; // Ь
 
 } // namespace
 
@@ -32,14 +34,20 @@ CompileError ReadSoundCommand(Cursor at, CompiledCommand& result) {
     if (!EqualsStep(at, i)) return Fail(result, ceCommand);
     const Cursor operand = at + i;
     if (operand.StartsWith(kw::kOff) || operand.StartsWith(kw::kOffCap))
-        return Succeed(result, EncodeWord(op::kSound, 0));
+        return Succeed(result, EncodeWord(op::kSound, 0), operand + kw::kOff.size());
     for (const NoteName& note : kNotes) {
         if (!operand.StartsWith(note.small) && !operand.StartsWith(note.capitalised) &&
             !operand.StartsWith(note.capital))
             continue;
         const bool higher = operand[note.plusIndex] == '+';
+        // соль's soft sign is not compared, but it belongs to the note as written.
+        std::size_t length = note.small.size();
+        if (note.plusIndex > length && (operand[length] == kSoftSign || operand[length] == kSoftSignCap))
+            length = note.plusIndex;
+        if (higher) length = note.plusIndex + 1;
         return Succeed(result,
-                       EncodeWord(op::kSound, static_cast<std::uint8_t>(note.code + (higher ? kOctave : 0))));
+                       EncodeWord(op::kSound, static_cast<std::uint8_t>(note.code + (higher ? kOctave : 0))),
+                       operand + length);
     }
     return Fail(result, ceParameter);
 }
@@ -50,14 +58,18 @@ CompileError ReadEepromCommand(Cursor at, CompiledCommand& result) {
     if (!EqualsStep(at, i)) return Fail(result, ceCommand);
     const Cursor operand = at + i;
     CommandWord word     = 0;
-    if (operand.StartsWith(kw::kWrite))
-        word = op::kEepromWrite;
-    else if (operand.StartsWith(kw::kErase))
-        word = op::kEepromErase;
-    else
+    std::size_t length   = 0;
+    if (operand.StartsWith(kw::kWrite)) {
+        word   = op::kEepromWrite;
+        length = kw::kWrite.size();
+    } else if (operand.StartsWith(kw::kErase)) {
+        word   = op::kEepromErase;
+        length = kw::kErase.size();
+    } else {
         return Fail(result, ceCommand);
+    }
     result.kind = ckService;
-    return Succeed(result, word);
+    return Succeed(result, word, operand + length);
 }
 
 } // namespace quorvel

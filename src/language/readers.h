@@ -18,7 +18,9 @@ using Reader = CompileError (*)(Cursor at, CompiledCommand& result);
 inline constexpr unsigned char kBlank = ' ';
 inline constexpr unsigned char kTab   = '\t';
 
-std::int16_t ReadNumber(Cursor at);
+// A number of up to three digits after one optional blank; -1 when there is none. length: the
+// characters read, blank included.
+std::int16_t ReadNumber(Cursor at, std::size_t* length = nullptr);
 
 // Dispatchers: set error to 3 (program) or 4 (console), then run the reader the table chooses.
 CompileError DispatchProgramKeyword(Cursor start, CompiledCommand& result);
@@ -34,7 +36,8 @@ OnOff ReadOnOff(Cursor at, std::size_t* length = nullptr);
 // The restore operation named by "сохр_1" / "сохр_2" at the cursor; 0 when neither stands there.
 std::uint8_t RestoreOperation(Cursor at);
 
-CompileError Succeed(CompiledCommand& result, CommandWord word);
+// end: the cursor just past the last character the command was read from.
+CompileError Succeed(CompiledCommand& result, CommandWord word, Cursor end);
 CompileError Fail(CompiledCommand& result, CompileError error);
 
 // Output objects.

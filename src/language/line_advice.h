@@ -1,0 +1,41 @@
+// What the editor shows about a program line while it is being typed: the colours of its words, and
+// advice about it. Advice only: the program check decides whether a program loads. Lines are CP1251
+// bytes, so an index is a character of the editor's line as well.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "language/compiled_command.h"
+
+namespace quorvel {
+
+inline constexpr std::size_t kNoPosition = static_cast<std::size_t>(-1);
+
+struct LineAdvice {
+    // A line that does not compile; its error marks the line from its first character that is not
+    // indentation. ceNone for a line that compiles or that holds no command.
+    CompileError error    = ceNone;
+    std::size_t errorFrom = 0;
+    // A command complete before its line ends: the board never sees what follows it. A trailing
+    // remark (blanks, then "//") is the written way to annotate a command and is no such text.
+    std::size_t ignoredFrom = kNoPosition;
+    std::size_t remarkFrom  = kNoPosition;
+};
+
+LineAdvice AdviseProgramLine(std::string_view line);
+
+enum class WordClass : std::uint8_t { Keyword, Value, Label, Comment };
+
+struct WordSpan {
+    std::size_t from;
+    std::size_t length;
+    WordClass wordClass;
+};
+
+// The coloured words of one program line, in order; what no span covers keeps the text's colour.
+std::vector<WordSpan> ClassifyProgramLine(std::string_view line);
+
+} // namespace quorvel
