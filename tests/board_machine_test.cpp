@@ -111,7 +111,7 @@ TEST(BoardMachineTest, StopStartBackAndAPauseOfOneSecond) {
     m.LoadProgram(Compile({"порт_1 = вкл", "пауза", "порт_2 = вкл", "пауза", "порт_3 = вкл"}));
     m.Start(0);
     m.Advance(500);
-    EXPECT_EQ(m.State().step, 2);
+    EXPECT_EQ(m.State().step, 1); // on the pause while it lasts
     m.Stop();
     m.Advance(5000);
     EXPECT_EQ(m.State().ports[1], 0); // halted where it was
@@ -155,7 +155,7 @@ TEST(BoardEmulatorTest, UploadStartStatusAndEepromFile) {
         ASSERT_EQ(status.size(), 8u + 24 + 2);
         EXPECT_EQ(status[8 + BoardStatus::kPort1 + 6], 0x80);
         EXPECT_EQ(status[8 + BoardStatus::kRunState], BoardStatus::kRunning);
-        EXPECT_EQ(status[8 + BoardStatus::kStep], 2); // the pause taken, the next word waits
+        EXPECT_EQ(status[8 + BoardStatus::kStep], 1); // on the pause while it lasts
         EXPECT_EQ(send(board, request(rqEepromWrite))[6], 0);
     }
     {

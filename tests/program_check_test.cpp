@@ -34,21 +34,23 @@ TEST(ProgramCheck, MessagesAndColours) {
         std::vector<std::string> lines;
         const char* message;
         MessageColour colour;
+        std::size_t line = 0; // the line the window marks
     } cases[] = {
         {{"// только комментарии", "", "//"},                           "  >>> без ошибок", kGreen},
-        {{"порт_1 = вкл", "", "", "", "порт_9 = вкл"},                   "[стр.  5] ОШИБКА: команда", kRed},
-        {{"", "", "", "", "", "", "", "", "", "", "", "А=300"},         "[стр. 12] ОШИБКА: параметр команды", kRed},
-        {{"/ x"},                                                       "[стр.  1] ОШИБКА: начало строки", kRed},
-        {{std::string(128, 'x')},                                       "[стр.  1] ОШИБКА: длина строки", kRed},
-        {{"", "", "", "метка_2:", "", "", "", "", "метка_2:"},           "ОШИБКА: [стр.  9]  метка_2 уже есть !", kRed},
-        {{"переход метка_7"},                                           "ОШИБКА: неверная метка [ 7 ] !", kRed},
-        {{"порт_1 = вкл", "// ключ — €", "А = 1 ☺"},                     "[стр.  3] ОШИБКА: недопустимый символ", kRed},
-        {{"// комментарий ☺", "порт_9 = вкл"},                           "[стр.  1] ОШИБКА: недопустимый символ", kRed},
+        {{"порт_1 = вкл", "", "", "", "порт_9 = вкл"},                   "[стр.  5] ОШИБКА: команда", kRed, 5},
+        {{"", "", "", "", "", "", "", "", "", "", "", "А=300"},         "[стр. 12] ОШИБКА: параметр команды", kRed, 12},
+        {{"/ x"},                                                       "[стр.  1] ОШИБКА: начало строки", kRed, 1},
+        {{std::string(128, 'x')},                                       "[стр.  1] ОШИБКА: длина строки", kRed, 1},
+        {{"", "", "", "метка_2:", "", "", "", "", "метка_2:"},           "ОШИБКА: [стр.  9]  метка_2 уже есть !", kRed, 9},
+        {{"пауза", "", "переход метка_7"},                              "ОШИБКА: неверная метка [ 7 ] !", kRed, 3},
+        {{"порт_1 = вкл", "// ключ — €", "А = 1 ☺"},                     "[стр.  3] ОШИБКА: недопустимый символ", kRed, 3},
+        {{"// комментарий ☺", "порт_9 = вкл"},                           "[стр.  1] ОШИБКА: недопустимый символ", kRed, 1},
     };
     for (const auto& c : cases) {
         const Checked r = Check(c.lines);
         EXPECT_EQ(r.message.text, c.message) << "first line: " << c.lines.front();
         EXPECT_EQ(r.message.colour, c.colour) << "first line: " << c.lines.front();
+        EXPECT_EQ(r.message.line, c.line) << "first line: " << c.lines.front();
         if (c.colour == kRed) {
             EXPECT_EQ(r.program->imageWordCount, 0);
         }
@@ -64,6 +66,9 @@ TEST(ProgramCheck, LabelsResolveToWordIndexes) {
                "метка_4:"});
     EXPECT_EQ(r.message.text, "  >>> без ошибок");
     EXPECT_EQ(r.Words(), (std::vector<CommandWord>{0xE003, 0x6301, 0x9301, 0xB100, 0xE005}));
+    // Each word knows its line: both words of the conditional line name line 2.
+    const std::vector<std::uint16_t> lines(r.program->wordLine.begin(), r.program->wordLine.begin() + 5);
+    EXPECT_EQ(lines, (std::vector<std::uint16_t>{1, 2, 2, 4, 5}));
     EXPECT_EQ(r.program->labelTable[3], 3);
     EXPECT_EQ(r.program->labelTable[4], 5);
     EXPECT_EQ(r.program->labelTable[1], LabelUndefined);

@@ -256,6 +256,7 @@ void BoardMachine::BackToInitialState() {
     state                      = BoardState{};
     state.buttons              = buttons;
     lastJumpFrom               = -1;
+    pausing                    = false;
 }
 
 void BoardMachine::LoadProgram(std::vector<CommandWord> words) {
@@ -286,6 +287,10 @@ void BoardMachine::Advance(std::int64_t nowMs) {
 }
 
 std::int64_t BoardMachine::RunWord() {
+    if (pausing) {
+        pausing = false;
+        ++state.step;
+    }
     if (state.step >= program.size()) {
         state.runState = BoardStatus::kStopped; // the end of the program
         return kWordMs;
@@ -303,7 +308,7 @@ std::int64_t BoardMachine::RunWord() {
         return kWordMs;
     }
     if (high == op::kPauseSecond || high == op::kPauseTenths) {
-        ++state.step;
+        pausing = true;
         return high == op::kPauseSecond ? kPauseSecondMs : kPauseTenthMs * Low(word);
     }
     if (IsCondition(high)) {

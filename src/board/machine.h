@@ -67,6 +67,8 @@ class BoardMachine {
     std::vector<CommandWord> program;
     std::int64_t nextWordMs = 0;
     int lastJumpFrom        = -1; // index of the last executed jump; -1 before any
+    // The step stays on a pause word while the pause lasts, so the status shows the pause as running.
+    bool pausing = false;
 };
 
 } // namespace quorvel

@@ -14,8 +14,8 @@ std::string LinePrefix(std::size_t lineNumber) {
     return buffer;
 }
 
-CheckMessage Refused(std::string text) {
-    return {std::move(text), MessageColour::clRed};
+CheckMessage Refused(std::string text, std::size_t line) {
+    return {std::move(text), MessageColour::clRed, line};
 }
 
 } // namespace
@@ -23,21 +23,27 @@ CheckMessage Refused(std::string text) {
 CheckMessage CheckProgram(std::span<const SourceLine> lines, CheckedProgram& program) {
     program.labelTable.fill(LabelUndefined);
     program.programImage.fill(0);
+    program.wordLine.fill(0);
     program.imageWordCount = 0;
 
-    std::size_t count = 0;
-    auto append       = [&](CommandWord word) { program.programImage[count++] = word; };
+    std::size_t count      = 0;
+    std::size_t lineNumber = 0;
+    auto append            = [&](CommandWord word) {
+        program.wordLine[count]       = static_cast<std::uint16_t>(lineNumber);
+        program.programImage[count++] = word;
+    };
     char buffer[128];
 
     for (std::size_t index = 0; index < lines.size(); ++index) {
-        const std::size_t lineNumber = index + 1;
+        lineNumber = index + 1;
         if (lines[index].hasInvalidCharacter)
-            return Refused(LinePrefix(lineNumber) + std::string(kInvalidCharacterText));
+            return Refused(LinePrefix(lineNumber) + std::string(kInvalidCharacterText), lineNumber);
 
         CompiledCommand compiled;
         CompileProgramLine(lines[index].bytes, compiled);
         if (compiled.error != ceNone && compiled.error != ceNoCommand)
-            return Refused(LinePrefix(lineNumber) + std::string(ProgramErrorText(compiled.error)));
+            return Refused(LinePrefix(lineNumber) + std::string(ProgramErrorText(compiled.error)),
+                           lineNumber);
         if (compiled.error == ceNone && compiled.kind == ckConditional && compiled.condition != 0)
             append(compiled.condition);
         if (compiled.error == ceNone && compiled.command != 0) append(compiled.command);
@@ -45,11 +51,11 @@ CheckMessage CheckProgram(std::span<const SourceLine> lines, CheckedProgram& pro
             if (program.labelTable[compiled.label] != LabelUndefined) {
                 std::snprintf(buffer, sizeof buffer, "ОШИБКА: [стр.%3zu]  метка_%u уже есть !", lineNumber,
                               static_cast<unsigned>(compiled.label));
-                return Refused(buffer);
+                return Refused(buffer, lineNumber);
             }
             program.labelTable[compiled.label] = static_cast<std::uint16_t>(count);
         }
-        if (count > kMaxProgramWords) return Refused("ОШИБКА: текст программы > 1000 команд !");
+        if (count > kMaxProgramWords) return Refused("ОШИБКА: текст программы > 1000 команд !", 0);
     }
 
     for (std::size_t i = 0; i < count; ++i) {
@@ -58,7 +64,7 @@ CheckMessage CheckProgram(std::span<const SourceLine> lines, CheckedProgram& pro
         const unsigned label = word & op::kJumpLabelMask;
         if (program.labelTable[label] == LabelUndefined) {
             std::snprintf(buffer, sizeof buffer, "ОШИБКА: неверная метка [ %u ] !", label);
-            return Refused(buffer);
+            return Refused(buffer, program.wordLine[i]); // the jump's line
         }
         word = static_cast<CommandWord>(op::kJumpTag | (program.labelTable[label] & op::kJumpTargetMask));
     }

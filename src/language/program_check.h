@@ -23,6 +23,8 @@ struct CheckedProgram {
     ProgramImage programImage{};
     std::array<std::uint16_t, kLabelTableSize> labelTable{};
     std::uint16_t imageWordCount = 0; // 0 = no program has passed the check
+    // The source line (1-based) of every word of the image, so that a step of the board names a line.
+    std::array<std::uint16_t, kImageCapacity> wordLine{};
 };
 
 // One line of the program: its CP1251 bytes, and whether the text it came from held a character
@@ -37,6 +39,7 @@ enum class MessageColour { clBlack, clRed, clBlue, clGreen };
 struct CheckMessage {
     std::string text; // UTF-8
     MessageColour colour = MessageColour::clBlack;
+    std::size_t line     = 0; // 1-based: the line a refusal is about; 0 when it is about no one line
 };
 
 inline constexpr std::string_view kCheckStartedText = "  проверка программы...";
