@@ -69,7 +69,7 @@ TEST_F(SettingsStore, FirstRunCreatesAnEmptyFileThenFirstSaveWritesAllKeysInOrde
 
     ASSERT_TRUE(SaveSettings(Dir()));
     EXPECT_TRUE(ReadOnly());
-    EXPECT_EQ(Read(), "[EDIT]\r\nBG_COLOR=0\r\nTXT_COLOR=4\r\nTXT_SIZE=0\r\nTXT_FONT=0\r\nVAL1=0\r\nVAL2=0\r\n"
+    EXPECT_EQ(Read(), "[EDIT]\r\nBG_COLOR=0\r\nTXT_COLOR=4\r\nTXT_SIZE=0\r\nTXT_FONT=0\r\nVAL1=0\r\nVAL2=0\r\nHIGHLIGHT=1\r\n"
                       "[PCB]\r\nPCB_NAME=QUORVEL\r\nPCB_VER=1\r\nSOFT_VER=1\r\n"
                       "[LINK]\r\nPORT_NAME=COM1\r\nPORT_SPEED=57600\r\n");
 }
@@ -89,6 +89,7 @@ TEST_F(SettingsStore, ReadingIntegersAndCarriedValues) {
     EXPECT_EQ(s.val2, -1);
     EXPECT_EQ(s.pcbVer, 1);    // out of range: the default
     EXPECT_EQ(s.softVer, 1);   // missing: the default
+    EXPECT_EQ(s.highlight, 1); // a file from before the key: highlighting on
     // The file was CP1251; the record holds UTF-8.
     EXPECT_EQ(s.pcbName, "\xD0\x9F\xD0\xBB\xD0\xB0\xD1\x82\xD0\xB0 \xD0\xBA\xD0\xBB\xD0\xB0\xD1\x81\xD1\x81\xD0\xB0 3");
 
@@ -97,6 +98,7 @@ TEST_F(SettingsStore, ReadingIntegersAndCarriedValues) {
     // Existing keys replaced in place, the missing key added at the end of its section, names kept.
     EXPECT_NE(text.find("[link]\r\nPORT_NAME=/dev/ttyUSB0\r\nPORT_SPEED=115200\r\n[Edit]"), std::string::npos) << text;
     EXPECT_NE(text.find("PCB_VER=1\r\nSOFT_VER=1\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("VAL2=-1\r\nHIGHLIGHT=1\r\n[PCB]"), std::string::npos) << text;
     EXPECT_NE(text.find("PCB_NAME=\xCF\xEB\xE0\xF2\xE0 \xEA\xEB\xE0\xF1\xF1\xE0 3"), std::string::npos);
     EXPECT_EQ(text.rfind("; hand-edited", 0), 0u);
 }

@@ -55,6 +55,8 @@ void LoadSettings(const std::string& programDirectory) {
     s.txtFont              = Low16(ini.ReadInteger("EDIT", "TXT_FONT", d.txtFont));
     s.val1                 = Low16(ini.ReadInteger("EDIT", "VAL1", d.val1));
     s.val2                 = Low16(ini.ReadInteger("EDIT", "VAL2", d.val2));
+    // A file from before the key existed reads as highlighting on.
+    s.highlight = Low16(ini.ReadInteger("EDIT", "HIGHLIGHT", d.highlight));
     SetReadOnly(path, true);
 }
 
@@ -69,6 +71,7 @@ bool SaveSettings(const std::string& programDirectory, std::string* error) {
     ini.WriteInteger("EDIT", "TXT_FONT", s.txtFont);
     ini.WriteInteger("EDIT", "VAL1", s.val1);
     ini.WriteInteger("EDIT", "VAL2", s.val2);
+    ini.WriteInteger("EDIT", "HIGHLIGHT", s.highlight);
     ok = ini.WriteString("PCB", "PCB_NAME", s.pcbName) && ok;
     ini.WriteInteger("PCB", "PCB_VER", s.pcbVer);
     ini.WriteInteger("PCB", "SOFT_VER", s.softVer);

@@ -8,21 +8,22 @@
 namespace quorvel {
 
 struct INI_FILE_DATA {
-    std::string pcbName;       // [PCB] PCB_NAME, carried only
-    std::string portSpeed;     // [LINK] PORT_SPEED, carried only: the port always runs at 57600
-    std::string portName;      // [LINK] PORT_NAME
-    std::int16_t pcbVer   = 0; // [PCB] PCB_VER, carried only
-    std::int16_t softVer  = 0; // [PCB] SOFT_VER, carried only
-    std::int16_t bgColor  = 0; // [EDIT] BG_COLOR: editor background index
-    std::int16_t txtColor = 0; // [EDIT] TXT_COLOR: editor text index
-    std::int16_t txtSize  = 0; // [EDIT] TXT_SIZE, carried only
-    std::int16_t txtFont  = 0; // [EDIT] TXT_FONT, carried only
-    std::int16_t val1     = 0; // [EDIT] VAL1, carried only
-    std::int16_t val2     = 0; // [EDIT] VAL2, carried only
+    std::string pcbName;        // [PCB] PCB_NAME, carried only
+    std::string portSpeed;      // [LINK] PORT_SPEED, carried only: the port always runs at 57600
+    std::string portName;       // [LINK] PORT_NAME
+    std::int16_t pcbVer    = 0; // [PCB] PCB_VER, carried only
+    std::int16_t softVer   = 0; // [PCB] SOFT_VER, carried only
+    std::int16_t bgColor   = 0; // [EDIT] BG_COLOR: editor background index
+    std::int16_t txtColor  = 0; // [EDIT] TXT_COLOR: editor text index
+    std::int16_t txtSize   = 0; // [EDIT] TXT_SIZE, carried only
+    std::int16_t txtFont   = 0; // [EDIT] TXT_FONT, carried only
+    std::int16_t val1      = 0; // [EDIT] VAL1, carried only
+    std::int16_t val2      = 0; // [EDIT] VAL2, carried only
+    std::int16_t highlight = 1; // [EDIT] HIGHLIGHT: 0 turns the editor's word colours off
 };
 
 // What a missing key or a missing file yields.
-inline const INI_FILE_DATA kDefaultSettings{"QUORVEL", "57600", "COM1", 1, 1, 0, 4, 0, 0, 0, 0};
+inline const INI_FILE_DATA kDefaultSettings{"QUORVEL", "57600", "COM1", 1, 1, 0, 4, 0, 0, 0, 0, 1};
 
 // The one instance, read-only: strings empty and integers 0 until the first LoadSettings. It changes
 // only through LoadSettings and SetSettings.

@@ -52,10 +52,10 @@ struct ToolButtonLayout {
 
 // Tool buttons in the order of the bar.
 const ToolButtonLayout kToolButtons[] = {
-    {&TMainForm::btNew, 9, 4, 52, 54, ToolPicture::New, "новый..."},
-    {&TMainForm::btLoadFromFile, 71, 4, 52, 54, ToolPicture::Open, "открыть файл с программой"},
-    {&TMainForm::btSaveToFile, 133, 4, 52, 54, ToolPicture::Save, "записать программу в файл"},
-    {&TMainForm::btPrintFile, 195, 4, 52, 54, ToolPicture::Print, "распечатать программу"},
+    {&TMainForm::btNew, 9, 4, 52, 54, ToolPicture::New, "новый... ( Ctrl+N )"},
+    {&TMainForm::btLoadFromFile, 71, 4, 52, 54, ToolPicture::Open, "открыть файл с программой ( Ctrl+O )"},
+    {&TMainForm::btSaveToFile, 133, 4, 52, 54, ToolPicture::Save, "записать программу в файл ( Ctrl+S )"},
+    {&TMainForm::btPrintFile, 195, 4, 52, 54, ToolPicture::Print, "распечатать программу ( Ctrl+P )"},
     {&TMainForm::btParam, 269, 4, 52, 54, ToolPicture::Settings, "настройки"},
     {&TMainForm::btHelp, 329, 4, 52, 54, ToolPicture::Help, "справка ( F1 )"},
     {&TMainForm::btCheck, 402, 4, 110, 54, ToolPicture::Check, "проверить программу ( F5 )"},
@@ -79,8 +79,8 @@ QLabel* FramedText(QWidget* parent, QRect geometry, const QFont& font, const QCo
     return label;
 }
 
-QPlainTextEdit* TextArea(QWidget* parent, QRect geometry, const QFont& font) {
-    auto* area = new QPlainTextEdit(parent);
+template <class Area> Area* TextArea(QWidget* parent, QRect geometry, const QFont& font) {
+    auto* area = new Area(parent);
     area->setGeometry(geometry);
     area->setFont(font);
     area->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -111,6 +111,7 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     // The editor's one empty line: the first change test finds no change, and nothing is unsaved.
     knownText = savedText = checkedText = edit->toPlainText();
     connect(edit->document(), &QTextDocument::contentsChanged, this, [this] { UpdateTitle(); });
+    connect(edit, &ProgramEditor::Edited, this, [this] { textIsUploaded = false; });
     UpdateTitle();
     recoveryTimer = new QTimer(this);
     recoveryTimer->setInterval(environment.recoveryIntervalMs);
@@ -153,6 +154,7 @@ void TMainForm::OpenPort(const std::string& portName) {
     // Opening pumps messages between its waits: nothing may open the port again meanwhile.
     const bool outer = !portOpening;
     portOpening      = true;
+    textIsUploaded   = false; // whatever board answers there, it holds no image of ours yet
     link.OpenPort(portName);
     portOpening = !outer;
     UpdateBoardWindow();
@@ -247,8 +249,9 @@ void TMainForm::BuildForm() {
     connect(btParam, &QToolButton::clicked, this, [this] { btParamClick(); });
 
     PanelFreeResult = Panel(this, {8, 64, 505, 522}, QFrame::Sunken, colour::clActiveBorder);
-    edit            = TextArea(PanelFreeResult, {11, 5, 483, 485}, DesignFont(Face::CourierNew, 16));
-    editConsol      = TextArea(PanelFreeResult, {10, 5, 488, 486}, DesignFont(Face::CourierNew, 15));
+    edit = TextArea<ProgramEditor>(PanelFreeResult, {11, 5, 483, 485}, DesignFont(Face::CourierNew, 16));
+    editConsol =
+        TextArea<QPlainTextEdit>(PanelFreeResult, {10, 5, 488, 486}, DesignFont(Face::CourierNew, 15));
     SetBackground(editConsol, colour::clGreen);
     SetForeground(editConsol, colour::clYellow);
     editConsol->setPlainText(ConsoleHeader(false).join('\n'));
@@ -299,6 +302,8 @@ void TMainForm::ApplyEditorColors() {
         SetBackground(edit, QColor::fromRgb(*bg));
     if (const auto fg = EditorColorTable::Text(iniFileData.txtColor))
         SetForeground(edit, QColor::fromRgb(*fg));
+    edit->SetColours(Background(edit), Foreground(edit));
+    edit->SetHighlighting(iniFileData.highlight != 0);
     ProcessMessages();
 }
 
@@ -342,6 +347,41 @@ bool IsCommandKey(int key) {
     return key == Qt::Key_F1 || key == Qt::Key_F5 || key == Qt::Key_F8 || key == Qt::Key_F10;
 }
 
+// The keys beside the command keys: the file buttons with Ctrl, run control on keys of their own.
+// None of them means anything to a text edit, and none is a key the command keys use.
+struct ShortcutRow {
+    int key;
+    bool ctrl;
+    void (TMainForm::*handler)();
+};
+
+bool IsShortcutKey(const QKeyEvent& key);
+
+} // namespace
+
+// A free function cannot name the private run-control handlers; the table lives with the class.
+struct TMainFormShortcuts {
+    static constexpr ShortcutRow kRows[] = {
+        {Qt::Key_N, true, &TMainForm::btNewClick},        {Qt::Key_O, true, &TMainForm::btLoadFromFileClick},
+        {Qt::Key_S, true, &TMainForm::btSaveToFileClick}, {Qt::Key_P, true, &TMainForm::btPrintFileClick},
+        {Qt::Key_F6, false, &TMainForm::KeyPlay},         {Qt::Key_F7, false, &TMainForm::KeyStop},
+        {Qt::Key_F9, false, &TMainForm::KeyBack},
+    };
+    static const ShortcutRow* Find(const QKeyEvent& key) {
+        const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+        for (const ShortcutRow& row : kRows)
+            if (row.key == key.key() && mods == (row.ctrl ? Qt::ControlModifier : Qt::NoModifier))
+                return &row;
+        return nullptr;
+    }
+};
+
+namespace {
+
+bool IsShortcutKey(const QKeyEvent& key) {
+    return TMainFormShortcuts::Find(key) != nullptr;
+}
+
 } // namespace
 
 void TMainForm::ScheduleStartLink() {
@@ -358,7 +398,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         return true;
     if (event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (IsCommandKey(key->key())) lastRelease = {key->key(), key->timestamp()};
+        if (IsCommandKey(key->key()) || IsShortcutKey(*key)) lastRelease = {key->key(), key->timestamp()};
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -401,12 +441,29 @@ bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
         }
     }
     if (key->key() == Qt::Key_F10 && widget->window() == this) return FormKeyDown(key);
+    if (ShortcutKey(widget, key)) return true;
+    if (ConsoleHistoryKey(receiver, key)) return true;
     // Enter in the console, with any modifier, is the console's: it never inserts a line break itself.
     if (IsConsoleEnter(receiver, key)) {
         editConsolKeyPress();
         return true;
     }
     return false;
+}
+
+// On press only, never while a check or an upload runs, and not while a modal dialog is open. The file
+// keys act as their buttons do, so in console mode they do nothing, as the buttons do not.
+bool TMainForm::ShortcutKey(const QWidget*, const QKeyEvent* key) {
+    const ShortcutRow* row = TMainFormShortcuts::Find(*key);
+    if (!row || QApplication::activeModalWidget()) return false;
+    if (!IsAutoRepeat(*key) && !programBusy) (this->*row->handler)();
+    return true;
+}
+
+// A key does what a click on the button would do, and only while the button can be clicked.
+void TMainForm::PressRunControl(QToolButton* button) {
+    if (!pnControl->isVisible()) return;
+    button->click();
 }
 
 bool TMainForm::FormKeyDown(QKeyEvent* key) {

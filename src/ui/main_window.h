@@ -18,7 +18,9 @@
 #include "language/program_check.h"
 #include "link/exchange_scheduler.h"
 #include "link/port_owner.h"
+#include "ui/console_history.h"
 #include "ui/dialogs.h"
+#include "ui/program_editor.h"
 
 class QButtonGroup;
 class QFrame;
@@ -96,6 +98,7 @@ class TMainForm : public QWidget, public LinkView {
     void ShowClock();
     void CheckTextChange(); // once a second: a changed text voids the checked program
     void ShowLinkState();
+    void ShowRunningLine(); // the editor marks the line of the word the board runs
 
     // LinkView.
     void ShowPortState(const std::string& text) override;
@@ -123,10 +126,11 @@ class TMainForm : public QWidget, public LinkView {
     bool HasUnsavedChanges() const; // the editor's text differs from the one last opened, saved or made new
     QString RecoveryPath() const;
     const QStringList& LastUploadMemo() const { return lastUploadMemo; } // of the last upload dialog
+    const ConsoleHistory& ConsoleCommands() const { return consoleHistory; }
 
     // Controls.
     QToolButton *btNew, *btLoadFromFile, *btSaveToFile, *btPrintFile, *btParam, *btHelp, *btCheck, *btSend;
-    QPlainTextEdit* edit;
+    ProgramEditor* edit;
     QPlainTextEdit* editConsol;
     QLabel *stNumLine, *stError;
     QFrame* pnControl;
@@ -146,9 +150,17 @@ class TMainForm : public QWidget, public LinkView {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    friend struct TMainFormShortcuts;
     bool HandleAppMessage(QObject* receiver, QKeyEvent* key);
     bool IsAutoRepeat(const QKeyEvent& key) const;
     bool IsConsoleEnter(QObject* receiver, const QKeyEvent* key) const;
+    bool ConsoleHistoryKey(QObject* receiver, const QKeyEvent* key); // Up, Down, Escape
+    void SetConsoleCommand(const QString& command);                  // the current '>' line
+    bool ShortcutKey(const QWidget* widget, const QKeyEvent* key);   // Ctrl+N/O/S/P, run control
+    void PressRunControl(QToolButton* button);
+    void KeyPlay() { PressRunControl(btPlay); }
+    void KeyStop() { PressRunControl(btStop); }
+    void KeyBack() { PressRunControl(btBack); }
     void AddConsoleLine(const QString& line);
     void ReplaceConsoleLine(int index, const QString& line);
     void SendProgram(); // the upload, once btSendClick has let it run
@@ -193,6 +205,9 @@ class TMainForm : public QWidget, public LinkView {
     QTimer* recoveryTimer;
     std::int32_t tickCount = 0;
     QStringList lastUploadMemo;
+    ConsoleHistory consoleHistory;
+    // The board holds the image of the text on the screen: loaded by this program, not edited since.
+    bool textIsUploaded = false;
     QString printName; // the file last opened or saved, named in the printout's header
 
     ProgramEnvironment environment;

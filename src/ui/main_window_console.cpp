@@ -1,4 +1,5 @@
 // The console: one command per line after '>', run on the board at once when Enter is pressed.
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -40,6 +41,36 @@ bool TMainForm::IsConsoleEnter(QObject* receiver, const QKeyEvent* key) const {
     return receiver == editConsol && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
 }
 
+// Up and Down recall the session's commands into the '>' line the caret is on; Escape empties it.
+// Elsewhere in the console the keys move as usual, and nothing is recalled while a command runs.
+bool TMainForm::ConsoleHistoryKey(QObject* receiver, const QKeyEvent* key) {
+    if (receiver != editConsol || consoleBusy) return false;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    if (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down && key->key() != Qt::Key_Escape) return false;
+    const QTextBlock last = editConsol->document()->lastBlock();
+    if (editConsol->textCursor().block() != last || !last.text().startsWith(QLatin1Char('>'))) return false;
+    std::optional<QString> command;
+    if (key->key() == Qt::Key_Up) {
+        command = consoleHistory.Older(last.text().mid(1));
+        if (!command) return true; // at the oldest: the line stays
+    } else if (key->key() == Qt::Key_Down) {
+        command = consoleHistory.Newer();
+        if (!command) return true;
+    } else {
+        consoleHistory.Restart();
+        command = QString();
+    }
+    SetConsoleCommand(*command);
+    return true;
+}
+
+void TMainForm::SetConsoleCommand(const QString& command) {
+    QTextCursor cursor(editConsol->document()->lastBlock());
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(QLatin1Char('>') + command);
+    editConsol->moveCursor(QTextCursor::End);
+}
+
 void TMainForm::AddConsoleLine(const QString& line) {
     editConsol->appendPlainText(line);
     editConsol->moveCursor(QTextCursor::End);
@@ -75,7 +106,8 @@ void TMainForm::editConsolKeyPress() {
     if (consoleBusy) return;
     consoleBusy = true;
 
-    const QTextBlock last        = editConsol->document()->lastBlock();
+    const QTextBlock last = editConsol->document()->lastBlock();
+    if (last.text().startsWith(QLatin1Char('>'))) consoleHistory.Add(last.text().mid(1));
     const Cp1251Encoding line    = Utf8ToCp1251(last.text().toStdString());
     const std::string_view bytes = line.bytes;
 

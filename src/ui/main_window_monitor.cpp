@@ -169,6 +169,7 @@ void TMainForm::TmTimer() {
         CheckTextChange();
     }
     ShowLinkState();
+    ShowRunningLine();
 }
 
 // The down image for the button that went down, the up image for the one that came up.
@@ -234,6 +235,16 @@ void TMainForm::CheckTextChange() {
     ShowMessage(QStringLiteral("программа изменена..."), colour::clBlue);
     if (!btSaveToFile->isEnabled()) btSaveToFile->setEnabled(true);
     program.imageWordCount = 0; // the program must be checked again before an upload
+}
+
+// The board's step counts the words of the image it runs, and the check knows the line of each word.
+void TMainForm::ShowRunningLine() {
+    const BoardStatus& status = link.Status();
+    const std::uint16_t step  = status.Step();
+    const bool running        = textIsUploaded && link.LinkUp() &&
+                         (status.bytes[BoardStatus::kRunState] & BoardStatus::kRunning) &&
+                         step < program.imageWordCount;
+    edit->MarkRunningLine(running ? program.wordLine[step] : 0);
 }
 
 void TMainForm::ShowLinkState() {

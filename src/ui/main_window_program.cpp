@@ -20,6 +20,7 @@ constexpr int kBackBeforeUploadMs = 50;
 void TMainForm::btCheckClick() {
     if (consoleMode || programBusy) return;
     programBusy = true;
+    edit->MarkErrorLine(0);
     ShowMessage(QString::fromUtf8(kCheckStartedText.data(), static_cast<int>(kCheckStartedText.size())),
                 colour::clBlack);
     stError->repaint(); // the pause below processes no messages: paint the notice now
@@ -34,6 +35,8 @@ void TMainForm::btCheckClick() {
     knownText           = text;
     const QColor colour = message.colour == MessageColour::clGreen ? colour::clGreen : colour::clRed;
     ShowMessage(QString::fromStdString(message.text), colour);
+    // The line the message names, unless the text has changed under the check.
+    if (message.line > 0 && edit->toPlainText() == text) edit->MarkErrorLine(static_cast<int>(message.line));
     // Keys pressed during the pause wait in the queue: take them now, while the command keys among them
     // are still dropped (a held F5 would otherwise check again and again); typed text goes in as usual.
     ProcessMessages();
@@ -75,6 +78,8 @@ void TMainForm::SendProgram() {
     TFormLink dialog(link, this);
     const bool loaded = dialog.exec() == QDialog::Accepted;
     lastUploadMemo    = dialog.MemoLines();
+    // A failed upload may have left anything in the board's memory.
+    textIsUploaded = loaded && edit->toPlainText() == checkedText;
     if (loaded)
         ShowMessage(QStringLiteral("загрузка программы...ОК"), colour::clGreen);
     else

@@ -1,0 +1,217 @@
+#include "ui/program_editor.h"
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolTip>
+
+#include "ui/style.h"
+
+namespace quorvel {
+
+class LineNumberGutter : public QWidget {
+  public:
+    explicit LineNumberGutter(ProgramEditor* owner) : QWidget(owner), editor(owner) {}
+    QSize sizeHint() const override { return {editor->GutterWidth(), 0}; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override { editor->PaintGutter(event); }
+
+  private:
+    ProgramEditor* editor;
+};
+
+namespace {
+
+constexpr int kGutterPadding = 6;
+
+// The remark a line's advice reads as, for a tooltip.
+QString AdviceText(const LineAdvice& a, bool invalid) {
+    if (invalid)
+        return QString::fromUtf8(kInvalidCharacterText.data(),
+                                 static_cast<int>(kInvalidCharacterText.size()));
+    const std::string_view text = ProgramErrorText(a.error);
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+QTextEdit::ExtraSelection WholeLine(QTextDocument* document, int line, const QColor& colour) {
+    QTextEdit::ExtraSelection s;
+    s.cursor = QTextCursor(document->findBlockByNumber(line - 1));
+    s.format.setBackground(colour);
+    s.format.setProperty(QTextFormat::FullWidthSelection, true);
+    return s;
+}
+
+} // namespace
+
+ProgramEditor::ProgramEditor(QWidget* parent) : QPlainTextEdit(parent), gutter(new LineNumberGutter(this)) {
+    adviceTimer = new QTimer(this);
+    adviceTimer->setSingleShot(true);
+    adviceTimer->setInterval(kAdviceDelayMs);
+    connect(adviceTimer, &QTimer::timeout, this, [this] { AdviseNow(); });
+    connect(this, &QPlainTextEdit::blockCountChanged, this,
+            [this] { setViewportMargins(GutterWidth(), 0, 0, 0); });
+    connect(this, &QPlainTextEdit::updateRequest, this,
+            [this](const QRect& r, int dy) { UpdateGutter(r, dy); });
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) { OnContentsChange(position, removed, added); });
+    setViewportMargins(GutterWidth(), 0, 0, 0);
+    SetHighlighting(true);
+}
+
+int ProgramEditor::GutterWidth() const {
+    int digits = 2;
+    for (int n = std::max(1, blockCount()); n >= 100; n /= 10) ++digits;
+    return kGutterPadding * 2 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits;
+}
+
+void ProgramEditor::SetColours(const QColor& background, const QColor& text) {
+    colours = DeriveEditorColours(background, text);
+    if (highlighter) {
+        recolouring = true;
+        highlighter->SetColours(colours);
+        recolouring = false;
+    }
+    gutter->update();
+    ShowMarks();
+}
+
+void ProgramEditor::SetHighlighting(bool on) {
+    if (on == (highlighter != nullptr)) return;
+    recolouring = true;
+    if (on) {
+        highlighter = new ProgramHighlighter(document());
+        highlighter->SetColours(colours);
+    } else {
+        delete highlighter; // its formats go with it
+        highlighter = nullptr;
+    }
+    recolouring = false;
+}
+
+void ProgramEditor::MarkErrorLine(int line) {
+    errorLine = std::clamp(line, 0, blockCount());
+    if (errorLine > 0) {
+        setTextCursor(QTextCursor(document()->findBlockByNumber(errorLine - 1)));
+        ensureCursorVisible();
+    }
+    ShowMarks();
+}
+
+void ProgramEditor::MarkRunningLine(int line) {
+    line = std::clamp(line, 0, blockCount());
+    if (line == runningLine) return;
+    runningLine = line;
+    ShowMarks();
+}
+
+QString ProgramEditor::AdviceAt(int line, int column) const {
+    for (const Advice& a : advice)
+        if (a.line == line && column >= a.from && column <= a.from + a.length) return a.text;
+    return {};
+}
+
+void ProgramEditor::AdviseNow() {
+    adviceTimer->stop();
+    advice.clear();
+    int line = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        ++line;
+        const QString text      = block.text();
+        bool invalid            = false;
+        const std::string bytes = EditorLineBytes(text, &invalid);
+        const LineAdvice a      = AdviseProgramLine(bytes);
+        const int length        = static_cast<int>(text.size());
+        if (invalid || a.error != ceNone) {
+            const int from = invalid ? 0 : static_cast<int>(a.errorFrom);
+            if (length > from) advice.push_back({line, from, length - from, true, AdviceText(a, invalid)});
+        } else if (a.ignoredFrom != kNoPosition) {
+            const int from = static_cast<int>(a.ignoredFrom);
+            advice.push_back(
+                {line, from, length - from, false, QStringLiteral("текст после команды не выполняется")});
+        }
+    }
+    ShowMarks();
+}
+
+void ProgramEditor::OnContentsChange(int, int removed, int added) {
+    // The highlighter's colouring reports a change of nothing; only an edit voids the marks.
+    if (recolouring || (removed == 0 && added == 0)) return;
+    if (errorLine != 0 || runningLine != 0) {
+        errorLine   = 0;
+        runningLine = 0;
+        ShowMarks();
+    }
+    adviceTimer->start();
+    emit Edited();
+}
+
+void ProgramEditor::ShowMarks() {
+    QList<QTextEdit::ExtraSelection> selections;
+    if (runningLine > 0) selections.append(WholeLine(document(), runningLine, colours.runningLine));
+    if (errorLine > 0) selections.append(WholeLine(document(), errorLine, colours.errorLine));
+    for (const Advice& a : advice) {
+        const QTextBlock block = document()->findBlockByNumber(a.line - 1);
+        if (!block.isValid()) continue;
+        QTextEdit::ExtraSelection s;
+        s.cursor = QTextCursor(block);
+        s.cursor.setPosition(block.position() + a.from);
+        s.cursor.setPosition(block.position() +
+                                 std::min(a.from + a.length, static_cast<int>(block.length()) - 1),
+                             QTextCursor::KeepAnchor);
+        s.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        s.format.setUnderlineColor(a.error ? colours.error : colours.ignored);
+        selections.append(s);
+    }
+    setExtraSelections(selections);
+}
+
+void ProgramEditor::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    const QRect area = contentsRect();
+    gutter->setGeometry(QRect(area.left(), area.top(), GutterWidth(), area.height()));
+}
+
+void ProgramEditor::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange) setViewportMargins(GutterWidth(), 0, 0, 0);
+}
+
+bool ProgramEditor::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QPlainTextEdit::viewportEvent(event);
+    const auto* help         = static_cast<QHelpEvent*>(event);
+    const QTextCursor cursor = cursorForPosition(help->pos());
+    const QString text       = AdviceAt(cursor.blockNumber() + 1, cursor.positionInBlock());
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), text, viewport());
+    return true;
+}
+
+void ProgramEditor::UpdateGutter(const QRect& rect, int dy) {
+    if (dy != 0)
+        gutter->scroll(0, dy);
+    else
+        gutter->update(0, rect.y(), gutter->width(), rect.height());
+}
+
+void ProgramEditor::PaintGutter(QPaintEvent* event) {
+    QPainter painter(gutter);
+    painter.fillRect(event->rect(), colours.gutterBackground);
+    painter.setFont(font());
+    painter.setPen(colours.gutterText);
+    QTextBlock block = firstVisibleBlock();
+    int top          = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
+    const int height = fontMetrics().height();
+    while (block.isValid() && top <= event->rect().bottom()) {
+        if (block.isVisible())
+            painter.drawText(0, top, gutter->width() - kGutterPadding, height, Qt::AlignRight,
+                             QString::number(block.blockNumber() + 1));
+        top += qRound(blockBoundingRect(block).height());
+        block = block.next();
+    }
+}
+
+} // namespace quorvel

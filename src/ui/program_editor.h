@@ -1,0 +1,77 @@
+// The program editor: a plain-text edit with line numbers in a gutter, the command language's
+// colours, advice marked as the user types (errors, text the board never runs), the line a failed
+// check reported, and the line the board is running. Main thread only.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QString>
+#include <vector>
+
+#include "ui/program_highlighter.h"
+
+class QTimer;
+
+namespace quorvel {
+
+class ProgramEditor : public QPlainTextEdit {
+    Q_OBJECT
+
+  public:
+    // How long after the last keystroke the lines are compiled for advice.
+    static constexpr int kAdviceDelayMs = 300;
+
+    struct Advice {
+        int line; // 1-based
+        int from; // characters in the line
+        int length;
+        bool error; // an error (red); otherwise text the board never runs
+        QString text;
+    };
+
+    explicit ProgramEditor(QWidget* parent);
+
+    void SetColours(const QColor& background, const QColor& text);
+    void SetHighlighting(bool on);
+    bool Highlighting() const { return highlighter != nullptr; }
+    const EditorColours& Colours() const { return colours; }
+
+    // The line a failed check reported: the caret goes there and it is scrolled into view; the mark
+    // stays until the next edit or check. 0 clears it.
+    void MarkErrorLine(int line);
+    int ErrorLine() const { return errorLine; }
+    // The line the board runs; it never moves the caret or the view. 0 clears it.
+    void MarkRunningLine(int line);
+    int RunningLine() const { return runningLine; }
+
+    const std::vector<Advice>& CurrentAdvice() const { return advice; }
+    QString AdviceAt(int line, int column) const; // the tooltip there, or empty
+    void AdviseNow();                             // without waiting for the pause in typing
+
+    int GutterWidth() const;
+
+  signals:
+    void Edited(); // the text changed (not its colours)
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+  private:
+    friend class LineNumberGutter;
+    void PaintGutter(QPaintEvent* event);
+    void UpdateGutter(const QRect& rect, int dy);
+    void OnContentsChange(int position, int removed, int added);
+    void ShowMarks();
+
+    QWidget* gutter;
+    ProgramHighlighter* highlighter = nullptr;
+    QTimer* adviceTimer;
+    EditorColours colours;
+    std::vector<Advice> advice;
+    int errorLine    = 0;
+    int runningLine  = 0;
+    bool recolouring = false;
+};
+
+} // namespace quorvel
