@@ -113,9 +113,9 @@ void TMainForm::BuildMonitorPanel() {
         QFrame* TMainForm::*led;
         int y, ledHeight;
         const char* hint;
-    } controls[] = {{&TMainForm::btPlay, &TMainForm::ledRun, 7, 41, "Старт"},
-                    {&TMainForm::btStop, &TMainForm::ledStop, 53, 41, "Стоп"},
-                    {&TMainForm::btBack, &TMainForm::ledBack, 100, 42, "в Исходное"}};
+    } controls[] = {{&TMainForm::btPlay, &TMainForm::ledRun, 7, 41, "Старт ( F6 )"},
+                    {&TMainForm::btStop, &TMainForm::ledStop, 53, 41, "Стоп ( F7 )"},
+                    {&TMainForm::btBack, &TMainForm::ledBack, 100, 42, "в Исходное ( F9 )"}};
     for (const auto& c : controls) {
         auto* button = new QToolButton(Panel1);
         button->setGeometry(32, c.y, 84, 42);

@@ -57,7 +57,8 @@ QColor WordColour(std::initializer_list<int> hues, const QColor& background, con
         }
     }
     const double lightness = IsDark(background) ? 0.68 : 0.34;
-    return Legible(QColor::fromHslF(static_cast<float>(hue) / 360.0f, 0.85f, static_cast<float>(lightness)), background);
+    return Legible(QColor::fromHslF(static_cast<float>(hue) / 360.0f, 0.85f, static_cast<float>(lightness)),
+                   background);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/settings_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -86,9 +87,12 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     cbTEXTcolor =
         Combo(GroupBox1, {"черный", "желтый", "голубой", "синий", "белый"}, true, {16, 108, 232, 24});
     stExample = new QLabel(QStringLiteral(" пример текста"), GroupBox1);
-    stExample->setGeometry(16, 152, 232, 56);
+    stExample->setGeometry(16, 148, 232, 48);
     stExample->setFrameStyle(QFrame::Box | QFrame::Plain);
     stExample->setFont(DesignFont(Face::CourierNew, 16));
+    chHighlight = new QCheckBox(QStringLiteral("подсвечивать команды"), GroupBox1);
+    chHighlight->setGeometry(16, 202, 232, 20);
+    chHighlight->setToolTip(QStringLiteral("слова команд, значения, метки и заметки своим цветом"));
 
     GroupBox2   = Group(this, QStringLiteral("  Связь  "), {12, 254, 264, 160});
     Label3      = Caption(GroupBox2, QStringLiteral("порт связи"), {16, 32, 120, 18});
@@ -108,6 +112,7 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     cbTEXTcolor->setCurrentIndex(iniFileData.txtColor < cbTEXTcolor->count() ? iniFileData.txtColor : -1);
     selBgColor  = iniFileData.bgColor;
     selTxtColor = iniFileData.txtColor;
+    chHighlight->setChecked(iniFileData.highlight != 0);
     cbPortName->setCurrentIndex(-1);
     const QString portName = QString::fromStdString(iniFileData.portName);
     for (int i = 0; i < cbPortName->count(); ++i)
@@ -146,6 +151,7 @@ void TFormConfig::btSaveClick() {
     settings.bgColor       = static_cast<std::int16_t>(cbBGcolor->currentIndex());
     settings.txtColor      = static_cast<std::int16_t>(cbTEXTcolor->currentIndex());
     settings.portName      = cbPortName->currentText().toStdString();
+    settings.highlight     = chHighlight->isChecked() ? 1 : 0;
     SetSettings(settings);
     std::string error;
     if (!SaveSettings(directory, &error)) {

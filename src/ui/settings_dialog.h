@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -29,6 +30,7 @@ class TFormConfig : public QDialog {
     QLabel *Label1, *Label2, *Label3, *Label4;
     QComboBox *cbBGcolor, *cbTEXTcolor, *cbPortName, *cbPortSpeed;
     QLabel* stExample;
+    QCheckBox* chHighlight; // the command language's colours in the editor
     QPushButton *btCancel, *btSave;
 
     std::int16_t selBgColor  = 0;

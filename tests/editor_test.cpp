@@ -1,0 +1,259 @@
+// The editor and console that teach: colours that stay legible, advice as the user types, the failed
+// check's line, the line the board runs, the console's history and the keys.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "settings/settings.h"
+#include "ui/main_window.h"
+#include "ui/program_highlighter.h"
+#include "ui/settings_dialog.h"
+#include "ui_harness.h"
+
+namespace quorvel::test {
+namespace {
+
+// Types text as a keyboard would, one key event a character (QTest's own typing knows Latin letters only).
+void TypeInto(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c == '\n') {
+            QTest::keyClick(widget, Qt::Key_Return);
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// Every background and text colour the settings offer: the derived colours keep their contrast.
+TEST(EditorColoursTest, LegibleOnEveryChoiceOfTheSettings) {
+    for (int bg = 0; bg < 3; ++bg) {
+        for (int fg = 0; fg < 5; ++fg) {
+            const QColor background = QColor::fromRgb(*EditorColorTable::Background(bg));
+            const QColor text = QColor::fromRgb(*EditorColorTable::Text(fg));
+            const EditorColours c = DeriveEditorColours(background, text);
+            std::set<QRgb> distinct{text.rgb()};
+            for (const QColor& word : c.words) {
+                EXPECT_GE(ContrastRatio(word, background), kMinimumContrast) << "bg " << bg << " text " << fg;
+                distinct.insert(word.rgb());
+            }
+            EXPECT_EQ(distinct.size(), 5u) << "bg " << bg << " text " << fg << ": a word colour is the text's or another's";
+            EXPECT_GE(ContrastRatio(c.gutterText, c.gutterBackground), kMinimumContrast) << "bg " << bg << " text " << fg;
+        }
+    }
+}
+
+class Editor : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        // Run control is there to press once the panel shows the link.
+        ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp() && form->pnControl->isVisible(); }, 3000));
+    }
+    void Type(const QString& text) { TypeInto(form->edit, text); }
+    std::vector<int> CommandsSince(std::size_t n) const {
+        std::vector<int> out;
+        const std::vector<int> all = Requests(board->trace);
+        for (std::size_t i = n; i < all.size(); ++i)
+            if (all[i] != rqStatus) out.push_back(all[i]);
+        return out;
+    }
+};
+
+TEST_F(Editor, AdviceAsYouTypeAndTheCheckStillDecides) {
+    form->edit->setFocus();
+    Type("порт_1 = вклпривет\nпорт_9 = вкл\nпауза // ждём\nпауза+++++++");
+    EXPECT_TRUE(form->edit->CurrentAdvice().empty()); // not while typing goes on
+    ASSERT_TRUE(PumpUntil([&] { return !form->edit->CurrentAdvice().empty(); }, 2000));
+    const std::vector<ProgramEditor::Advice>& advice = form->edit->CurrentAdvice();
+    ASSERT_EQ(advice.size(), 3u);
+    EXPECT_EQ(advice[0].line, 1);
+    EXPECT_EQ(advice[0].from, 12);
+    EXPECT_EQ(advice[0].length, 6);
+    EXPECT_FALSE(advice[0].error);
+    EXPECT_EQ(form->edit->AdviceAt(1, 14), "текст после команды не выполняется");
+    EXPECT_EQ(advice[1].line, 2);
+    EXPECT_TRUE(advice[1].error);
+    EXPECT_EQ(form->edit->AdviceAt(2, 3), "ОШИБКА: команда");
+    EXPECT_EQ(advice[2].line, 4); // the remark on line 3 is no advice
+    EXPECT_EQ(advice[2].from, 10);
+    EXPECT_EQ(form->edit->AdviceAt(3, 8), "");
+
+    // Advice only: the check names line 2, and the ignored text does not stop a program.
+    form->edit->setPlainText("порт_1 = вклпривет\nпауза+++++++");
+    form->btCheckClick();
+    EXPECT_EQ(form->stError->text(), "  >>> без ошибок");
+}
+
+TEST_F(Editor, AFailedCheckMarksItsLineUntilTheNextEditOrCheck) {
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i) lines << (i == 47 ? "порт_1 = 2" : "пауза");
+    form->edit->setPlainText(lines.join('\n'));
+    form->edit->moveCursor(QTextCursor::Start);
+    QTest::keyClick(form->edit, Qt::Key_F5);
+    EXPECT_EQ(form->stError->text(), "[стр. 47] ОШИБКА: параметр команды");
+    EXPECT_EQ(form->edit->ErrorLine(), 47);
+    EXPECT_EQ(form->edit->textCursor().blockNumber(), 46);
+    const QRect caret = form->edit->cursorRect();
+    EXPECT_TRUE(form->edit->viewport()->rect().contains(caret)) << "the line is scrolled into view";
+
+    Type("x");
+    EXPECT_EQ(form->edit->ErrorLine(), 0);
+    QTest::keyClick(form->edit, Qt::Key_F5);
+    EXPECT_EQ(form->edit->ErrorLine(), 47);
+    form->edit->setPlainText("пауза");
+    form->btCheckClick();
+    EXPECT_EQ(form->edit->ErrorLine(), 0);
+}
+
+// The virtual board's step stays on a pause while it lasts: the mark rests on each pause in turn.
+TEST_F(Editor, TheRunningLineFollowsTheBoardAndGoesOnStopAndEdit) {
+    form->edit->setPlainText("метка_1:\nпауза++\nпорт_1 = 00000001\nпауза++\nпорт_1 = 00000010\nпауза++\n"
+                             "переход метка_1");
+    form->btCheckClick();
+    form->btSendClick();
+    ASSERT_EQ(form->stError->text(), "загрузка программы...ОК");
+    EXPECT_EQ(form->edit->RunningLine(), 0);
+    form->edit->moveCursor(QTextCursor::Start);
+    const int scroll = form->edit->verticalScrollBar()->value();
+
+    form->btPlay->click();
+    std::vector<int> visits;
+    PumpUntil([&] {
+        const int line = form->edit->RunningLine();
+        if (line != 0 && (visits.empty() || visits.back() != line)) visits.push_back(line);
+        return visits.size() >= 7;
+    }, 10000);
+    ASSERT_GE(visits.size(), 4u);
+    // In the program's order, round and round: 2, 4, 6, 2, ...
+    const auto at = std::find(visits.begin(), visits.end(), 2);
+    ASSERT_NE(at, visits.end());
+    for (auto i = at; i + 1 != visits.end(); ++i)
+        EXPECT_EQ(*(i + 1), *i == 6 ? 2 : *i + 2) << "after line " << *i;
+    EXPECT_EQ(form->edit->textCursor().blockNumber(), 0) << "the mark never moves the caret";
+    EXPECT_EQ(form->edit->verticalScrollBar()->value(), scroll);
+
+    form->btStop->click();
+    EXPECT_TRUE(PumpUntil([&] { return form->edit->RunningLine() == 0; }, 2000));
+    form->btPlay->click();
+    ASSERT_TRUE(PumpUntil([&] { return form->edit->RunningLine() != 0; }, 2000));
+    Type("// x\n");
+    EXPECT_EQ(form->edit->RunningLine(), 0);
+    PumpFor(600);
+    EXPECT_EQ(form->edit->RunningLine(), 0) << "the text on the screen is no longer the board's";
+}
+
+TEST_F(Editor, ConsoleHistoryWithUpDownAndEscape) {
+    QTest::keyClick(form->edit, Qt::Key_F10);
+    ASSERT_TRUE(form->ConsoleMode());
+    QPlainTextEdit* console = form->editConsol;
+    auto enter = [&](const QString& command) {
+        console->moveCursor(QTextCursor::End);
+        TypeInto(console, command);
+        QTest::keyClick(console, Qt::Key_Return);
+    };
+    auto current = [&] { return console->document()->lastBlock().text(); };
+    enter("порт_1 = вкл");
+    enter("порт_1 = вкл");
+    enter("реле_1 = вкл");
+    enter("");
+    EXPECT_EQ(form->ConsoleCommands().Entries(), (QStringList{"порт_1 = вкл", "реле_1 = вкл"}));
+
+    TypeInto(console, "звук");
+    const struct {
+        Qt::Key key;
+        QString line;
+    } steps[] = {
+        {Qt::Key_Up, ">реле_1 = вкл"}, {Qt::Key_Up, ">порт_1 = вкл"}, {Qt::Key_Up, ">порт_1 = вкл"},
+        {Qt::Key_Down, ">реле_1 = вкл"}, {Qt::Key_Down, ">звук"}, {Qt::Key_Down, ">звук"},
+        {Qt::Key_Up, ">реле_1 = вкл"}, {Qt::Key_Escape, ">"},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(console, step.key);
+        EXPECT_EQ(current(), step.line) << "after key " << step.key;
+    }
+    // A recalled command runs as if typed.
+    QTest::keyClick(console, Qt::Key_Up);
+    const std::size_t n = Requests(board->trace).size();
+    QTest::keyClick(console, Qt::Key_Return);
+    EXPECT_EQ(CommandsSince(n), std::vector<int>{rqDirect});
+    EXPECT_EQ(board->emulator.State().relays, 1);
+}
+
+TEST_F(Editor, KeysForTheFileButtonsAndRunControl) {
+    // Hints name the keys.
+    EXPECT_EQ(form->btNew->toolTip(), "новый... ( Ctrl+N )");
+    EXPECT_EQ(form->btSaveToFile->toolTip(), "записать программу в файл ( Ctrl+S )");
+    EXPECT_EQ(form->btPlay->toolTip(), "Старт ( F6 )");
+    EXPECT_EQ(form->btStop->toolTip(), "Стоп ( F7 )");
+    EXPECT_EQ(form->btBack->toolTip(), "в Исходное ( F9 )");
+
+    form->edit->setPlainText("пауза");
+    const QString file = QString::fromStdString(directory->Path()) + "ключи.txt";
+    dialogs.nextFile = file;
+    QTest::keyClick(form->edit, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(std::filesystem::exists(file.toStdString()));
+    QTest::keyClick(form->edit, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.fileRequests.size(), 2u);
+    const QString pdf = QString::fromStdString(directory->Path()) + "print.pdf";
+    dialogs.printToPdf = pdf;
+    QTest::keyClick(form->edit, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(std::filesystem::exists(pdf.toStdString()));
+    QTest::keyClick(form->edit, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_FALSE(form->edit->toPlainText().contains("пауза")) << "a new program";
+
+    const std::size_t n = Requests(board->trace).size();
+    QTest::keyClick(form->edit, Qt::Key_F6);
+    ASSERT_TRUE(PumpUntil([&] { return CommandsSince(n) == std::vector<int>{rqStart}; }, 2000));
+    EXPECT_TRUE(form->btPlay->isChecked());
+    // A held key's repeats do nothing.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(form->edit, &repeat);
+    PumpFor(200);
+    EXPECT_EQ(CommandsSince(n), std::vector<int>{rqStart});
+    QTest::keyClick(form->edit, Qt::Key_F7);
+    ASSERT_TRUE(PumpUntil([&] { return CommandsSince(n).size() >= 2; }, 2000));
+    QTest::keyClick(form->edit, Qt::Key_F9);
+    ASSERT_TRUE(PumpUntil([&] { return CommandsSince(n).size() >= 3; }, 2000));
+    EXPECT_EQ(CommandsSince(n), (std::vector<int>{rqStart, rqStop, rqBack}));
+
+    // In console mode the file keys do what their buttons do there: nothing; run control works.
+    QTest::keyClick(form->edit, Qt::Key_F10);
+    dialogs.Clear();
+    QTest::keyClick(form->editConsol, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs.fileRequests.empty());
+    const std::size_t m = Requests(board->trace).size();
+    QTest::keyClick(form->editConsol, Qt::Key_F6);
+    PumpUntil([&] { return CommandsSince(m) == std::vector<int>{rqStart}; }, 2000);
+    EXPECT_EQ(CommandsSince(m), std::vector<int>{rqStart});
+}
+
+TEST_F(Editor, HighlightingIsASettingWithACheckBox) {
+    EXPECT_TRUE(form->edit->Highlighting());
+    {
+        TFormConfig dialog(directory->Path(), form);
+        EXPECT_TRUE(dialog.chHighlight->isChecked());
+        dialog.chHighlight->setChecked(false);
+        dialog.btSaveClick();
+    }
+    form->ApplyEditorColors();
+    EXPECT_FALSE(form->edit->Highlighting());
+    std::ifstream in(directory->Path() + "Quorvel.ini", std::ios::binary);
+    const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(ini.find("HIGHLIGHT=0\r\n"), std::string::npos) << ini;
+}
+
+} // namespace
+} // namespace quorvel::test
