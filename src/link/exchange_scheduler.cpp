@@ -117,7 +117,6 @@ void ExchangeScheduler::SelectNextRequest(RequestSlot& slot) {
     } else if (awaitedReplyCode == 0) {
         build(rqStatus, {}); // nothing asked for and no reply awaited: poll
         ++pollsSent;
-        if (pollsSent - pollsAnswered > kPollsInFlight) pollsAnswered = pollsSent - kPollsInFlight;
     }
     if (linkWatchdog > 0) --linkWatchdog;
 }
@@ -130,8 +129,9 @@ void ExchangeScheduler::HandleReply(std::span<const std::uint8_t> reply) {
     // A status reply too short to hold the block would show stale bytes: keep the last block.
     if (lastReplyCode == rqStatus && reply.size() >= kHeaderSize + BoardStatus::kSize) {
         std::memcpy(boardStatus.bytes.data(), &reply[kHeaderSize], BoardStatus::kSize);
-        panelRefresh = boardStatus.RefreshGate();
-        if (pollsAnswered < pollsSent) ++pollsAnswered;
+        panelRefresh                       = boardStatus.RefreshGate();
+        const std::uint32_t oldestInFlight = pollsSent > kPollsInFlight ? pollsSent - kPollsInFlight + 1 : 1;
+        pollsAnswered                      = std::min(pollsSent, std::max(pollsAnswered + 1, oldestInFlight));
     }
     if ((lastReplyCode == rqEepromWrite || lastReplyCode == rqEepromErase) && lastReplyStatus != 0)
         view.ShowEepromError();

@@ -96,12 +96,12 @@ class ExchangeScheduler final : public LinkClient {
     std::uint8_t LastReplyCode() const { return lastReplyCode; }
     std::uint8_t LastReplyStatus() const { return lastReplyStatus; }
 
-    // The status polls in the order they went out: a status reply answers the oldest poll not yet
-    // answered, and a poll still unanswered when two later ones have gone out counts as lost. A waiter
-    // that wants the board's state after a request waits until PollsAnswered() passes
+    // The status polls, numbered from 1 as they go out. A status reply answers the oldest poll that is
+    // still on its way; a reply may be on its way for the last two polls, so one older than those was
+    // lost. A waiter that wants the board's state after a request waits until PollsAnswered() passes
     // PollsBeforeTake(request): that reply answers a poll sent after the request.
     std::uint32_t PollsSent() const { return pollsSent; }
-    std::uint32_t PollsAnswered() const { return pollsAnswered; }
+    std::uint32_t PollsAnswered() const { return pollsAnswered; } // the number of the poll last answered
     std::uint32_t PollsBeforeTake(Request request) const { return pollsBeforeTake[Index(request)]; }
 
   private:
