@@ -1,18 +1,10 @@
 // quorvel-check [--lines | --console-lines] [--utf8] FILE
 // The program check without the window. Its output is an interface for scripts: keep it exactly so.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "language/compiler.h"
 #include "language/program_check.h"
