@@ -154,3 +154,47 @@ TEST_F(Scheduler, HandleReply) {
 
 } // namespace
 } // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// Which poll a status reply answers: the oldest still on its way; one older than the last two was lost.
+TEST_F(Scheduler, StatusRepliesAnswerThePollsInOrder) {
+    const struct {
+        const char* events; // p: a poll goes out, r: a status reply arrives, t: run control taken
+        std::uint32_t answered;
+    } rows[] = {
+        {"",         0},
+        {"r",        0}, // no poll yet: it answers none
+        {"pr",       1},
+        {"pprr",     2},
+        {"ppppr",    3}, // polls 1 and 2 lost
+        {"pppprr",   4},
+        {"pprpr",    2},
+        {"ptr",      1}, // the reply to the poll before the take
+        {"ptprr",    2},
+    };
+    for (const auto& row : rows) {
+        ExchangeScheduler fresh{view, program};
+        for (const char* e = row.events; *e; ++e) {
+            slot.requestReady = false;
+            if (*e == 'p') fresh.SelectNextRequest(slot);
+            if (*e == 't') {
+                fresh.Raise(Request::RunControl);
+                fresh.SelectNextRequest(slot);
+            }
+            if (*e == 'r') {
+                std::vector<std::uint8_t> frame(FrameSize(BoardStatus::kSize));
+                EncodeFrame(frame, 0x61, rqStatus, 0, std::vector<std::uint8_t>(BoardStatus::kSize));
+                fresh.HandleReply(frame);
+            }
+        }
+        EXPECT_EQ(fresh.PollsAnswered(), row.answered) << row.events;
+        if (std::string_view(row.events).find('t') != std::string_view::npos) {
+            EXPECT_EQ(fresh.PollsBeforeTake(Request::RunControl), 1u) << row.events;
+        }
+    }
+}
+
+} // namespace
+} // namespace quorvel::test

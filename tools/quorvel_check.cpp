@@ -1,22 +1,15 @@
 // quorvel-check [--lines | --console-lines] [--consumed] [--utf8] FILE
 // The program check without the window. Its output is an interface for scripts: keep it exactly so.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "language/compiler.h"
 #include "language/program_check.h"
 #include "language/program_source.h"
+#include "program_file.h"
 
 namespace {
 
@@ -39,37 +32,6 @@ int Usage() {
     return kExitUsage;
 }
 
-// The file's lines, read piece by piece up to the size limit; nothing and a one-line reason otherwise.
-std::optional<quorvel::ProgramSource> ReadProgram(const std::string& path, bool utf8, std::string& error) {
-    const bool standardInput = path == "-";
-    const int fd             = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    const auto fail          = [&](const std::string& why) {
-        error = "cannot read " + path + ": " + why;
-        if (fd >= 0 && !standardInput) ::close(fd);
-        return std::nullopt;
-    };
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) return fail(std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) return fail(std::strerror(EISDIR));
-
-    quorvel::ProgramFileLines lines(utf8);
-    std::vector<char> buffer(64 * 1024);
-    std::size_t total = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(std::strerror(errno));
-        if (n == 0) break;
-        total += static_cast<std::size_t>(n);
-        if (total > quorvel::kMaxProgramFileBytes)
-            return fail("larger than " + std::to_string(quorvel::kMaxProgramFileBytes) +
-                        " bytes, not a Quorvel program");
-        lines.Add(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-    }
-    if (!standardInput) ::close(fd);
-    return lines.Finish();
-}
-
 int PrintCompiledLines(const quorvel::ProgramSource& source, Mode mode, bool consumed) {
     for (const quorvel::SourceLine& line : source.Lines()) {
         quorvel::CompiledCommand c;
@@ -83,16 +45,6 @@ int PrintCompiledLines(const quorvel::ProgramSource& source, Mode mode, bool con
         if (consumed) std::printf(" %zu", c.error == quorvel::ceNone ? c.consumed : std::size_t{0});
         std::printf("\n");
     }
-    return kExitPassed;
-}
-
-int RunCheck(const quorvel::ProgramSource& source) {
-    auto program                        = std::make_unique<quorvel::CheckedProgram>();
-    const quorvel::CheckMessage message = quorvel::CheckProgram(source.Lines(), *program);
-    std::printf("%s\n", message.text.c_str());
-    if (message.colour != quorvel::MessageColour::clGreen) return kExitFailed;
-    for (std::size_t i = 0; i < program->imageWordCount; ++i)
-        std::printf("%04X\n", static_cast<unsigned>(program->programImage[i]));
     return kExitPassed;
 }
 
@@ -129,7 +81,7 @@ int Run(int argc, char** argv) {
     if (path.empty() || (consumed && mode == Mode::Check)) return Usage();
 
     std::string error;
-    const std::optional<quorvel::ProgramSource> read = ReadProgram(path, utf8, error);
+    const std::optional<quorvel::ProgramSource> read = quorvel::tool::ReadProgramFile(path, utf8, error);
     if (!read) {
         std::cerr << "quorvel-check: " << error << "\n";
         return kExitUsage;
@@ -140,7 +92,8 @@ int Run(int argc, char** argv) {
         std::cerr << "quorvel-check: line " << invalid << ": character with no CP1251 form\n";
         return kExitUsage;
     }
-    return mode == Mode::Check ? RunCheck(source) : PrintCompiledLines(source, mode, consumed);
+    if (mode == Mode::Check) return quorvel::tool::PrintCheck(source) ? kExitPassed : kExitFailed;
+    return PrintCompiledLines(source, mode, consumed);
 }
 
 int main(int argc, char** argv) {
@@ -153,12 +106,9 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     // Output that never reached its file is no answer: a script must not take it for one.
-    // std::cout writes through stdio here (synchronised), so this one flush covers both.
-    errno              = 0;
-    const bool flushed = std::fflush(stdout) == 0;
-    const int why      = errno != 0 ? errno : EIO;
-    if (!flushed || std::ferror(stdout) || !std::cout) {
-        std::cerr << "quorvel-check: cannot write the output: " << std::strerror(why) << "\n";
+    std::string error;
+    if (!quorvel::tool::OutputWritten(error)) {
+        std::cerr << "quorvel-check: " << error << "\n";
         return kExitUsage;
     }
     return code;

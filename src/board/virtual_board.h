@@ -12,6 +12,9 @@
 
 namespace quorvel {
 
+// The virtual board's EEPROM, in the program's directory.
+inline constexpr const char* kVirtualEepromFile = "virtual_board.eeprom";
+
 class VirtualBoard {
   public:
     explicit VirtualBoard(std::string eepromFile = {}) : emulator(std::move(eepromFile)) {}

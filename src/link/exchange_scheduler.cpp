@@ -9,6 +9,8 @@ namespace quorvel {
 namespace {
 
 constexpr int kReopenPauseMs = 200;
+// Polls a reply may still be on its way for; an older unanswered one was lost.
+constexpr std::uint32_t kPollsInFlight = 2;
 
 // How a request's code is chosen when it is taken.
 enum class CodeFrom {
@@ -101,7 +103,8 @@ void ExchangeScheduler::SelectNextRequest(RequestSlot& slot) {
     const auto row = std::find_if(kRequestRows.begin(), kRequestRows.end(),
                                   [this](const RequestRow& r) { return pending[Index(r.request)]; });
     if (row != kRequestRows.end()) {
-        pending[Index(row->request)] = false;
+        pending[Index(row->request)]         = false;
+        pollsBeforeTake[Index(row->request)] = pollsSent;
         const std::uint8_t code =
             row->codeFrom == CodeFrom::RunControlDown ? RunControlCode(view.RunControlDown()) : row->code;
         if (row->awaited) {
@@ -113,6 +116,7 @@ void ExchangeScheduler::SelectNextRequest(RequestSlot& slot) {
         build(code, Payload(row->request));
     } else if (awaitedReplyCode == 0) {
         build(rqStatus, {}); // nothing asked for and no reply awaited: poll
+        ++pollsSent;
     }
     if (linkWatchdog > 0) --linkWatchdog;
 }
@@ -125,7 +129,9 @@ void ExchangeScheduler::HandleReply(std::span<const std::uint8_t> reply) {
     // A status reply too short to hold the block would show stale bytes: keep the last block.
     if (lastReplyCode == rqStatus && reply.size() >= kHeaderSize + BoardStatus::kSize) {
         std::memcpy(boardStatus.bytes.data(), &reply[kHeaderSize], BoardStatus::kSize);
-        panelRefresh = boardStatus.RefreshGate();
+        panelRefresh                       = boardStatus.RefreshGate();
+        const std::uint32_t oldestInFlight = pollsSent > kPollsInFlight ? pollsSent - kPollsInFlight + 1 : 1;
+        pollsAnswered                      = std::min(pollsSent, std::max(pollsAnswered + 1, oldestInFlight));
     }
     if ((lastReplyCode == rqEepromWrite || lastReplyCode == rqEepromErase) && lastReplyStatus != 0)
         view.ShowEepromError();

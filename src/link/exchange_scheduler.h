@@ -96,6 +96,14 @@ class ExchangeScheduler final : public LinkClient {
     std::uint8_t LastReplyCode() const { return lastReplyCode; }
     std::uint8_t LastReplyStatus() const { return lastReplyStatus; }
 
+    // The status polls, numbered from 1 as they go out. A status reply answers the oldest poll that is
+    // still on its way; a reply may be on its way for the last two polls, so one older than those was
+    // lost. A waiter that wants the board's state after a request waits until PollsAnswered() passes
+    // PollsBeforeTake(request): that reply answers a poll sent after the request.
+    std::uint32_t PollsSent() const { return pollsSent; }
+    std::uint32_t PollsAnswered() const { return pollsAnswered; } // the number of the poll last answered
+    std::uint32_t PollsBeforeTake(Request request) const { return pollsBeforeTake[Index(request)]; }
+
   private:
     static std::size_t Index(Request request) { return static_cast<std::size_t>(request); }
     std::span<const std::uint8_t> Payload(Request request);
@@ -105,6 +113,9 @@ class ExchangeScheduler final : public LinkClient {
     TKXCOM* kxcom = nullptr;
 
     std::array<bool, kRequestKinds> pending{};
+    std::array<std::uint32_t, kRequestKinds> pollsBeforeTake{};
+    std::uint32_t pollsSent       = 0;
+    std::uint32_t pollsAnswered   = 0;
     std::uint8_t awaitedReplyCode = 0;
     std::uint8_t lastReplyCode    = 0;
     std::uint8_t lastReplyStatus  = 0;

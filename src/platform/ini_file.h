@@ -27,6 +27,9 @@ class IniFile {
 
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& fallback) const;
+    bool HasKey(const std::string& section, const std::string& key) const {
+        return FindKey(section, key) >= 0;
+    }
     // Decimal, possibly negative, or hexadecimal with 0x or $; anything else yields the fallback.
     std::int32_t ReadInteger(const std::string& section, const std::string& key, std::int32_t fallback) const;
     // False when the value holds a character that CP1251 cannot represent (nothing is changed).

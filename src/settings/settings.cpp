@@ -60,6 +60,12 @@ void LoadSettings(const std::string& programDirectory) {
     SetReadOnly(path, true);
 }
 
+std::optional<std::string> StoredPortName(const std::string& programDirectory) {
+    IniFile ini;
+    if (!ini.Load(IniPath(programDirectory)) || !ini.HasKey("LINK", "PORT_NAME")) return std::nullopt;
+    return ini.ReadString("LINK", "PORT_NAME", kDefaultSettings.portName);
+}
+
 bool SaveSettings(const std::string& programDirectory, std::string* error) {
     const std::string path = IniPath(programDirectory);
     IniFile ini;

@@ -37,6 +37,9 @@ inline constexpr const char* kIniFileName = "Quorvel.ini";
 // cannot be written is not reported) and every field takes its default. A symbolic link is read
 // through; a dangling one, or a directory in the file's place, reads as empty and nothing is created.
 void LoadSettings(const std::string& programDirectory);
+// PORT_NAME as the file holds it; nothing when the file or the key is missing. Reads only: unlike
+// LoadSettings it creates nothing and leaves the file's mode alone.
+std::optional<std::string> StoredPortName(const std::string& programDirectory);
 // False when the file cannot be written; the old file is then untouched. error: "Unable to write to %s".
 // Through a symbolic link the file it names is written (a dangling link's is created); the link stays.
 bool SaveSettings(const std::string& programDirectory, std::string* error = nullptr);

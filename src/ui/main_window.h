@@ -34,6 +34,7 @@ class QToolButton;
 namespace quorvel {
 
 class VirtualBoard;
+struct ConsoleStep;
 class THelpForm;
 class THelpConsolForm;
 class TVirtualBoardForm;
@@ -47,9 +48,6 @@ const QStringList& ConsoleHeader(bool afterClear);
 
 // The link indicator's text while the link is up.
 QString LinkUpText(std::int32_t ioCount);
-
-// The virtual board's EEPROM, in the program's directory.
-inline constexpr const char* kVirtualEepromFile = "virtual_board.eeprom";
 
 // Where the program finds Quorvel.ini, Res/ and its default program file (ends with '/').
 struct ProgramEnvironment {
@@ -164,7 +162,7 @@ class TMainForm : public QWidget, public LinkView {
     void AddConsoleLine(const QString& line);
     void ReplaceConsoleLine(int index, const QString& line);
     void SendProgram(); // the upload, once btSendClick has let it run
-    void ConsoleTransaction(Request request, const Waits& waits, CommandWord word = 0);
+    void ConsoleTransaction(const ConsoleStep& step);
     void BuildForm();
     void BuildMonitorPanel();
     void LoadGlyphs();

@@ -4,7 +4,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "language/compiler.h"
+#include "link/console_command.h"
 #include "platform/cp1251.h"
 #include "platform/main_thread.h"
 #include "ui/main_window.h"
@@ -12,18 +12,9 @@
 namespace quorvel {
 namespace {
 
-constexpr std::string_view kClearWord = "\x3E\xEE\xF7\xE8\xF1\xF2\xE8\xF2\xFC"; // >очистить
-constexpr std::string_view kResetWord = "\x3E\xF1\xE1\xF0\xEE\xF1";             // >сброс
-
-const QString kRunning       = QStringLiteral(">>выполняю... ");
-const QString kNoAnswer      = QStringLiteral(" ОШИБКА: плата не отвечает ! ");
-const QString kRefused       = QStringLiteral(" ОШИБКА: команда отклонена!");
-const QString kMemoryFailure = QStringLiteral(" ОШИБКА: сбой памяти Quorvel !");
-const QString kOk            = QStringLiteral(" OK");
-
-constexpr Waits kResetWaits{10, 50, 0, 50, 10};
-constexpr Waits kEepromWaits{20, 50, 50, 100, 50}; // a 50 ms pause before the reply wait
-constexpr Waits kDirectWaits{20, 50, 0, 20, 50};
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
 
 } // namespace
 
@@ -85,20 +76,13 @@ void TMainForm::ReplaceConsoleLine(int index, const QString& line) {
 }
 
 // One transaction of the awaited-reply protocol, reported on the line ">>выполняю... " it adds.
-void TMainForm::ConsoleTransaction(Request request, const Waits& waits, CommandWord word) {
-    AddConsoleLine(kRunning);
+void TMainForm::ConsoleTransaction(const ConsoleStep& step) {
+    const QString running = Utf8(kConsoleRunningText);
+    AddConsoleLine(running);
     ProcessMessages();
     const int line        = editConsol->document()->blockCount() - 1;
-    const Outcome outcome = link.Transact(request, waits, word);
-    const bool eeprom     = request == Request::EepromWrite || request == Request::EepromErase;
-    QString text          = kOk;
-    if (!outcome.Answered())
-        text = kNoAnswer;
-    else if (eeprom && (outcome.status & frame::kStatusBoardError)) // other bits do not count here
-        text = kMemoryFailure;
-    else if (!eeprom && outcome.status != 0)
-        text = kRefused;
-    ReplaceConsoleLine(line, kRunning + text);
+    const Outcome outcome = link.Transact(step.request, step.waits, step.word);
+    ReplaceConsoleLine(line, running + Utf8(ConsoleResultText(JudgeConsoleOutcome(step.request, outcome))));
 }
 
 void TMainForm::editConsolKeyPress() {
@@ -108,10 +92,11 @@ void TMainForm::editConsolKeyPress() {
 
     const QTextBlock last = editConsol->document()->lastBlock();
     if (last.text().startsWith(QLatin1Char('>'))) consoleHistory.Add(last.text().mid(1));
-    const Cp1251Encoding line    = Utf8ToCp1251(last.text().toStdString());
-    const std::string_view bytes = line.bytes;
+    const Cp1251Encoding line = Utf8ToCp1251(last.text().toStdString());
+    const ConsoleStep step    = ReadConsoleLine(line.bytes, line.invalid.has_value());
 
-    if (!line.invalid && bytes.substr(0, kClearWord.size()) == kClearWord) {
+    switch (step.action) {
+    case ConsoleAction::Clear:
         editConsol->clear();
         ProcessMessages();
         editConsol->setPlainText(ConsoleHeader(true).join('\n'));
@@ -120,26 +105,14 @@ void TMainForm::editConsolKeyPress() {
         consoleBusy = false;
         CloseIfWanted();
         return;
-    }
-
-    if (line.invalid) {
-        AddConsoleLine(">>" + QString::fromUtf8(kInvalidCharacterText.data(),
-                                                static_cast<int>(kInvalidCharacterText.size())));
-    } else if (bytes.substr(0, kResetWord.size()) == kResetWord) {
-        ConsoleTransaction(Request::BoardReset, kResetWaits);
-    } else {
-        CompiledCommand compiled;
-        CompileConsoleLine(bytes, compiled);
-        if (compiled.error != ceNone && compiled.error != ceNoCommand) {
-            const std::string_view text = ConsoleErrorText(compiled.error);
-            AddConsoleLine(">>" + QString::fromUtf8(text.data(), static_cast<int>(text.size())));
-        } else if (compiled.error == ceNone && compiled.kind == ckService) {
-            ConsoleTransaction(compiled.command == op::kEepromWrite ? Request::EepromWrite
-                                                                    : Request::EepromErase,
-                               kEepromWaits);
-        } else if (compiled.error == ceNone && compiled.kind == ckPlain && compiled.command != 0) {
-            ConsoleTransaction(Request::DirectCommand, kDirectWaits, compiled.command);
-        }
+    case ConsoleAction::Error:
+        AddConsoleLine(QString::fromStdString(step.errorLine));
+        break;
+    case ConsoleAction::Send:
+        ConsoleTransaction(step);
+        break;
+    case ConsoleAction::Nothing:
+        break;
     }
     link.ResumePolling();
     AddConsoleLine(QStringLiteral(">"));

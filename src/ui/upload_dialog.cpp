@@ -5,21 +5,14 @@
 #include <QTimer>
 
 #include "link/exchange_scheduler.h"
+#include "link/upload_steps.h"
 #include "platform/main_thread.h"
 #include "ui/style.h"
 
 namespace quorvel {
 namespace {
 
-constexpr int kStartDelayMs   = 500;
-constexpr int kTakeRounds     = 10; // one budget for both take waits
-constexpr int kTakeStepMs     = 50;
-constexpr Waits kQueryWaits   = {kTakeRounds, kTakeStepMs, 0, 10, 50};
-constexpr Waits kUploadWaits  = {kTakeRounds, kTakeStepMs, 0, 100, 30}; // take budget: what the query left
-constexpr int kBeforeUploadMs = 100;
-constexpr int kAfterUploadMs  = 300;
-const QString kSeparator(49, QLatin1Char('-'));
-const QString kNoAnswer = QStringLiteral("<<< ОШИБКА: плата не отвечает ! ");
+constexpr int kStartDelayMs = 500;
 
 } // namespace
 
@@ -56,56 +49,19 @@ QStringList TFormLink::MemoLines() const {
     return lines;
 }
 
-// Does the board answer? The take rounds it ran come out of the upload's budget.
-bool TFormLink::AskLinkQuery(int& takeRoundsRun) {
-    Add(QStringLiteral(">>> Запрос статуса "));
-    const Outcome query = link.Transact(Request::LinkQuery, kQueryWaits);
-    takeRoundsRun       = query.takeRoundsRun;
-    Add(query.Answered() ? QStringLiteral("<<< OK ") : kNoAnswer);
-    Add(kSeparator);
-    ProcessMessages();
-    return query.Answered();
-}
-
-bool TFormLink::SendProgram(int takeBudget) {
-    Add(QStringLiteral(">>> Загрузка программы в плату"));
-    Waits waits          = kUploadWaits;
-    waits.takeRounds     = takeBudget;
-    const Outcome upload = link.Transact(Request::Upload, waits);
-    const bool loaded    = upload.Answered() && !(upload.status & frame::kStatusBoardError);
-    if (!upload.Answered())
-        Add(kNoAnswer);
-    else if (!loaded)
-        Add(QStringLiteral("ОШИБКА: сбой памяти Quorvel !"));
-    else
-        Add(QStringLiteral("<<< Программа загружена"));
-    Add(kSeparator);
-    ProcessMessages();
-    return loaded;
-}
-
 // A failure stays on the screen for the user to read, with the link kept running, before the dialog closes.
-void TFormLink::Finish(bool loaded, int pauseRounds, int pauseStepMs) {
-    if (loaded) {
+void TFormLink::TmTimer() {
+    Tm->stop();
+    const UploadResult result = RunUpload(link, [this](std::string_view line) {
+        Add(QString::fromUtf8(line.data(), static_cast<int>(line.size())));
+    });
+    if (result == UploadResult::Loaded) {
         accept();
         return;
     }
-    PumpingWait(pauseRounds, pauseStepMs, [] { return false; });
+    const ReadingPause pause = FailurePause(result);
+    PumpingWait(pause.rounds, pause.stepMs, [] { return false; });
     reject();
-}
-
-void TFormLink::TmTimer() {
-    Tm->stop();
-    int takeRoundsRun = 0;
-    if (!AskLinkQuery(takeRoundsRun)) {
-        Finish(false, 20, 100);
-        return;
-    }
-    SleepMs(kBeforeUploadMs);
-    const bool loaded = SendProgram(kTakeRounds - takeRoundsRun);
-    SleepMs(kAfterUploadMs);
-    ProcessMessages();
-    Finish(loaded, 15, 200);
 }
 
 } // namespace quorvel

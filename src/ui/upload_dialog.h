@@ -26,9 +26,6 @@ class TFormLink : public QDialog {
 
   private:
     void Add(const QString& line);
-    bool AskLinkQuery(int& takeRoundsRun); // false when the board did not answer
-    bool SendProgram(int takeBudget);      // false when the board did not take it
-    void Finish(bool loaded, int pauseRounds, int pauseStepMs);
 
     QPlainTextEdit* Memo1;
     QTimer* Tm;

@@ -1,0 +1,339 @@
+// quorvel-cli: check, upload, run and watch a board from a shell, with the window's libraries and
+// exactly the frames the window sends. Its output and exit codes are an interface for scripts.
+#include <QCoreApplication>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli_session.h"
+#include "cli_status.h"
+#include "link/console_command.h"
+#include "link/upload_steps.h"
+#include "platform/cp1251.h"
+#include "platform/main_thread.h"
+#include "platform/program_directory.h"
+#include "program_file.h"
+#include "settings/settings.h"
+
+namespace {
+
+using namespace quorvel;
+
+constexpr int kExitDone        = 0;
+constexpr int kExitFailed      = 1; // the check failed, or a console command did not compile
+constexpr int kExitError       = 2; // arguments, a file or the port
+constexpr int kExitNoAnswer    = 3;
+constexpr int kExitMemory      = 4;
+constexpr int kExitRefused     = 5;
+constexpr int kExitInterrupted = 130;
+
+constexpr const char* kUsage =
+    "usage: quorvel-cli [--port NAME] [--utf8] COMMAND [ARGUMENTS]\n"
+    "       quorvel-cli --help | --version | COMMAND --help\n"
+    "\n"
+    "commands:\n"
+    "  check FILE                 the program check, printed as quorvel-check prints it\n"
+    "  upload FILE [--run]        check, then load the program into the board (and start it)\n"
+    "  run | stop | back          start, stop, or put the board's program back to its initial state\n"
+    "  exec 'COMMAND'...          console commands, sent one after another as the console sends them\n"
+    "  status [--watch] [--json]  the board's state, once or at the polling rate until interrupted\n"
+    "\n"
+    "options:\n"
+    "  --port NAME  a device path, COMn (/dev/ttyS<n-1>) or VIRTUAL (a built-in board living as long\n"
+    "               as the command); without it, PORT_NAME from the settings file Quorvel.ini\n"
+    "  --utf8       FILE is UTF-8 (default CP1251); FILE may be - for standard input\n"
+    "\n"
+    "exit codes:\n"
+    "  0 done\n"
+    "  1 the check failed, or a console command did not compile (nothing after it is sent)\n"
+    "  2 bad arguments, a file that cannot be read, or a port that cannot be opened\n"
+    "  3 the board did not answer\n"
+    "  4 the board reported a memory failure\n"
+    "  5 the board refused a console command (nothing after it is sent)\n"
+    "  130 stopped by SIGINT or SIGTERM (the port is closed and its settings written back)\n";
+
+struct CommandHelp {
+    std::string_view name;
+    const char* text;
+};
+
+constexpr CommandHelp kCommandHelp[] = {
+    {"check", "usage: quorvel-cli [--utf8] check FILE\n"
+              "The program check: its message, then one line per command word (four hex digits) when\n"
+              "it passed. Exit 0 passed, 1 failed, 2 the file cannot be read or is over the size limit.\n"},
+    {"upload", "usage: quorvel-cli [--port NAME] [--utf8] upload FILE [--run]\n"
+               "Checks FILE; a failed check prints its message and exits 1 without touching the port.\n"
+               "Then sends the board back to its initial state, asks whether it answers and loads the\n"
+               "program, printing the upload's lines on standard error; with --run it starts the\n"
+               "program and prints the run state. Exit 0 loaded, 3 no answer, 4 memory failure.\n"},
+    {"run", "usage: quorvel-cli [--port NAME] run | stop | back\n"
+            "Sends the run-control request and prints the run state that the next status poll shows.\n"
+            "Exit 0 when the board answered, 3 when it did not.\n"},
+    {"exec", "usage: quorvel-cli [--port NAME] exec 'COMMAND'...\n"
+             "Each argument is a console line as typed after the console's '>' prompt (a leading '>'\n"
+             "may be given), e.g. 'порт_1 = 10100101', '>сброс', 'ППЗУ = записать'. Prints the\n"
+             "console's line for each. Exit 0 all done, 1 one did not compile, 3 no answer, 4 memory\n"
+             "failure, 5 refused; nothing after a command that was not done is sent.\n"},
+    {"status", "usage: quorvel-cli [--port NAME] status [--watch] [--json]\n"
+               "One status poll decoded: step, run state, ports (lines and decimal), relays, keys,\n"
+               "buttons, А, В, note. --watch: every poll until SIGINT or SIGTERM. --json: one JSON\n"
+               "object a line, keys as the names above. Exit 0 answered, 3 no answer.\n"},
+};
+
+std::optional<std::string_view> CommandHelpText(std::string_view command) {
+    if (command == "stop" || command == "back") command = "run";
+    for (const CommandHelp& h : kCommandHelp)
+        if (h.name == command) return h.text;
+    return std::nullopt;
+}
+
+struct Arguments {
+    std::string command;
+    std::vector<std::string> operands;
+    std::optional<std::string> port;
+    bool utf8  = false;
+    bool run   = false;
+    bool watch = false;
+    bool json  = false;
+    bool help  = false;
+};
+
+int Usage(const std::string& why) {
+    std::cerr << "quorvel-cli: " << why << "\n" << kUsage;
+    return kExitError;
+}
+
+// Options may stand anywhere; "--" ends them (for exec lines that begin with '-').
+std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string& why) {
+    Arguments a;
+    bool optionsEnd = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
+            (a.command.empty() ? a.command : a.operands.emplace_back()) = arg;
+        } else if (arg == "--") {
+            optionsEnd = true;
+        } else if (arg == "--port") {
+            if (i + 1 >= args.size()) {
+                why = "--port needs a name";
+                return std::nullopt;
+            }
+            a.port = args[++i];
+        } else if (arg == "--utf8") {
+            a.utf8 = true;
+        } else if (arg == "--run") {
+            a.run = true;
+        } else if (arg == "--watch") {
+            a.watch = true;
+        } else if (arg == "--json") {
+            a.json = true;
+        } else if (arg == "--help") {
+            a.help = true;
+        } else {
+            why = "unknown option " + arg;
+            return std::nullopt;
+        }
+    }
+    return a;
+}
+
+// The settings file's port, found where the window finds its settings.
+std::optional<std::string> PortName(const Arguments& a, const std::string& programDirectory) {
+    if (a.port) return a.port;
+    if (std::optional<std::string> stored = StoredPortName(programDirectory)) return stored;
+    std::cerr << "quorvel-cli: no port: give --port NAME, or set PORT_NAME in [LINK] of " << programDirectory
+              << kIniFileName << "\n";
+    return std::nullopt;
+}
+
+void PrintRunState(const BoardStatus& status) {
+    const SignalRow& row = SignalOf(Signal::RunState);
+    std::printf("%s %s\n", std::string(row.name).c_str(), tool::SignalText(status, row).c_str());
+}
+
+int Check(const Arguments& a) {
+    std::string error;
+    const std::optional<ProgramSource> source = tool::ReadProgramFile(a.operands[0], a.utf8, error);
+    if (!source) {
+        std::cerr << "quorvel-cli: " << error << "\n";
+        return kExitError;
+    }
+    return tool::PrintCheck(*source) ? kExitDone : kExitFailed;
+}
+
+int Upload(const Arguments& a, tool::BoardSession& session, const std::string& portName) {
+    std::string error;
+    const std::optional<ProgramSource> source = tool::ReadProgramFile(a.operands[0], a.utf8, error);
+    if (!source) {
+        std::cerr << "quorvel-cli: " << error << "\n";
+        return kExitError;
+    }
+    const CheckMessage message = CheckProgram(source->Lines(), session.Program());
+    if (message.colour != MessageColour::clGreen) {
+        std::cerr << message.text << "\n";
+        return kExitFailed;
+    }
+    if (session.Program().imageWordCount == 0) { // comments alone pass the check but are no program
+        std::cerr << "Проверь программу и повтори загрузку!\n";
+        return kExitFailed;
+    }
+    if (!session.Open(portName)) return kExitError;
+
+    // A running program goes back to its initial state first; the query must not overtake it.
+    ExchangeScheduler& link = session.Link();
+    session.RunControl(RunControlButton::Back);
+    if (tool::StopWanted()) return kExitInterrupted;
+    const UploadResult result = RunUpload(link, [](std::string_view line) { std::cerr << line << "\n"; });
+    switch (result) {
+    case UploadResult::Loaded:
+        break;
+    case UploadResult::QueryNotAnswered:
+    case UploadResult::UploadNotAnswered:
+        return kExitNoAnswer;
+    case UploadResult::MemoryFailure:
+        return kExitMemory;
+    }
+    if (!a.run) return kExitDone;
+    if (tool::StopWanted()) return kExitInterrupted;
+    if (!session.RunControl(RunControlButton::Play))
+        return tool::StopWanted() ? kExitInterrupted : kExitNoAnswer;
+    PrintRunState(link.Status());
+    return kExitDone;
+}
+
+int RunControl(const Arguments& a, tool::BoardSession& session) {
+    const RunControlButton button = a.command == "run"    ? RunControlButton::Play
+                                    : a.command == "stop" ? RunControlButton::Stop
+                                                          : RunControlButton::Back;
+    if (!session.RunControl(button)) return tool::StopWanted() ? kExitInterrupted : kExitNoAnswer;
+    PrintRunState(session.Link().Status());
+    return kExitDone;
+}
+
+int Exec(const Arguments& a, tool::BoardSession& session) {
+    for (const std::string& typed : a.operands) {
+        if (tool::StopWanted()) return kExitInterrupted;
+        const Cp1251Encoding line = Utf8ToCp1251(typed.starts_with('>') ? typed : ">" + typed);
+        const ConsoleStep step    = ReadConsoleLine(line.bytes, line.invalid.has_value());
+        if (step.action == ConsoleAction::Error) {
+            std::printf("%s\n", step.errorLine.c_str());
+            return kExitFailed;
+        }
+        if (step.action != ConsoleAction::Send) continue; // no command, or the console's own clearing
+        const Outcome outcome      = session.Link().Transact(step.request, step.waits, step.word);
+        const ConsoleResult result = JudgeConsoleOutcome(step.request, outcome);
+        std::printf("%s%s\n", std::string(kConsoleRunningText).c_str(),
+                    std::string(ConsoleResultText(result)).c_str());
+        std::fflush(stdout);
+        switch (result) {
+        case ConsoleResult::Done:
+            break;
+        case ConsoleResult::NoAnswer:
+            return kExitNoAnswer;
+        case ConsoleResult::Refused:
+            return kExitRefused;
+        case ConsoleResult::MemoryFailure:
+            return kExitMemory;
+        }
+    }
+    return kExitDone;
+}
+
+int Status(const Arguments& a, tool::BoardSession& session) {
+    ExchangeScheduler& link = session.Link();
+    bool answeredOnce       = false;
+    do {
+        if (!session.AwaitPollAnswer(link.PollsAnswered())) {
+            if (tool::StopWanted()) return a.watch && answeredOnce ? kExitDone : kExitInterrupted;
+            if (!a.watch) return kExitNoAnswer;
+            std::cerr << "quorvel-cli: the board does not answer\n";
+            continue;
+        }
+        answeredOnce           = true;
+        const std::string text = a.json ? tool::StatusJson(link.Status()) + "\n"
+                                        : tool::StatusText(link.Status()) + (a.watch ? "\n" : "");
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    } while (a.watch && !tool::StopWanted());
+    return kExitDone;
+}
+
+bool NeedsBoard(const std::string& command) {
+    return command != "check";
+}
+
+// The operands each command takes, and its options.
+bool Valid(const Arguments& a, std::string& why) {
+    const std::size_t n = a.operands.size();
+    bool ok             = false;
+    if (a.command == "check" || a.command == "upload")
+        ok = n == 1;
+    else if (a.command == "run" || a.command == "stop" || a.command == "back" || a.command == "status")
+        ok = n == 0;
+    else if (a.command == "exec")
+        ok = n >= 1;
+    else {
+        why = a.command.empty() ? "no command" : "unknown command " + a.command;
+        return false;
+    }
+    if (!ok) why = "wrong number of arguments for " + a.command;
+    if (ok && a.run && a.command != "upload") ok = false, why = "--run belongs to upload";
+    if (ok && (a.watch || a.json) && a.command != "status")
+        ok = false, why = "--watch and --json belong to status";
+    if (ok && a.utf8 && a.command != "check" && a.command != "upload")
+        ok = false, why = "--utf8 needs a FILE";
+    return ok;
+}
+
+int Run(const std::vector<std::string>& args) {
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("quorvel-cli %s\n", QUORVEL_VERSION);
+        return kExitDone;
+    }
+    std::string why;
+    const std::optional<Arguments> parsed = Parse(args, why);
+    if (!parsed) return Usage(why);
+    const Arguments& a = *parsed;
+    if (a.help) {
+        const std::optional<std::string_view> help = CommandHelpText(a.command);
+        if (!a.command.empty() && !help) return Usage("unknown command " + a.command);
+        std::cout << (help ? *help : kUsage);
+        return kExitDone;
+    }
+    if (!Valid(a, why)) return Usage(why);
+    if (!NeedsBoard(a.command)) return Check(a);
+
+    const std::string programDirectory        = ExecutableDirectory();
+    const std::optional<std::string> portName = PortName(a, programDirectory);
+    if (!portName) return kExitError;
+    tool::InstallStop();
+    tool::BoardSession session(programDirectory);
+    if (a.command == "upload") return Upload(a, session, *portName);
+    if (!session.Open(*portName)) return kExitError;
+    if (a.command == "exec") return Exec(a, session);
+    if (a.command == "status") return Status(a, session);
+    return RunControl(a, session);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    QCoreApplication app(argc, argv); // the hand-offs and the stop signals are served through its events
+    int code = kExitError;
+    try {
+        code = Run(args);
+    } catch (const std::exception& e) {
+        std::cerr << "quorvel-cli: " << e.what() << "\n";
+        return kExitError;
+    }
+    std::string error;
+    if (!tool::OutputWritten(error)) {
+        std::cerr << "quorvel-cli: " << error << "\n";
+        return kExitError;
+    }
+    return code;
+}
