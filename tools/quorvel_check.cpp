@@ -17,6 +17,7 @@
 #include "language/compiler.h"
 #include "language/program_check.h"
 #include "language/program_source.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ constexpr int kExitUsage  = 2;
 
 void PrintUsage(std::ostream& out) {
     out << "usage: quorvel-check [--lines | --console-lines] [--utf8] FILE   (FILE may be -)\n"
+           "       quorvel-check --help | --version\n"
            "       FILE holds at most "
         << quorvel::kMaxProgramFileBytes << " bytes; a larger one is no program and is refused\n";
 }
@@ -103,6 +105,10 @@ int Run(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--help") {
             PrintUsage(std::cout);
+            return kExitPassed;
+        }
+        if (arg == "--version") {
+            std::cout << "quorvel-check " << quorvel::kVersion << "\n";
             return kExitPassed;
         }
         if (arg == "--lines" || arg == "--console-lines") {
