@@ -140,6 +140,9 @@ TEST_F(Paths, TheImagesAndTheProgramFiles) {
     fs::create_directory(Exe() + "Res");
     EXPECT_EQ(ResourceDirectory(Exe()), Exe());
 
+    // The portable copy's folder, never an installed one's, even where it may be written.
+    EXPECT_EQ(ProgramFilesDirectory(Exe()), Path("home"));
+    std::ofstream(Exe() + kPortableMarker) << "";
     EXPECT_EQ(ProgramFilesDirectory(Exe()), Exe());
     fs::permissions(Exe(), kReadOnly);
     EXPECT_EQ(AsUnprivileged([&] { return ProgramFilesDirectory(Exe()); }), Path("home"));
@@ -152,8 +155,8 @@ struct ProgramRun {
 };
 
 // The program as a user starts it from a shell, with no display at all.
-ProgramRun RunProgram(const std::string& program, const std::string& arguments, const std::string& configHome) {
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME=" + configHome +
+ProgramRun RunProgram(const std::string& program, const std::string& arguments, const std::string& home, const std::string& configHome) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME=" + home + " XDG_CONFIG_HOME=" + configHome +
                                 " " + program + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return {-1, {}};
@@ -166,7 +169,7 @@ ProgramRun RunProgram(const std::string& program, const std::string& arguments, 
 }
 
 TEST_F(Paths, TheProgramAnswersWithoutADisplay) {
-    const std::string program = Exe() + "quorvel", config = Path("config");
+    const std::string program = Exe() + "quorvel", config = Path("config"), home = Path("home");
     fs::copy_file(QUORVEL_PROGRAM_PATH, program);
     const struct {
         const char* what;
@@ -175,12 +178,12 @@ TEST_F(Paths, TheProgramAnswersWithoutADisplay) {
         std::string out;
     } rows[] = {
         {"--version",          "--version", nullptr,    std::string("quorvel ") + kVersion + "\n"},
-        {"--paths, installed", "--paths",   nullptr,    "settings: " + config + "quorvel/\nresources: " + Path("usr/share/quorvel") + "\nprograms: " + Exe() + "\n"},
+        {"--paths, installed", "--paths",   nullptr,    "settings: " + config + "quorvel/\nresources: " + Path("usr/share/quorvel") + "\nprograms: " + home + "\n"},
         {"--paths, portable",  "--paths",   "portable", "settings: " + Exe() + "\nresources: " + Path("usr/share/quorvel") + "\nprograms: " + Exe() + "\n"},
     };
     for (const auto& row : rows) {
         if (row.besideExe) std::ofstream(Exe() + row.besideExe) << "";
-        const ProgramRun run = RunProgram(program, row.arguments, config);
+        const ProgramRun run = RunProgram(program, row.arguments, home, config);
         EXPECT_EQ(run.exitCode, 0) << row.what;
         EXPECT_EQ(run.out, row.out) << row.what;
     }

@@ -85,7 +85,9 @@ std::string ResourceDirectory(const std::string& executableDirectory) {
 }
 
 std::string ProgramFilesDirectory(const std::string& executableDirectory) {
-    return Writable(executableDirectory) ? executableDirectory : HomeDirectory();
+    // Only a portable copy's own folder: an installed one's is the system's, even for root.
+    const bool portable = ChooseSettingsDirectory(executableDirectory) == executableDirectory;
+    return portable ? executableDirectory : HomeDirectory();
 }
 
 } // namespace quorvel

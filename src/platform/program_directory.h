@@ -24,7 +24,8 @@ std::string ChooseSettingsDirectory(const std::string& executableDirectory);
 // The folder that holds Res/: the executable's when Res/ is there, else <exe>/../share/quorvel/.
 std::string ResourceDirectory(const std::string& executableDirectory);
 
-// The default folder of program files: the executable's when it is writable, else the user's home.
+// The default folder of program files: a portable copy's folder (where its settings are), else the
+// user's home.
 std::string ProgramFilesDirectory(const std::string& executableDirectory);
 
 // The settings file's name, wherever its folder is.
