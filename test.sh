@@ -17,6 +17,9 @@ configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== Debian package: cpack, lintian, the installed program as an unprivileged user (build/)"
+scripts/package_test.sh build
+
 echo "== real display: Xvfb, openbox and real key input (build/)"
 python3 tests/desktop/real_display.py build
 

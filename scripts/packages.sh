@@ -12,6 +12,8 @@ packages=(
   poppler-utils
   # The real-display stage: an X server, a window manager, real key input and a look at the windows.
   python3 xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick
+  # The package stage: the .deb's dependencies, its checks, and a look at the installed program's writes.
+  dpkg-dev lintian desktop-file-utils strace
 )
 
 missing=()

@@ -14,6 +14,7 @@
 
 #include "language/program_source.h"
 #include "platform/cp1251.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ TEST_F(CheckTool, RefusedInputAndOutput) {
         {good + " > /dev/full",       2, "No space left on device", ""},
         {"--lines " + good + " > /dev/full", 2, "cannot write the output", ""},
         {"--help",                    0, "",                        ""},
+        {"--version",                 0, "",                        std::string("quorvel-check ") + quorvel::kVersion + "\n"},
     };
     for (const auto& row : rows) {
         const ToolRun run = Invoke(row.arguments + " 2>" + errors);

@@ -363,13 +363,14 @@ TEST_F(Cli, SigtermEndsTheWatchAndRestoresThePort) {
     EXPECT_EQ(after.c_lflag, before.c_lflag);
 }
 
-// The port from --port or from the settings file beside the program; its failure in the port owner's words.
+// The port from --port or from the settings file (beside a portable copy); its failure in the port owner's words.
 TEST_F(Cli, ThePortAndItsErrors) {
     StartBoard();
     const fs::path copy = dir_ / "bin" / "quorvel-cli";
     fs::create_directories(copy.parent_path());
     fs::copy_file(QUORVEL_CLI_PATH, copy);
     const std::string ini = (copy.parent_path() / "Quorvel.ini").string();
+    std::ofstream(copy.parent_path() / "portable"); // a portable copy keeps its settings beside it
 
     ToolRun run = Invoke({"status"}, copy.string());
     EXPECT_EQ(run.exitCode, 2);

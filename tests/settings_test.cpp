@@ -57,12 +57,12 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(SettingsStore, FirstRunCreatesAnEmptyFileThenFirstSaveWritesAllKeysInOrder) {
+TEST_F(SettingsStore, FirstRunCreatesAnEmptyFileOnTheVirtualBoardThenFirstSaveWritesAllKeysInOrder) {
     LoadSettings(Dir());
     ASSERT_TRUE(fs::exists(Ini()));
     EXPECT_EQ(Read(), "");
     EXPECT_TRUE(ReadOnly());
-    EXPECT_EQ(iniFileData.portName, "COM1");
+    EXPECT_EQ(iniFileData.portName, "VIRTUAL");
     EXPECT_EQ(iniFileData.bgColor, 0);
     EXPECT_EQ(iniFileData.txtColor, 4);
     EXPECT_EQ(iniFileData.pcbName, "QUORVEL");
@@ -71,7 +71,28 @@ TEST_F(SettingsStore, FirstRunCreatesAnEmptyFileThenFirstSaveWritesAllKeysInOrde
     EXPECT_TRUE(ReadOnly());
     EXPECT_EQ(Read(), "[EDIT]\r\nBG_COLOR=0\r\nTXT_COLOR=4\r\nTXT_SIZE=0\r\nTXT_FONT=0\r\nVAL1=0\r\nVAL2=0\r\nHIGHLIGHT=1\r\n"
                       "[PCB]\r\nPCB_NAME=QUORVEL\r\nPCB_VER=1\r\nSOFT_VER=1\r\n"
-                      "[LINK]\r\nPORT_NAME=COM1\r\nPORT_SPEED=57600\r\n");
+                      "[LINK]\r\nPORT_NAME=VIRTUAL\r\nPORT_SPEED=57600\r\n");
+}
+
+// The virtual board only while nothing has been saved: also when the settings dialog reads the empty
+// file again during the first run; never in place of a file that says anything.
+TEST_F(SettingsStore, ThePortOfAFirstRun) {
+    const struct {
+        const char* file; // nothing: no file
+        const char* port;
+    } rows[] = {
+        {nullptr,                                 "VIRTUAL"},
+        {"",                                      "VIRTUAL"},
+        {"[EDIT]\r\nBG_COLOR=1\r\n",              "COM1"},
+        {"[LINK]\r\nPORT_NAME=ttyUSB0\r\n",        "ttyUSB0"},
+    };
+    for (const auto& row : rows) {
+        fs::remove(Ini());
+        if (row.file) Write(row.file);
+        LoadSettings(Dir());
+        EXPECT_EQ(iniFileData.portName, row.port) << (row.file ? "file: " + std::string(row.file) : "no file");
+        EXPECT_EQ(iniFileData.txtColor, 4);
+    }
 }
 
 TEST_F(SettingsStore, ReadingIntegersAndCarriedValues) {

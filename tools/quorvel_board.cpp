@@ -14,14 +14,19 @@
 #include "board/emulator.h"
 #include "board/server.h"
 #include "board/trace.h"
+#include "platform/version.h"
 
 namespace {
 
-int Usage() {
-    std::cerr
-        << "usage: quorvel-board [--link PATH] [--trace FILE] [--eeprom FILE] [--silent] [--ignore CODE]...\n"
+void PrintUsage(std::ostream& out) {
+    out << "usage: quorvel-board [--link PATH] [--trace FILE] [--eeprom FILE] [--silent] [--ignore CODE]...\n"
            "                     [--status CODE=VALUE]... [--delay MS] [--split] [--noise]\n"
-           "                     [--truncate CODE]... [--oversize CODE]...   (numbers decimal or 0x-hex)\n";
+           "                     [--truncate CODE]... [--oversize CODE]...   (numbers decimal or 0x-hex)\n"
+           "       quorvel-board --help | --version\n";
+}
+
+int Usage() {
+    PrintUsage(std::cerr);
     return 2;
 }
 
@@ -77,6 +82,13 @@ int main(int argc, char** argv) {
         std::string value;
         std::uint8_t code = 0;
         long number       = 0;
+        if (arg == "--help" || arg == "--version") {
+            if (arg == "--help")
+                PrintUsage(std::cout);
+            else
+                std::cout << "quorvel-board " << quorvel::kVersion << "\n";
+            return std::cout.flush() ? 0 : 1;
+        }
         if (arg == "--silent")
             faults.silent = true;
         else if (arg == "--split")

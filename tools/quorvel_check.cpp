@@ -9,6 +9,7 @@
 #include "language/compiler.h"
 #include "language/program_check.h"
 #include "language/program_source.h"
+#include "platform/version.h"
 #include "program_file.h"
 
 namespace {
@@ -21,6 +22,7 @@ constexpr int kExitUsage  = 2;
 
 void PrintUsage(std::ostream& out) {
     out << "usage: quorvel-check [--lines | --console-lines] [--consumed] [--utf8] FILE   (FILE may be -)\n"
+           "       quorvel-check --help | --version\n"
            "       --consumed adds a sixth column to --lines and --console-lines: the bytes of the CP1251\n"
            "       line that the command was read from (0 when the line yields no command)\n"
            "       FILE holds at most "
@@ -60,6 +62,10 @@ int Run(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--help") {
             PrintUsage(std::cout);
+            return kExitPassed;
+        }
+        if (arg == "--version") {
+            std::cout << "quorvel-check " << quorvel::kVersion << "\n";
             return kExitPassed;
         }
         if (arg == "--lines" || arg == "--console-lines") {

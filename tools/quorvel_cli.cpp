@@ -15,6 +15,7 @@
 #include "platform/cp1251.h"
 #include "platform/main_thread.h"
 #include "platform/program_directory.h"
+#include "platform/version.h"
 #include "program_file.h"
 #include "settings/settings.h"
 
@@ -290,7 +291,7 @@ bool Valid(const Arguments& a, std::string& why) {
 
 int Run(const std::vector<std::string>& args) {
     if (args.size() == 1 && args[0] == "--version") {
-        std::printf("quorvel-cli %s\n", QUORVEL_VERSION);
+        std::printf("quorvel-cli %s\n", quorvel::kVersion);
         return kExitDone;
     }
     std::string why;
@@ -306,7 +307,7 @@ int Run(const std::vector<std::string>& args) {
     if (!Valid(a, why)) return Usage(why);
     if (!NeedsBoard(a.command)) return Check(a);
 
-    const std::string programDirectory        = ExecutableDirectory();
+    const std::string programDirectory        = SettingsDirectory();
     const std::optional<std::string> portName = PortName(a, programDirectory);
     if (!portName) return kExitError;
     tool::InstallStop();

@@ -33,16 +33,21 @@ void SetSettings(const INI_FILE_DATA& settings) {
     settingsRecord = settings;
 }
 
-void LoadSettings(const std::string& programDirectory) {
-    const std::string path = IniPath(programDirectory);
+void LoadSettings(const std::string& directory) {
+    const std::string path = IniPath(directory);
     // Only when nothing at all is there: a dangling link's file is made by the first save, and a
     // directory is left alone.
-    if (struct stat st{}; ::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
-        std::ofstream(path, std::ios::binary | std::ios::app);
+    struct stat st {};
+    const bool missing = ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+    if (missing) std::ofstream(path, std::ios::binary | std::ios::app);
+    // Nothing saved yet (no file, or the empty one a first start leaves until its first save): the
+    // first-run values, also when the settings dialog reads the file again in that first run.
+    const bool firstRun =
+        missing || (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0);
     SetReadOnly(path, false);
     IniFile ini;
     ini.Load(path);
-    const INI_FILE_DATA& d = kDefaultSettings;
+    const INI_FILE_DATA& d = firstRun ? kFirstRunSettings : kDefaultSettings;
     INI_FILE_DATA& s       = settingsRecord;
     s.pcbName              = ini.ReadString("PCB", "PCB_NAME", d.pcbName);
     s.portName             = ini.ReadString("LINK", "PORT_NAME", d.portName);
@@ -60,14 +65,14 @@ void LoadSettings(const std::string& programDirectory) {
     SetReadOnly(path, true);
 }
 
-std::optional<std::string> StoredPortName(const std::string& programDirectory) {
+std::optional<std::string> StoredPortName(const std::string& directory) {
     IniFile ini;
-    if (!ini.Load(IniPath(programDirectory)) || !ini.HasKey("LINK", "PORT_NAME")) return std::nullopt;
+    if (!ini.Load(IniPath(directory)) || !ini.HasKey("LINK", "PORT_NAME")) return std::nullopt;
     return ini.ReadString("LINK", "PORT_NAME", kDefaultSettings.portName);
 }
 
-bool SaveSettings(const std::string& programDirectory, std::string* error) {
-    const std::string path = IniPath(programDirectory);
+bool SaveSettings(const std::string& directory, std::string* error) {
+    const std::string path = IniPath(directory);
     IniFile ini;
     const INI_FILE_DATA& s = iniFileData;
     bool ok                = ini.Load(path);

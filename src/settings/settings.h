@@ -1,9 +1,11 @@
-// The settings record, its ini file "Quorvel.ini" in the program's directory, and the editor colours.
+// The settings record, its ini file "Quorvel.ini" in the settings folder, and the editor colours.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "platform/program_directory.h"
 
 namespace quorvel {
 
@@ -22,8 +24,16 @@ struct INI_FILE_DATA {
     std::int16_t highlight = 1; // [EDIT] HIGHLIGHT: 0 turns the editor's word colours off
 };
 
-// What a missing key or a missing file yields.
+// What a missing key yields.
 inline const INI_FILE_DATA kDefaultSettings{"QUORVEL", "57600", "COM1", 1, 1, 0, 4, 0, 0, 0, 0, 1};
+
+// What a first start, with no settings saved at all, yields: the built-in virtual board, so that the
+// program shows itself working before anyone has chosen a port.
+inline const INI_FILE_DATA kFirstRunSettings = [] {
+    INI_FILE_DATA settings = kDefaultSettings;
+    settings.portName      = "VIRTUAL";
+    return settings;
+}();
 
 // The one instance, read-only: strings empty and integers 0 until the first LoadSettings. It changes
 // only through LoadSettings and SetSettings.
@@ -31,18 +41,17 @@ extern const INI_FILE_DATA& iniFileData;
 // Replaces the settings in memory (the settings dialog's Save, before it writes them).
 void SetSettings(const INI_FILE_DATA& settings);
 
-inline constexpr const char* kIniFileName = "Quorvel.ini";
-
-// programDirectory ends with its separator. A missing file is created empty (a directory that
-// cannot be written is not reported) and every field takes its default. A symbolic link is read
-// through; a dangling one, or a directory in the file's place, reads as empty and nothing is created.
-void LoadSettings(const std::string& programDirectory);
+// directory (SettingsDirectory()) ends with its separator. A missing file is created empty (a directory
+// that cannot be written is not reported); while the file is missing or empty every field takes its
+// first-run value. A symbolic link is read through; a dangling one, or a directory in the file's place,
+// reads as empty and nothing is created.
+void LoadSettings(const std::string& directory);
 // PORT_NAME as the file holds it; nothing when the file or the key is missing. Reads only: unlike
 // LoadSettings it creates nothing and leaves the file's mode alone.
-std::optional<std::string> StoredPortName(const std::string& programDirectory);
+std::optional<std::string> StoredPortName(const std::string& directory);
 // False when the file cannot be written; the old file is then untouched. error: "Unable to write to %s".
 // Through a symbolic link the file it names is written (a dangling link's is created); the link stays.
-bool SaveSettings(const std::string& programDirectory, std::string* error = nullptr);
+bool SaveSettings(const std::string& directory, std::string* error = nullptr);
 
 // Colour index to RGB (0xRRGGBB); nothing for an index outside the table (the colour stays as it was).
 struct EditorColorTable {

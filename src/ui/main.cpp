@@ -1,18 +1,49 @@
 // The program entry: one running copy, raised priority, the windows, the message loop.
 #include <QApplication>
+#include <QIcon>
 #include <QPointer>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <optional>
 
 #include "platform/priority.h"
 #include "platform/program_directory.h"
 #include "platform/single_instance.h"
 #include "platform/stop_signals.h"
+#include "platform/version.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/style.h"
 
+namespace {
+
+// The answers that need no window (and no display): the exit code once answered, nothing otherwise.
+// Anything else on the command line is left to Qt, as before.
+std::optional<int> AnswerCommandLine(int argc, char** argv) {
+    if (argc != 2) return std::nullopt;
+    const char* arg = argv[1];
+    if (std::strcmp(arg, "--version") == 0) {
+        std::printf("quorvel %s\n", quorvel::kVersion);
+    } else if (std::strcmp(arg, "--paths") == 0) {
+        const std::string exe = quorvel::ExecutableDirectory();
+        std::printf("settings: %s\nresources: %s\nprograms: %s\n",
+                    quorvel::ChooseSettingsDirectory(exe).c_str(), quorvel::ResourceDirectory(exe).c_str(),
+                    quorvel::ProgramFilesDirectory(exe).c_str());
+    } else if (std::strcmp(arg, "--help") == 0) {
+        std::printf("usage: quorvel [--version | --paths | --help]\n"
+                    "  --version  print the version\n"
+                    "  --paths    print the folders of the settings, the images and the program files\n");
+    } else {
+        return std::nullopt;
+    }
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) return *answered;
     QApplication app(argc, argv);
     using namespace quorvel;
     InstallQtTranslations();
@@ -31,9 +62,16 @@ int main(int argc, char** argv) {
     RaiseProcessPriority();
     // Only the name: a display name would be appended to every window's title.
     QApplication::setApplicationName(kAppTitle);
+    // The menu entry's name and icon: a desktop matches the windows to them.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorvel")));
 
     try {
-        auto* form = new TMainForm(ProgramEnvironment{ExecutableDirectory()});
+        const std::string executable = ExecutableDirectory();
+        ProgramEnvironment environment{.directory = SettingsDirectory(),
+                                       .resources = ResourceDirectory(executable),
+                                       .programs  = ProgramFilesDirectory(executable)};
+        auto* form = new TMainForm(std::move(environment));
         form->setAttribute(Qt::WA_DeleteOnClose);
         SetStopAction([form = QPointer<TMainForm>(form)] {
             if (form) form->CloseFromSignal();

@@ -290,7 +290,7 @@ void TMainForm::LoadGlyphs() {
                   {&TMainForm::glyphStopUp, "Res/stop1.bmp"}, {&TMainForm::glyphStopDown, "Res/stop2.bmp"},
                   {&TMainForm::glyphBackUp, "Res/back1.bmp"}, {&TMainForm::glyphBackDown, "Res/back2.bmp"}};
     for (const auto& g : glyphs) {
-        const QString path = QString::fromStdString(environment.directory) + g.file;
+        const QString path = QString::fromStdString(environment.Resources()) + g.file;
         if (!(this->*g.member).load(path, "BMP"))
             throw std::runtime_error("Cannot open file " + path.toStdString());
     }

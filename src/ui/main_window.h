@@ -49,11 +49,18 @@ const QStringList& ConsoleHeader(bool afterClear);
 // The link indicator's text while the link is up.
 QString LinkUpText(std::int32_t ioCount);
 
-// Where the program finds Quorvel.ini, Res/ and its default program file (ends with '/').
+// Where the program finds its files; each folder ends with '/'.
 struct ProgramEnvironment {
+    // Quorvel.ini, the virtual board's EEPROM and the recovery file.
     std::string directory;
     // How often an edited, unsaved text is written to the recovery file.
     int recoveryIntervalMs = 30000;
+    // The folder that holds Res/, and the default program file's; empty: directory.
+    std::string resources = {};
+    std::string programs  = {};
+
+    const std::string& Resources() const { return resources.empty() ? directory : resources; }
+    const std::string& Programs() const { return programs.empty() ? directory : programs; }
 };
 
 // Where an unsaved program is kept when the program is stopped by a signal or dies: beside the settings.

@@ -50,7 +50,7 @@ QString TMainForm::ProgramName() const {
 }
 
 QString TMainForm::DefaultProgramPath() const {
-    return QString::fromStdString(environment.directory) + QString::fromUtf8(kDefaultProgramName);
+    return QString::fromStdString(environment.Programs()) + QString::fromUtf8(kDefaultProgramName);
 }
 
 bool TMainForm::HasUnsavedChanges() const {
