@@ -126,6 +126,7 @@ void ExchangeScheduler::HandleReply(std::span<const std::uint8_t> reply) {
     if (lastReplyCode == rqStatus && reply.size() >= kHeaderSize + BoardStatus::kSize) {
         std::memcpy(boardStatus.bytes.data(), &reply[kHeaderSize], BoardStatus::kSize);
         panelRefresh = boardStatus.RefreshGate();
+        if (recorder) recorder->RecordPolled(SteadyNowMs(), boardStatus);
     }
     if ((lastReplyCode == rqEepromWrite || lastReplyCode == rqEepromErase) && lastReplyStatus != 0)
         view.ShowEepromError();
