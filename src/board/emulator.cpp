@@ -111,7 +111,7 @@ std::vector<std::uint8_t> BoardEmulator::StatusBlock(const BoardState& s) {
 
 BoardStatus StatusOf(const BoardState& s) {
     BoardStatus status;
-    auto& block = status.bytes;
+    auto& block                  = status.bytes;
     block[BoardStatus::kButtons] = s.buttons;
     for (std::size_t i = 0; i < s.ports.size(); ++i) block[BoardStatus::kPort1 + i] = s.ports[i];
     block[BoardStatus::kKeys]     = s.keys;

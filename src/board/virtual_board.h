@@ -33,10 +33,9 @@ class VirtualBoard {
             emulator.SetChangeHook({});
             return;
         }
-        emulator.SetChangeHook([watch = std::move(watch), origin = server->ClockOriginMs()](
-                                   std::int64_t machineMs, const BoardStatus& status) {
-            watch(origin + machineMs, status);
-        });
+        emulator.SetChangeHook(
+            [watch = std::move(watch), origin = server->ClockOriginMs()](
+                std::int64_t machineMs, const BoardStatus& status) { watch(origin + machineMs, status); });
     }
 
     BoardEmulator emulator;

@@ -105,8 +105,8 @@ class ExchangeScheduler final : public LinkClient {
 
     LinkView& view;
     const CheckedProgram& program;
-    TKXCOM* kxcom              = nullptr;
-    StatusRecorder* recorder   = nullptr;
+    TKXCOM* kxcom            = nullptr;
+    StatusRecorder* recorder = nullptr;
 
     std::array<bool, kRequestKinds> pending{};
     std::uint8_t awaitedReplyCode = 0;

@@ -30,6 +30,7 @@
 #include "ui/icons.h"
 #include "ui/settings_dialog.h"
 #include "ui/style.h"
+#include "ui/timeline_window.h"
 #include "ui/virtual_board_window.h"
 
 namespace quorvel {
@@ -118,6 +119,8 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     // The program's other windows: the two help windows, hidden until asked for.
     HelpForm       = std::make_unique<THelpForm>(this);
     HelpConsolForm = std::make_unique<THelpConsolForm>(this);
+    TimelineForm   = std::make_unique<TTimelineForm>(link, environment.directory, this);
+    TimelineForm->MakeToolButton(this);
     edit->setFocus(); // the user types a program first
     // The port comes up once the window is on the screen (StartLink): its opening waits about 1.7 s.
 }
@@ -170,6 +173,7 @@ void TMainForm::CloseIfWanted() {
 void TMainForm::UpdateBoardWindow() {
     if (!HelpForm) return; // not before the constructor has made the windows
     const bool onVirtualBoard = iniFileData.portName == "VIRTUAL" && kxcom && kxcom->IsOpen() && virtualBoard;
+    TimelineForm->FollowBoard(onVirtualBoard ? virtualBoard.get() : nullptr);
     if (!onVirtualBoard) {
         BoardForm.reset();
         return;
@@ -358,7 +362,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         return true;
     if (event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (IsCommandKey(key->key())) lastRelease = {key->key(), key->timestamp()};
+        if (IsCommandKey(key->key()) || IsTimelineKey(*key)) lastRelease = {key->key(), key->timestamp()};
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -378,6 +382,10 @@ bool TMainForm::IsAutoRepeat(const QKeyEvent& key) const {
 bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
     const auto* widget = qobject_cast<QWidget*>(receiver);
     if (!widget) return false;
+    if (IsTimelineKey(*key) && !QApplication::activeModalWidget()) {
+        if (!IsAutoRepeat(*key)) TimelineForm->Toggle();
+        return true;
+    }
     if (IsCommandKey(key->key())) {
         if (QApplication::activeModalWidget()) return false;
         const bool editorKey =
@@ -499,6 +507,7 @@ void TMainForm::FormClose() {
     HelpConsolForm->hide();
     HelpForm->hide();
     if (BoardForm) BoardForm->hide();
+    TimelineForm->hide();
     hide();
     std::string error;
     if (!SaveSettings(environment.directory, &error)) {
