@@ -90,6 +90,12 @@ bool Known(const TimelineRow& row, const RecordedChange& change) {
     return row.signal != Signal::Note || change.exact;
 }
 
+// The port whose value a row shows (1..7); 0 for any other row.
+int PortOf(const TimelineRow& row) {
+    if (row.bit >= 0 || row.signal < Signal::Port1 || row.signal > Signal::Port7) return 0;
+    return static_cast<int>(row.signal) - static_cast<int>(Signal::Port1) + 1;
+}
+
 QString SecondsText(std::int64_t ms, int decimals) {
     return QString::number(static_cast<double>(ms) / 1000.0, 'f', decimals) + QStringLiteral(" с");
 }
@@ -108,7 +114,10 @@ TimelineView::TimelineView(const StatusRecorder& statusRecorder, QWidget* parent
     setFont(DesignFont(Face::SansSerif, 11));
     scroll = new QScrollBar(Qt::Vertical, this);
     scroll->hide();
-    connect(scroll, &QScrollBar::valueChanged, this, [this] { update(); });
+    connect(scroll, &QScrollBar::valueChanged, this, [this] {
+        backgroundValid = false;
+        update();
+    });
     frameTimer = new QTimer(this);
     frameTimer->setInterval(kFrameMs);
     connect(frameTimer, &QTimer::timeout, this, [this] { Tick(); });
@@ -139,7 +148,8 @@ void TimelineView::BuildRows() {
         row.y = y;
         y += row.height;
     }
-    contentHeight = y + kTopMargin;
+    contentHeight   = y + kTopMargin;
+    backgroundValid = false;
     resizeEvent(nullptr);
     update();
 }
@@ -191,6 +201,7 @@ void TimelineView::resizeEvent(QResizeEvent*) {
     scroll->setRange(0, hidden);
     scroll->setPageStep(std::max(1, rowsHeight));
     scroll->setVisible(hidden > 0);
+    backgroundValid = false;
 }
 
 void TimelineView::showEvent(QShowEvent*) {
@@ -206,11 +217,40 @@ void TimelineView::Tick() {
     const QRect plot = PlotRect();
     const auto column =
         static_cast<std::int64_t>(std::floor(static_cast<double>(RightMs()) * plot.width() / spanMs));
-    if (column != drawnColumn || recorder.Revision() != drawnRevision) update();
+    if (column != drawnColumn || recorder.Revision() != drawnRevision)
+        update(QRect(kLabelWidth, 0, width() - kLabelWidth, height())); // the names stay as they are
+}
+
+// The paper, the names and the rules between the rows: drawn again only when the rows, the size or
+// the scroll position change, not for every frame.
+void TimelineView::PaintBackground() {
+    const qreal ratio = devicePixelRatioF();
+    background        = QPixmap(size() * ratio);
+    background.setDevicePixelRatio(ratio);
+    QPainter p(&background);
+    const QRect plot = PlotRect();
+    p.fillRect(rect(), kPaper);
+    p.fillRect(QRect(0, 0, kLabelWidth, height()), kLabelPaper);
+    p.setClipRect(QRect(0, 0, width(), height() - kAxisHeight));
+    const int offset = scroll->isVisible() ? scroll->value() : 0;
+    for (const TimelineRow& row : rows) {
+        const int y = row.y - offset;
+        if (y + row.height < 0 || y > plot.bottom()) continue;
+        p.setPen(kRule);
+        p.drawLine(0, y + row.height - 1, plot.right(), y + row.height - 1);
+        p.setPen(row.bit >= 0 ? kMuted : kInk);
+        QString name = row.name;
+        if (const int port = PortOf(row))
+            name = (PortOpen(port) ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + name;
+        p.drawText(QRect(6, y, kLabelWidth - 8, row.height), Qt::AlignLeft | Qt::AlignVCenter, name);
+    }
+    backgroundValid = true;
 }
 
 void TimelineView::paintEvent(QPaintEvent*) {
+    if (!backgroundValid || background.size() != size() * devicePixelRatioF()) PaintBackground();
     QPainter p(this);
+    p.drawPixmap(0, 0, background);
     const QRect plot          = PlotRect();
     const std::int64_t right  = RightMs();
     const std::int64_t left   = right - static_cast<std::int64_t>(std::ceil(spanMs));
@@ -220,55 +260,62 @@ void TimelineView::paintEvent(QPaintEvent*) {
     const std::vector<RecordedChange> changes = recorder.Between(left, right);
     const std::int64_t known                  = recorder.KnownUntilMs(SteadyNowMs());
 
-    p.fillRect(rect(), kPaper);
-    p.fillRect(QRect(0, 0, kLabelWidth, height()), kLabelPaper);
     DrawAxis(p, right, origin >= 0 ? origin : right);
-
     p.save();
-    p.setClipRect(QRect(0, 0, plot.right() + kRightMargin, height() - kAxisHeight));
-    const int offset      = scroll->isVisible() ? scroll->value() : 0;
-    const QFont labelFont = font();
+    p.setClipRect(QRect(plot.left(), 0, plot.width() + 1, height() - kAxisHeight));
+    const int offset = scroll->isVisible() ? scroll->value() : 0;
     for (const TimelineRow& row : rows) {
         const int y = row.y - offset;
         if (y + row.height < 0 || y > plot.bottom()) continue;
-        p.setPen(kRule);
-        p.drawLine(0, y + row.height - 1, plot.right(), y + row.height - 1);
-        p.setPen(row.bit >= 0 ? kMuted : kInk);
-        p.setFont(labelFont);
-        QString name      = row.name;
-        const bool isPort = row.bit < 0 && row.signal >= Signal::Port1 && row.signal <= Signal::Port7;
-        if (isPort) {
-            const int port = static_cast<int>(row.signal) - static_cast<int>(Signal::Port1) + 1;
-            name           = (PortOpen(port) ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + name;
-        }
-        p.drawText(QRect(6, y, kLabelWidth - 8, row.height), Qt::AlignLeft | Qt::AlignVCenter, name);
-        p.save();
-        p.setClipRect(QRect(plot.left(), y, plot.width() + 1, row.height).intersected(plot));
-        DrawRow(p, TimelineRow{row.signal, row.bit, row.name, y, row.height}, changes, right, known);
-        p.restore();
+        DrawRow(p, row, y, changes, right, known);
     }
     p.restore();
     DrawCursor(p, right, origin >= 0 ? origin : right);
     ++frames;
 }
 
-void TimelineView::DrawRow(QPainter& p, const TimelineRow& row, const std::vector<RecordedChange>& changes,
-                           std::int64_t right, std::int64_t known) const {
-    if (changes.empty()) return;
-    const std::int64_t end = std::min(right, known);
-    const bool bits        = row.bit >= 0;
-    unsigned low = UINT_MAX, high = 0;
-    if (!bits) {
-        for (const RecordedChange& c : changes) {
-            if (!Known(row, c)) continue;
-            low  = std::min(low, RowValue(row, c));
-            high = std::max(high, RowValue(row, c));
-        }
-        if (low > high) return;
+namespace {
+
+// One level of a row: from its time until the next step's.
+struct Step {
+    std::int64_t ms;
+    unsigned value;
+    bool known;
+};
+
+// The row's own steps: a change of another signal is no step of this row.
+std::vector<Step> StepsOf(const TimelineRow& row, const std::vector<RecordedChange>& changes,
+                          std::int64_t end) {
+    std::vector<Step> steps;
+    for (const RecordedChange& c : changes) {
+        if (c.timeMs > end) break;
+        const Step step{c.timeMs, RowValue(row, c), Known(row, c)};
+        if (!steps.empty() && steps.back().known == step.known &&
+            (!step.known || steps.back().value == step.value))
+            continue;
+        steps.push_back(step);
     }
+    return steps;
+}
+
+} // namespace
+
+void TimelineView::DrawRow(QPainter& p, const TimelineRow& row, int y,
+                           const std::vector<RecordedChange>& changes, std::int64_t right,
+                           std::int64_t known) const {
+    const std::int64_t end        = std::min(right, known);
+    const std::vector<Step> steps = StepsOf(row, changes, end);
+    const bool bits               = row.bit >= 0;
+    unsigned low = UINT_MAX, high = 0;
+    for (const Step& step : steps) {
+        if (!step.known) continue;
+        low  = std::min(low, step.value);
+        high = std::max(high, step.value);
+    }
+    if (low > high) return; // nothing known in view
     const int textHeight = 13;
-    const double top     = bits ? row.y + 3 : row.y + textHeight + 2;
-    const double bottom  = row.y + row.height - 4;
+    const double top     = bits ? y + 3 : y + textHeight + 2;
+    const double bottom  = y + row.height - 4;
     auto level           = [&](unsigned v) {
         if (bits) return v ? top : bottom;
         if (high == low) return (top + bottom) / 2;
@@ -276,16 +323,16 @@ void TimelineView::DrawRow(QPainter& p, const TimelineRow& row, const std::vecto
     };
     const QRect plot  = PlotRect();
     const double xMin = plot.left() - 2.0, xMax = plot.right() + 2.0;
-    auto clampX = [&](double x) { return std::clamp(x, xMin, xMax); };
+    auto xOf = [&](std::int64_t ms) { return std::clamp(X(ms, right), xMin, xMax); };
 
     QFont small = font();
     small.setPixelSize(10);
     const QFontMetrics metrics(small);
     p.setFont(small);
+    const QPen pen(bits ? kBitLine : kValueLine, 1); // a cosmetic pen: the fast way to draw a line
     StepLine line;
     bool drawing = false;
-    const QPen pen(bits ? kBitLine : kValueLine, 1.4);
-    auto finish = [&](double x) {
+    auto finish  = [&](double x) {
         if (!drawing) return;
         line.End(x);
         p.setPen(pen);
@@ -293,27 +340,23 @@ void TimelineView::DrawRow(QPainter& p, const TimelineRow& row, const std::vecto
         p.drawPolyline(line.Points());
         drawing = false;
     };
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        const RecordedChange& c = changes[i];
-        if (c.timeMs > end) break;
-        const double x0       = clampX(X(c.timeMs, right));
-        const std::int64_t to = i + 1 < changes.size() ? std::min(changes[i + 1].timeMs, end) : end;
-        const double x1       = clampX(X(to, right));
-        if (!Known(row, c)) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        const double x0  = xOf(step.ms);
+        const double x1  = xOf(i + 1 < steps.size() ? steps[i + 1].ms : end);
+        if (!step.known) {
             finish(x0);
             continue;
         }
-        const unsigned v = RowValue(row, c);
-        if (bits && v && x1 - x0 >= 1) p.fillRect(QRectF(x0, top, x1 - x0, bottom - top), kBitFill);
-        if (!drawing) {
-            line.Start(x0, level(v));
-            drawing = true;
-        } else if (i == 0 || RowValue(row, changes[i - 1]) != v) {
-            line.Change(x0, level(v));
-        }
+        if (bits && step.value && x1 - x0 >= 1) p.fillRect(QRectF(x0, top, x1 - x0, bottom - top), kBitFill);
+        if (drawing)
+            line.Change(x0, level(step.value));
+        else
+            line.Start(x0, level(step.value));
+        drawing = true;
         // The value where it changes, where there is room to write it.
-        if (!bits && (i == 0 || !Known(row, changes[i - 1]) || RowValue(row, changes[i - 1]) != v)) {
-            const QString text = SignalText(row.signal, v);
+        if (!bits) {
+            const QString text = SignalText(row.signal, step.value);
             const double from  = std::max(x0, static_cast<double>(plot.left()));
             if (x1 - from >= metrics.horizontalAdvance(text) + 6) {
                 p.setPen(kInk);
@@ -322,7 +365,7 @@ void TimelineView::DrawRow(QPainter& p, const TimelineRow& row, const std::vecto
             }
         }
     }
-    finish(clampX(X(end, right)));
+    finish(xOf(end));
 }
 
 void TimelineView::DrawAxis(QPainter& p, std::int64_t right, std::int64_t origin) const {
@@ -421,9 +464,8 @@ void TimelineView::mousePressEvent(QMouseEvent* event) {
     if (at.x() < kLabelWidth) {
         // A click on a port's name opens or collapses its bits.
         for (const TimelineRow& row : rows) {
-            const bool isPort = row.bit < 0 && row.signal >= Signal::Port1 && row.signal <= Signal::Port7;
-            if (isPort && at.y() >= row.y - offset && at.y() < row.y - offset + row.height) {
-                const int port = static_cast<int>(row.signal) - static_cast<int>(Signal::Port1) + 1;
+            const int port = PortOf(row);
+            if (port && at.y() >= row.y - offset && at.y() < row.y - offset + row.height) {
                 SetPortOpen(port, !PortOpen(port));
                 return;
             }

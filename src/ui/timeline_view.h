@@ -6,6 +6,7 @@
 // name opens or collapses its bits. Main thread only.
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -32,9 +33,9 @@ class TimelineView : public QWidget {
     Q_OBJECT
 
   public:
-    static constexpr int kLabelWidth       = 96;
-    static constexpr int kAxisHeight       = 24;
-    static constexpr int kFrameMs          = 50; // at most 20 frames a second
+    static constexpr int kLabelWidth = 96;
+    static constexpr int kAxisHeight = 24;
+    static constexpr int kFrameMs    = 100; // 10 frames a second: smooth enough, and half the cost of 20
     static constexpr double kDefaultSpanMs = 10000;
 
     explicit TimelineView(const StatusRecorder& recorder, QWidget* parent = nullptr);
@@ -68,7 +69,8 @@ class TimelineView : public QWidget {
     void Tick();
     QRect PlotRect() const;
     double X(std::int64_t ms, std::int64_t rightMs) const;
-    void DrawRow(QPainter& p, const TimelineRow& row, const std::vector<RecordedChange>& changes,
+    void PaintBackground();
+    void DrawRow(QPainter& p, const TimelineRow& row, int y, const std::vector<RecordedChange>& changes,
                  std::int64_t rightMs, std::int64_t knownUntil) const;
     void DrawAxis(QPainter& p, std::int64_t rightMs, std::int64_t originMs) const;
     void DrawCursor(QPainter& p, std::int64_t rightMs, std::int64_t originMs) const;
@@ -79,6 +81,8 @@ class TimelineView : public QWidget {
     bool noteShown    = false;
     int contentHeight = 0;
     QScrollBar* scroll;
+    QPixmap background; // PaintBackground
+    bool backgroundValid = false;
     QTimer* frameTimer;
 
     bool paused                 = false;
