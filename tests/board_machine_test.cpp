@@ -168,6 +168,71 @@ TEST(BoardEmulatorTest, UploadStartStatusAndEepromFile) {
     EXPECT_TRUE(BoardEmulator(file).Program().empty());
 }
 
+// The emulator's own record of its changes, for the timeline: each change at the time its word was
+// due, however late the board's thread gets round to running the words; a button at the time its
+// clock reads when it is pressed, after the words due by then.
+TEST(BoardEmulatorTest, ReportsEveryChangeAtItsMachineTime) {
+    auto request = [](std::uint8_t code, const std::vector<CommandWord>& words = {}) {
+        std::vector<std::uint8_t> payload;
+        for (CommandWord w : words) payload.insert(payload.end(), {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8)});
+        RequestSlot slot;
+        BuildRequestFrame(slot, 0x61, code, 0, payload.data(), static_cast<std::uint16_t>(payload.size()));
+        return std::vector<std::uint8_t>(slot.requestBuffer.begin(), slot.requestBuffer.begin() + slot.requestLength);
+    };
+    struct Change {
+        std::int64_t ms;
+        BoardStatus status;
+    };
+    std::vector<Change> changes;
+    BoardEmulator board;
+    std::int64_t clockMs = 0;
+    board.SetClock([&] { return clockMs; });
+    board.SetChangeHook([&](std::int64_t ms, const BoardStatus& s) { changes.push_back({ms, s}); });
+    ASSERT_EQ(changes.size(), 1u) << "the state when the hook is set";
+
+    // A 100 ms blink: on at word 0, the pause (word 1) holds word 2 back for 100 ms; one period is
+    // the five words and the two pauses, 203 ms.
+    const auto upload = request(rqUpload, Compile({"метка_1:", "порт_1.1 = вкл", "пауза+", "порт_1.1 = выкл", "пауза+", "переход метка_1"}));
+    board.Receive(upload.data(), upload.size());
+    board.Advance(1000);
+    const auto start = request(rqStart);
+    board.Receive(start.data(), start.size());
+    board.Advance(3000); // all at once, as a busy board's thread might
+    std::vector<std::int64_t> port1;
+    std::uint8_t last = 0;
+    for (const Change& c : changes) {
+        if (c.status.Port(1) != last) port1.push_back(c.ms);
+        last = c.status.Port(1);
+    }
+    ASSERT_GE(port1.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(port1[i], 1000 + 203 * static_cast<std::int64_t>(i / 2) + (i % 2 ? 101 : 0)) << "change " << i;
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+        EXPECT_LE(changes[i - 1].ms, changes[i].ms);
+        EXPECT_NE(changes[i - 1].status.bytes, changes[i].status.bytes) << "only changes are reported";
+    }
+
+    // A program that waits for кн_1: the press is timed by the clock, the words due before it run first.
+    const auto wait = request(rqUpload, Compile({"метка_1:", "если кн_1==вкл тогда переход метка_2", "переход метка_1", "метка_2:", "реле_1 = вкл"}));
+    board.Receive(wait.data(), wait.size());
+    board.Advance(4000);
+    board.Receive(start.data(), start.size());
+    changes.clear();
+    clockMs = 4500;
+    board.SetButton(1, true);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back().ms, 4500);
+    EXPECT_EQ(changes.back().status.bytes[BoardStatus::kButtons], 1);
+    EXPECT_EQ(board.State().relays, 0) << "the words after the press are the board's thread's to run";
+    board.Advance(4510);
+    EXPECT_EQ(changes.back().status.bytes[BoardStatus::kRelays], 1);
+    EXPECT_GT(changes.back().ms, 4500);
+    EXPECT_LE(changes.back().ms, 4506); // a few words of the loop, one a millisecond
+    board.SetChangeHook({});
+    board.SetButton(1, false);
+    EXPECT_EQ(changes.back().status.bytes[BoardStatus::kButtons], 1) << "no hook, no report";
+}
+
 // However long a peer talks, the emulator holds back at most the start of one request.
 TEST(BoardEmulatorTest, BufferedInputStaysWithinOneFrame) {
     const std::vector<std::uint8_t> poll{0x77, 0x70, 0x61, 0x10, 0, 0, 0, 0x0A};

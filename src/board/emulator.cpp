@@ -46,13 +46,42 @@ BoardFaults BoardEmulator::Faults() const {
 
 void BoardEmulator::Advance(std::int64_t nowMs) {
     std::lock_guard guard(lock_);
+    AdvanceTo(nowMs);
+}
+
+void BoardEmulator::AdvanceTo(std::int64_t nowMs) {
     nowMs_ = nowMs;
-    machine_.Advance(nowMs);
+    if (changeHook_)
+        machine_.Advance(nowMs, [this](std::int64_t wordMs) { ReportChange(wordMs); });
+    else
+        machine_.Advance(nowMs);
 }
 
 void BoardEmulator::SetButton(int number, bool pressed) {
     std::lock_guard guard(lock_);
+    if (clock_) AdvanceTo(clock_());
     machine_.SetButton(number, pressed);
+    ReportChange(nowMs_);
+}
+
+void BoardEmulator::SetChangeHook(ChangeHook hook) {
+    std::lock_guard guard(lock_);
+    changeHook_ = std::move(hook);
+    reported_.reset();
+    ReportChange(clock_ ? clock_() : nowMs_);
+}
+
+void BoardEmulator::SetClock(std::function<std::int64_t()> nowMs) {
+    std::lock_guard guard(lock_);
+    clock_ = std::move(nowMs);
+}
+
+void BoardEmulator::ReportChange(std::int64_t atMs) {
+    if (!changeHook_) return;
+    const BoardStatus status = StatusOf(machine_.State());
+    if (reported_ && reported_->bytes == status.bytes) return;
+    reported_ = status;
+    changeHook_(atMs, status);
 }
 
 BoardState BoardEmulator::State() const {
@@ -76,7 +105,13 @@ std::int64_t BoardEmulator::MsUntilNextWord(std::int64_t nowMs) const {
 }
 
 std::vector<std::uint8_t> BoardEmulator::StatusBlock(const BoardState& s) {
-    std::vector<std::uint8_t> block(BoardStatus::kSize, 0);
+    const BoardStatus status = StatusOf(s);
+    return {status.bytes.begin(), status.bytes.end()};
+}
+
+BoardStatus StatusOf(const BoardState& s) {
+    BoardStatus status;
+    auto& block                  = status.bytes;
     block[BoardStatus::kButtons] = s.buttons;
     for (std::size_t i = 0; i < s.ports.size(); ++i) block[BoardStatus::kPort1 + i] = s.ports[i];
     block[BoardStatus::kKeys]     = s.keys;
@@ -89,7 +124,7 @@ std::vector<std::uint8_t> BoardEmulator::StatusBlock(const BoardState& s) {
     block[BoardStatus::kSound]    = s.sound;
     block[BoardStatus::kGateA]    = 1; // the panel always refreshes
     block[BoardStatus::kGateB]    = 0;
-    return block;
+    return status;
 }
 
 std::vector<BoardEmulator::Exchange> BoardEmulator::Receive(const std::uint8_t* data, std::size_t n) {
@@ -130,6 +165,7 @@ std::vector<BoardEmulator::Exchange> BoardEmulator::Receive(const std::uint8_t* 
             continue;
         }
         std::vector<std::uint8_t> reply = Answer(code, payload);
+        ReportChange(nowMs_);
         if (faults_.truncate.count(code)) reply.resize(std::min(reply.size(), kTruncatedBytes));
         if (faults_.oversize.count(code) && reply.size() >= kHeaderSize) {
             reply[frame::kLengthOffset]     = static_cast<std::uint8_t>(kOversizeLength & 0xFF);

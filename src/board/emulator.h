@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,11 +55,24 @@ class BoardEmulator {
     // The status block as the board sends it.
     static std::vector<std::uint8_t> StatusBlock(const BoardState& state);
 
+    // Learns every change of the status block as the machine makes it, timed by the machine's clock
+    // (the one Advance is given): a word's change at the time the word was due, a request's or a
+    // button's at the time it was taken. Setting a hook reports the state at once; an empty one stops.
+    // The hook runs with the emulator locked, on the thread that made the change (the board's own,
+    // or the one that pressed a button): it must not call the emulator.
+    using ChangeHook = std::function<void(std::int64_t machineMs, const BoardStatus& status)>;
+    void SetChangeHook(ChangeHook hook);
+    // The clock of the thread that runs the board, read when another thread presses a button: the
+    // words due by then run first, so the button's change takes its place among theirs. Empty: none.
+    void SetClock(std::function<std::int64_t()> nowMs);
+
   private:
     std::vector<std::uint8_t> Answer(std::uint8_t code, const std::vector<std::uint8_t>& payload);
     std::uint8_t WriteEeprom();
     std::uint8_t EraseEeprom();
     void LoadEeprom();
+    void ReportChange(std::int64_t atMs); // to the hook, if the block differs from the last reported
+    void AdvanceTo(std::int64_t nowMs);
 
     mutable std::mutex lock_;
     BoardMachine machine_;
@@ -67,7 +82,13 @@ class BoardEmulator {
     std::vector<CommandWord> eepromMemory_;
     bool eepromMemoryValid_ = false;
     std::int64_t nowMs_     = 0;
+    ChangeHook changeHook_;
+    std::function<std::int64_t()> clock_;
+    std::optional<BoardStatus> reported_; // the block the hook saw last
 };
+
+// The status block of a state, as the board sends it.
+BoardStatus StatusOf(const BoardState& state);
 
 // The frame the board sends: the request's header with its status, then payload and its checksum if any.
 std::vector<std::uint8_t> BuildReplyFrame(std::uint8_t code, std::uint8_t status,

@@ -280,10 +280,14 @@ void BoardMachine::SetButton(int number, bool pressed) {
     state.buttons  = static_cast<std::uint8_t>(pressed ? state.buttons | bit : state.buttons & ~bit);
 }
 
-void BoardMachine::Advance(std::int64_t nowMs) {
+void BoardMachine::Advance(std::int64_t nowMs, const WordObserver& afterWord) {
     if (state.runState != BoardStatus::kRunning) return;
     if (nowMs - nextWordMs > kMaxCatchUpMs) nextWordMs = nowMs - kMaxCatchUpMs;
-    while (state.runState == BoardStatus::kRunning && nextWordMs <= nowMs) nextWordMs += RunWord();
+    while (state.runState == BoardStatus::kRunning && nextWordMs <= nowMs) {
+        const std::int64_t due = nextWordMs;
+        nextWordMs += RunWord();
+        if (afterWord) afterWord(due);
+    }
 }
 
 std::int64_t BoardMachine::RunWord() {

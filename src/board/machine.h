@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "language/command_word.h"
@@ -50,8 +51,10 @@ class BoardMachine {
     void Stop();
     void SetButton(int number, bool pressed);
 
-    // Runs the words that are due by nowMs.
-    void Advance(std::int64_t nowMs);
+    // Runs the words that are due by nowMs. afterWord, if given, learns the time each word was due,
+    // right after the word ran: the machine's exact record of when its state changed.
+    using WordObserver = std::function<void(std::int64_t wordMs)>;
+    void Advance(std::int64_t nowMs, const WordObserver& afterWord = {});
     // Milliseconds until the next word is due (0 when overdue); -1 when not running.
     std::int64_t MsUntilNextWord(std::int64_t nowMs) const {
         if (state.runState != BoardStatus::kRunning) return -1;

@@ -58,7 +58,12 @@ BoardServer::BoardServer(BoardEmulator& emulator, FrameTrace& trace, int master,
                          std::string path)
     : emulator_(emulator), trace_(trace), master_(master), terminal_(terminal),
       stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), devicePath_(std::move(path)), start_(Clock::now()),
-      thread_([this] { Run(); }) {}
+      thread_([this] { Run(); }) {
+    // A button pressed from another thread is timed by this board's clock.
+    emulator_.SetClock([start = start_] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    });
+}
 
 BoardServer::~BoardServer() {
     Stop();
@@ -69,6 +74,7 @@ void BoardServer::Stop() {
     const std::uint64_t one          = 1;
     [[maybe_unused]] const ssize_t n = ::write(stopFd_, &one, sizeof one);
     if (thread_.joinable()) thread_.join();
+    emulator_.SetClock({}); // nobody runs the board now
     ::close(terminal_);
     ::close(master_);
     ::close(stopFd_);

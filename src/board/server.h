@@ -31,6 +31,11 @@ class BoardServer {
 
     const std::string& DevicePath() const { return devicePath_; }
     void Stop();
+    // Where the board's clock starts, in milliseconds of the steady clock: the machine's time t is
+    // the steady clock's ClockOriginMs() + t.
+    std::int64_t ClockOriginMs() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(start_.time_since_epoch()).count();
+    }
 
   private:
     struct Outgoing {

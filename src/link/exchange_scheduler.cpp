@@ -132,6 +132,7 @@ void ExchangeScheduler::HandleReply(std::span<const std::uint8_t> reply) {
         panelRefresh                       = boardStatus.RefreshGate();
         const std::uint32_t oldestInFlight = pollsSent > kPollsInFlight ? pollsSent - kPollsInFlight + 1 : 1;
         pollsAnswered                      = std::min(pollsSent, std::max(pollsAnswered + 1, oldestInFlight));
+        if (recorder) recorder->RecordPolled(SteadyNowMs(), boardStatus);
     }
     if ((lastReplyCode == rqEepromWrite || lastReplyCode == rqEepromErase) && lastReplyStatus != 0)
         view.ShowEepromError();

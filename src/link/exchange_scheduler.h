@@ -17,6 +17,7 @@
 #include "language/program_check.h"
 #include "link/frame.h"
 #include "link/port_owner.h"
+#include "link/status_recorder.h"
 
 namespace quorvel {
 
@@ -68,6 +69,8 @@ class ExchangeScheduler final : public LinkClient {
     ExchangeScheduler(LinkView& view, const CheckedProgram& program);
     // The port owner is created after the scheduler and attached to it.
     void Attach(TKXCOM* portOwner) { kxcom = portOwner; }
+    // Every status block that arrives is recorded there, timed by its arrival; null: none.
+    void RecordInto(StatusRecorder* statusRecorder) { recorder = statusRecorder; }
 
     // The I/O thread's hand-offs.
     void SelectNextRequest(RequestSlot& slot) override;
@@ -110,7 +113,8 @@ class ExchangeScheduler final : public LinkClient {
 
     LinkView& view;
     const CheckedProgram& program;
-    TKXCOM* kxcom = nullptr;
+    TKXCOM* kxcom            = nullptr;
+    StatusRecorder* recorder = nullptr;
 
     std::array<bool, kRequestKinds> pending{};
     std::array<std::uint32_t, kRequestKinds> pollsBeforeTake{};

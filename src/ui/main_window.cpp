@@ -30,6 +30,7 @@
 #include "ui/icons.h"
 #include "ui/settings_dialog.h"
 #include "ui/style.h"
+#include "ui/timeline_window.h"
 #include "ui/virtual_board_window.h"
 
 namespace quorvel {
@@ -119,6 +120,8 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     // The program's other windows: the two help windows, hidden until asked for.
     HelpForm       = std::make_unique<THelpForm>(this);
     HelpConsolForm = std::make_unique<THelpConsolForm>(this);
+    TimelineForm   = std::make_unique<TTimelineForm>(link, environment.directory, this);
+    TimelineForm->MakeToolButton(this);
     edit->setFocus(); // the user types a program first
     // The port comes up once the window is on the screen (StartLink): its opening waits about 1.7 s.
 }
@@ -172,6 +175,7 @@ void TMainForm::CloseIfWanted() {
 void TMainForm::UpdateBoardWindow() {
     if (!HelpForm) return; // not before the constructor has made the windows
     const bool onVirtualBoard = iniFileData.portName == "VIRTUAL" && kxcom && kxcom->IsOpen() && virtualBoard;
+    TimelineForm->FollowBoard(onVirtualBoard ? virtualBoard.get() : nullptr);
     if (!onVirtualBoard) {
         BoardForm.reset();
         return;
@@ -347,7 +351,8 @@ bool IsCommandKey(int key) {
     return key == Qt::Key_F1 || key == Qt::Key_F5 || key == Qt::Key_F8 || key == Qt::Key_F10;
 }
 
-// The keys beside the command keys: the file buttons with Ctrl, run control on keys of their own.
+// The keys beside the command keys: the file buttons and the timeline with Ctrl, run control on keys of
+// their own.
 // None of them means anything to a text edit, and none is a key the command keys use.
 struct ShortcutRow {
     int key;
@@ -365,7 +370,7 @@ struct TMainFormShortcuts {
         {Qt::Key_N, true, &TMainForm::btNewClick},        {Qt::Key_O, true, &TMainForm::btLoadFromFileClick},
         {Qt::Key_S, true, &TMainForm::btSaveToFileClick}, {Qt::Key_P, true, &TMainForm::btPrintFileClick},
         {Qt::Key_F6, false, &TMainForm::KeyPlay},         {Qt::Key_F7, false, &TMainForm::KeyStop},
-        {Qt::Key_F9, false, &TMainForm::KeyBack},
+        {Qt::Key_F9, false, &TMainForm::KeyBack},         {Qt::Key_T, true, &TMainForm::KeyTimeline},
     };
     static const ShortcutRow* Find(const QKeyEvent& key) {
         const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
@@ -461,6 +466,10 @@ bool TMainForm::ShortcutKey(const QWidget*, const QKeyEvent* key) {
 }
 
 // A key does what a click on the button would do, and only while the button can be clicked.
+void TMainForm::KeyTimeline() {
+    TimelineForm->Toggle();
+}
+
 void TMainForm::PressRunControl(QToolButton* button) {
     if (!pnControl->isVisible()) return;
     button->click();
@@ -556,6 +565,7 @@ void TMainForm::FormClose() {
     HelpConsolForm->hide();
     HelpForm->hide();
     if (BoardForm) BoardForm->hide();
+    TimelineForm->hide();
     hide();
     std::string error;
     if (!SaveSettings(environment.directory, &error)) {

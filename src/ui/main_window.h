@@ -38,6 +38,7 @@ struct ConsoleStep;
 class THelpForm;
 class THelpConsolForm;
 class TVirtualBoardForm;
+class TTimelineForm;
 
 // Prints a program in a monospace font with line numbers, under a header line with the file's name,
 // the date and "page n of m". False when the printer cannot be started.
@@ -126,6 +127,7 @@ class TMainForm : public QWidget, public LinkView {
     THelpForm& CommandHelp() const { return *HelpForm; }
     THelpConsolForm& ConsoleHelp() const { return *HelpConsolForm; }
     TVirtualBoardForm* BoardWindow() const { return BoardForm.get(); }
+    TTimelineForm& Timeline() const { return *TimelineForm; }
     const QString& OpenFileName() const { return openFileName; }
     const QString& SaveFileName() const { return saveFileName; }
     bool HasUnsavedChanges() const; // the editor's text differs from the one last opened, saved or made new
@@ -166,6 +168,7 @@ class TMainForm : public QWidget, public LinkView {
     void KeyPlay() { PressRunControl(btPlay); }
     void KeyStop() { PressRunControl(btStop); }
     void KeyBack() { PressRunControl(btBack); }
+    void KeyTimeline();
     void AddConsoleLine(const QString& line);
     void ReplaceConsoleLine(int index, const QString& line);
     void SendProgram(); // the upload, once btSendClick has let it run
@@ -226,6 +229,8 @@ class TMainForm : public QWidget, public LinkView {
     std::unique_ptr<THelpConsolForm> HelpConsolForm;
     // The virtual board's window, while the port is "VIRTUAL".
     std::unique_ptr<TVirtualBoardForm> BoardForm;
+    // The timeline and its record, for the whole run; destroyed first, so it lets go of the board first.
+    std::unique_ptr<TTimelineForm> TimelineForm;
 
     bool closing           = false;
     bool consoleBusy       = false;

@@ -1,0 +1,234 @@
+#include "ui/timeline_window.h"
+
+#include <QBuffer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <sstream>
+
+#include "board/virtual_board.h"
+#include "link/exchange_scheduler.h"
+#include "ui/dialogs.h"
+#include "ui/style.h"
+#include "ui/timeline_view.h"
+
+namespace quorvel {
+namespace {
+
+const QSize kDefaultSize{960, 640};
+const QSize kMinimumSize{480, 320};
+constexpr int kGap    = 1; // between the main window and this one
+constexpr int kInfoMs = 1000;
+// The tool bar's free space: the gap between the file buttons and the settings button.
+const QRect kToolButtonPlace{248, 4, 20, 54};
+
+// Three signals over time, for the tool button.
+QIcon TimelineIcon() {
+    QPixmap picture(16, 40);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor colours[] = {{0x2E, 0x7D, 0x4F}, {0x2B, 0x5C, 0x8A}, {0xC0, 0x39, 0x2B}};
+    const int edges[][3]   = {{3, 8, 12}, {5, 10, 14}, {2, 6, 11}};
+    for (int row = 0; row < 3; ++row) {
+        p.setPen(QPen(colours[row], 1.6));
+        const double low = 10.0 + row * 11, high = low - 6;
+        QPolygonF line{QPointF(0, low)};
+        bool up = false;
+        for (const int x : edges[row]) {
+            line << QPointF(x, up ? high : low) << QPointF(x, up ? low : high);
+            up = !up;
+        }
+        line << QPointF(16, up ? high : low);
+        p.drawPolyline(line);
+    }
+    return QIcon(picture);
+}
+
+// Below the main window where there is room; inside the available area (overlapping the main window
+// where the screen has no room below it).
+QPoint PlaceBelow(const QRect& mainFrame, QSize size, const QRect& available) {
+    const int x = mainFrame.center().x() - size.width() / 2;
+    const int y = mainFrame.bottom() + 1 + kGap;
+    return {
+        std::clamp(x, available.left(), std::max(available.left(), available.right() + 1 - size.width())),
+        std::clamp(y, available.top(), std::max(available.top(), available.bottom() + 1 - size.height()))};
+}
+
+QString FeedText(bool exact) {
+    return exact ? QStringLiteral("виртуальная плата: изменения в её собственном времени")
+                 : QStringLiteral("плата: состояние по опросам (20 в секунду)");
+}
+
+} // namespace
+
+TTimelineForm::TTimelineForm(ExchangeScheduler& scheduler, std::string programDirectory, QWidget* mainForm)
+    : QWidget(nullptr, Qt::Window), link(scheduler), directory(std::move(programDirectory)),
+      mainWindow(mainForm) {
+    setWindowTitle(QStringLiteral("Quorvel - Временная диаграмма"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setMinimumSize(kMinimumSize);
+    resize(kDefaultSize);
+    setFont(DesignFont(Face::SansSerif, 11));
+
+    btPause = new QToolButton(this);
+    btPause->setText(QStringLiteral("Пауза"));
+    btPause->setCheckable(true);
+    btPause->setToolTip(QStringLiteral("остановить картину; запись идёт дальше"));
+    btCsv = new QPushButton(QStringLiteral("Сохранить CSV..."), this);
+    btCsv->setToolTip(QStringLiteral("вся запись: строка на каждое изменение"));
+    btPng = new QPushButton(QStringLiteral("Сохранить PNG..."), this);
+    btPng->setToolTip(QStringLiteral("картина, как она видна"));
+    stInfo = new QLabel(this);
+    SetForeground(stInfo, colour::clGray);
+    for (QWidget* w :
+         {static_cast<QWidget*>(btPause), static_cast<QWidget*>(btCsv), static_cast<QWidget*>(btPng)})
+        w->setFocusPolicy(Qt::NoFocus);
+
+    view      = new TimelineView(recorder, this);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(btPause);
+    bar->addWidget(btCsv);
+    bar->addWidget(btPng);
+    bar->addSpacing(12);
+    bar->addWidget(stInfo, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addLayout(bar);
+    layout->addWidget(view, 1);
+
+    connect(btPause, &QToolButton::toggled, view, &TimelineView::SetPaused);
+    connect(view, &TimelineView::pausedChanged, btPause, &QToolButton::setChecked);
+    connect(btCsv, &QPushButton::clicked, this, [this] { SaveCsv(); });
+    connect(btPng, &QPushButton::clicked, this, [this] { SavePng(); });
+    infoTimer = new QTimer(this);
+    infoTimer->setInterval(kInfoMs);
+    connect(infoTimer, &QTimer::timeout, this, [this] { ShowInfo(); });
+
+    link.RecordInto(&recorder);
+}
+
+TTimelineForm::~TTimelineForm() {
+    // The board's thread must not reach the record once it is gone.
+    FollowBoard(nullptr);
+    link.RecordInto(nullptr);
+}
+
+QToolButton* TTimelineForm::MakeToolButton(QWidget* toolBar) {
+    toolButton = new QToolButton(toolBar);
+    toolButton->setGeometry(kToolButtonPlace);
+    toolButton->setToolTip(QStringLiteral("временная диаграмма ( Ctrl+T )"));
+    toolButton->setIcon(TimelineIcon());
+    toolButton->setIconSize(QSize(16, 40));
+    toolButton->setFocusPolicy(Qt::NoFocus);
+    connect(toolButton, &QToolButton::clicked, this, [this] { Toggle(); });
+    return toolButton;
+}
+
+void TTimelineForm::FollowBoard(VirtualBoard* board) {
+    if (board == followed) return;
+    if (followed) followed->WatchChanges({});
+    followed = board;
+    recorder.SetExactFeed(board != nullptr);
+    if (board)
+        board->WatchChanges(
+            [this](std::int64_t ms, const BoardStatus& status) { recorder.RecordExact(ms, status); });
+    view->SetNoteShown(board != nullptr);
+    ShowInfo();
+}
+
+void TTimelineForm::Toggle() {
+    if (isVisible()) {
+        hide();
+        return;
+    }
+    if (!placed) Place();
+    show();
+}
+
+void TTimelineForm::Place() {
+    const QScreen* screen = mainWindow ? mainWindow->screen() : this->screen();
+    if (!screen || !mainWindow) return;
+    const QRect available = screen->availableGeometry();
+    // Not framed yet: its frame will be as large as the main window's.
+    const QSize frame = mainWindow->frameGeometry().size() - mainWindow->size();
+    const QSize size  = kDefaultSize.boundedTo(available.size() - frame).expandedTo(kMinimumSize);
+    resize(size);
+    move(PlaceBelow(mainWindow->frameGeometry(), size + frame, available));
+    placed = true;
+}
+
+void TTimelineForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ShowInfo();
+    infoTimer->start();
+}
+
+void TTimelineForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    infoTimer->stop();
+}
+
+void TTimelineForm::ShowInfo() {
+    const std::int64_t first = recorder.FirstMs();
+    const std::int64_t span  = first < 0 ? 0 : std::max<std::int64_t>(0, SteadyNowMs() - first);
+    stInfo->setText(
+        FeedText(recorder.ExactFeed()) +
+        QStringLiteral(" · записано изменений: %1 за %2 мин").arg(recorder.Size()).arg(span / 60000));
+}
+
+std::optional<QString> TTimelineForm::AskFile(const QString& title, const QString& filter,
+                                              const QString& suffix) {
+    const QString folder = QString::fromStdString(directory);
+    return AppDialogs().SaveFileName(
+        {title, filter, folder + QStringLiteral("timeline.") + suffix, folder, suffix, true});
+}
+
+namespace {
+
+bool WriteWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        AppDialogs().ErrorBox(QStringLiteral("Cannot create file %1").arg(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TTimelineForm::SaveCsv() {
+    const std::optional<QString> path = AskFile(QStringLiteral("Сохранить запись..."),
+                                                QStringLiteral("Таблицы CSV (*.csv)"), QStringLiteral("csv"));
+    if (!path) return false;
+    std::ostringstream out;
+    WriteCsv(out, recorder.All(), recorder.OriginMs());
+    const std::string text = out.str();
+    return WriteWhole(*path, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+bool TTimelineForm::SavePng() {
+    // The picture as it stands when the button is pressed, not after the dialog.
+    const QImage picture              = view->grab().toImage();
+    const std::optional<QString> path = AskFile(QStringLiteral("Сохранить картину..."),
+                                                QStringLiteral("Рисунки PNG (*.png)"), QStringLiteral("png"));
+    if (!path) return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG")) {
+        AppDialogs().ErrorBox(QStringLiteral("Cannot create file %1").arg(*path));
+        return false;
+    }
+    return WriteWhole(*path, bytes);
+}
+
+} // namespace quorvel

@@ -1,0 +1,143 @@
+// The timeline window: its record of a program on the virtual board in the board's own clock, the
+// record of a real board's status polls, the key and button that open it, and its two exports.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QScreen>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <fstream>
+#include <sstream>
+
+#include "link/status_recorder.h"
+#include "link/status_signals.h"
+#include "ui/timeline_view.h"
+#include "ui/timeline_window.h"
+#include "ui_harness.h"
+
+namespace quorvel::test {
+namespace {
+
+std::vector<std::string> Lines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The times at which порт_1.1 changed, oldest first.
+std::vector<std::int64_t> Port1Bit1Changes(const StatusRecorder& recorder) {
+    std::vector<std::int64_t> times;
+    std::vector<RecordedChange> all = recorder.All();
+    for (std::size_t i = 1; i < all.size(); ++i)
+        if ((all[i].status.Port(1) ^ all[i - 1].status.Port(1)) & 1) times.push_back(all[i].timeMs);
+    return times;
+}
+
+class VirtualTimeline : public WindowTest {
+protected:
+    std::string PortName() const override { return "VIRTUAL"; }
+    TTimelineForm& Timeline() { return form->Timeline(); }
+    void Run(const QStringList& program) {
+        form->edit->setPlainText(program.join('\n'));
+        form->btCheckClick();
+        ASSERT_EQ(form->stError->text(), "  >>> без ошибок");
+        ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 5000));
+        form->btSendClick();
+        ASSERT_EQ(form->stError->text(), "загрузка программы...ОК");
+        form->btPlay->click();
+    }
+};
+
+// A 100 ms blink: on, пауза+ (0.1 s), off, пауза+, the jump back. Each word takes the board's
+// millisecond, so the light is on for 101 ms of every 203, exactly, in the board's clock, however
+// slowly this machine runs the test.
+TEST_F(VirtualTimeline, BlinkPeriodReadsExactlyInTheBoardsClock) {
+    TTimelineForm& timeline = Timeline();
+    EXPECT_TRUE(timeline.Recorder().ExactFeed()) << "the virtual board records its own changes";
+    Run({"метка_1:", "порт_1.1 = вкл", "пауза+", "порт_1.1 = выкл", "пауза+", "переход метка_1"});
+
+    QTest::keyClick(form->edit, Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(timeline.isVisible()) << "Ctrl+T opens the timeline";
+    EXPECT_TRUE(timeline.testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(form->screen()->availableGeometry().contains(timeline.frameGeometry()))
+        << form->screen()->availableGeometry().width() << "x" << form->screen()->availableGeometry().height() << " "
+        << timeline.frameGeometry().x() << "," << timeline.frameGeometry().y() << " " << timeline.frameGeometry().width() << "x" << timeline.frameGeometry().height();
+    ASSERT_TRUE(PumpUntil([&] { return Port1Bit1Changes(timeline.Recorder()).size() >= 9; }, 20000));
+
+    const std::vector<std::int64_t> t = Port1Bit1Changes(timeline.Recorder());
+    for (std::size_t i = 0; i + 2 < t.size(); i += 2) {
+        EXPECT_EQ(t[i + 1] - t[i], 101) << "on, at change " << i;
+        EXPECT_EQ(t[i + 2] - t[i], 203) << "the period, at change " << i;
+    }
+    EXPECT_GT(timeline.view->Frames(), 0);
+
+    // A held key's repeats do nothing; a press closes it, and so does the tool button's toggle.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_T, Qt::ControlModifier, QString(), true);
+    QApplication::sendEvent(form->edit, &repeat);
+    EXPECT_TRUE(timeline.isVisible());
+    QTest::keyClick(form->edit, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_FALSE(timeline.isVisible());
+    ASSERT_NE(timeline.toolButton, nullptr);
+    timeline.toolButton->click();
+    EXPECT_TRUE(timeline.isVisible());
+}
+
+TEST_F(VirtualTimeline, ExportsTheRecordAsCsvAndTheViewAsPng) {
+    TTimelineForm& timeline = Timeline();
+    Run({"метка_1:", "порт_1 = вкл", "пауза+", "порт_1 = выкл", "пауза+", "переход метка_1"});
+    timeline.Toggle();
+    ASSERT_TRUE(PumpUntil([&] { return timeline.Recorder().Size() >= 10; }, 20000));
+    timeline.btPause->click();
+    EXPECT_TRUE(timeline.view->Paused());
+
+    const std::string csv = directory->Path() + "run.csv";
+    dialogs.nextFile      = QString::fromStdString(csv);
+    ASSERT_TRUE(timeline.SaveCsv());
+    EXPECT_EQ(dialogs.fileRequests.back().defaultSuffix, "csv");
+    EXPECT_TRUE(dialogs.fileRequests.back().confirmOverwrite);
+    const std::vector<std::string> lines = Lines(csv);
+    ASSERT_GE(lines.size(), 11u);
+    EXPECT_EQ(lines[0], "time_ms,step,run_state,port_1,port_2,port_3,port_4,port_5,port_6,port_7,relays,keys,"
+                        "buttons,А,В,note");
+    EXPECT_EQ(lines[1].substr(0, 2), "0,") << "times count from the record's start";
+    EXPECT_LE(lines.size() - 1, timeline.Recorder().Size()); // recording went on after the file was written
+
+    const std::string png = directory->Path() + "view.png";
+    dialogs.nextFile      = QString::fromStdString(png);
+    ASSERT_TRUE(timeline.SavePng());
+    const QImage image(QString::fromStdString(png));
+    ASSERT_FALSE(image.isNull()) << "the PNG decodes";
+    EXPECT_EQ(image.size(), timeline.view->size() * timeline.view->devicePixelRatio());
+
+    dialogs.nextFile = QString::fromStdString(directory->Path() + "no/such/folder/x.png");
+    EXPECT_FALSE(timeline.SavePng());
+    ASSERT_FALSE(dialogs.errors.empty());
+    EXPECT_TRUE(dialogs.errors.back().startsWith("Cannot create file "));
+}
+
+// A real board: the status blocks are recorded as they arrive; its unused note byte is no signal.
+using PolledTimeline = WindowTest;
+
+TEST_F(PolledTimeline, RecordsTheStatusBlocksAsTheyArrive) {
+    StatusRecorder& recorder = form->Timeline().Recorder();
+    EXPECT_FALSE(recorder.ExactFeed());
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Size() > 0; }, 5000));
+    board->emulator.SetButton(3, true);
+    ASSERT_TRUE(PumpUntil([&] {
+        RecordedChange last;
+        return recorder.At(SteadyNowMs(), last) && SignalValue(last.status, Signal::Buttons) == 4u;
+    }, 5000));
+    std::ostringstream csv;
+    WriteCsv(csv, recorder.All(), recorder.OriginMs());
+    EXPECT_EQ(csv.str().back(), '\n');
+    EXPECT_EQ(csv.str().substr(csv.str().size() - 2), ",\n") << "the note is unknown on a real board";
+}
+
+} // namespace
+} // namespace quorvel::test
