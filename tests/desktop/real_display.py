@@ -21,6 +21,7 @@ MAIN_TITLE = "Quorvel VX5-20 v2.0"
 HELP_TITLE = "Quorvel - Справка Команды"
 CONSOLE_HELP_TITLE = "Справка Консоль"
 BOARD_TITLE = "Виртуальная плата VX5-20"
+TIMELINE_TITLE = "Quorvel - Временная диаграмма"
 CYRILLIC = [chr(c) for c in range(0x430, 0x450)] + ["ё"]
 
 
@@ -253,6 +254,57 @@ def scenario_keys(folder):
         display.close()
 
 
+def scenario_teaching(folder):
+    """Run control and the timeline on their keys, held or pressed; the console's history on Up."""
+    display = Display(1280, 800)
+    board = Board(folder)
+    program = None
+    try:
+        program = Program(display, folder, board.device)
+        wait_for(lambda: len(board.requests()) > 5, 15, "status polls")
+        time.sleep(0.5)  # the run-control panel shows with the link
+        display.type("пауза\nпорт_1 = вклпривет\n")
+        display.key("F5")
+        time.sleep(1.6)
+        display.key("F8")
+        wait_for(lambda: 36 in codes(board.requests()), 10, "the upload")
+        time.sleep(2.5)
+        display.shot(os.path.join(folder, "editor.png"))
+
+        since = board.now() + 1
+        display.hold("F6", 1.3)
+        time.sleep(0.5)
+        display.key("F7")
+        time.sleep(0.5)
+        display.key("F9")
+        time.sleep(0.5)
+        sent = [c for c in codes(board.requests(since)) if c != 16]
+        check(sent == [2, 1, 3], f"a held F6, then F7 and F9 sent {sent}, not start, stop, back")
+
+        display.key("ctrl+t")
+        wait_for(lambda: TIMELINE_TITLE in display.titles(), 5, "the timeline")
+        display.shot(os.path.join(folder, "teaching.png"))
+        display.key("ctrl+t")
+        wait_for(lambda: TIMELINE_TITLE not in display.titles(), 5, "the timeline to close")
+
+        display.key("F10")
+        time.sleep(0.5)
+        display.type("порт_3 = вкл")
+        display.key("Return")
+        time.sleep(1.0)
+        since = board.now() + 1
+        display.key("Up")
+        display.key("Return")
+        direct = wait_for(lambda: [f for f in board.requests(since) if f[2] == 37], 10, "the recalled command")[0]
+        check(direct[3][8:12] == [0x01, 0xFF, 0x23, 0x00], f"the recalled command sent {direct[3][8:-2]}")
+        on_screen(display)
+    finally:
+        if program:
+            program.close()
+        board.close()
+        display.close()
+
+
 def scenario_screen(folder, width, height):
     """The virtual board's window at the left and the help window at the right, on a small screen."""
     display = Display(width, height)
@@ -278,6 +330,7 @@ def main():
             return 1
     scenarios = [
         ("held F8 and F5, focus after F1 and F10, titles (1280x800)", lambda f: scenario_keys(f)),
+        ("run control, timeline and console history on their keys (1280x800)", lambda f: scenario_teaching(f)),
         ("windows on a 1280x800 screen", lambda f: scenario_screen(f, 1280, 800)),
         ("windows on a 1024x768 screen", lambda f: scenario_screen(f, 1024, 768)),
     ]
