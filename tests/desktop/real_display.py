@@ -263,7 +263,9 @@ def scenario_teaching(folder):
         program = Program(display, folder, board.device)
         wait_for(lambda: len(board.requests()) > 5, 15, "status polls")
         time.sleep(0.5)  # the run-control panel shows with the link
-        display.type("пауза\nпорт_1 = вклпривет\n")
+        display.type("пауза")
+        display.key("Return")
+        display.type("порт_1 = вклпривет")
         display.key("F5")
         time.sleep(1.6)
         display.key("F8")
