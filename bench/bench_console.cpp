@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
         ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         const QString outcome = form->editConsol->document()->lastBlock().previous().text();
         if (!outcome.endsWith(" OK")) std::fprintf(stderr, "unexpected: %s\n", outcome.toStdString().c_str());
-        PumpingWait(10, 10, [] { return false; }); // a user types between commands
+        // A user types between commands, at no fixed moment of the link's 50 ms cycle: the pauses
+        // differ by 10 ms, so the Enters fall evenly over the cycle instead of at one point of it.
+        PumpingWait(10 + i % 5, 10, [] { return false; });
     }
     std::sort(ms.begin(), ms.end());
     std::printf("console, Enter to outcome line: median %.1f ms, p95 %.1f ms (%zu commands)\n",
@@ -75,6 +77,7 @@ int main(int argc, char** argv) {
         "upload of 1000 words, F8 to \"%s\": %.0f ms (fixed waits 900 ms + transfer at 57600 baud %.0f ms "
         "+ six 50 ms cycles = %.0f ms allowed)\n",
         form->stError->text().toStdString().c_str(), uploadMs, transferMs, 900 + transferMs + 300);
+    form->edit->clear(); // the program typed here is not worth the question whether to save it
     form->close();
     delete form;
     fs::remove_all(dir);

@@ -8,6 +8,9 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "link_harness.h"
 
@@ -103,8 +106,10 @@ TEST_F(LinkOverPty, TransactionOutcomes) {
     ASSERT_TRUE(PumpUntil([&] { return s.Status().Port(1) == 0xFF; }, 2000));
     EXPECT_EQ(board.emulator.State().ports[0], 0xFF);
 
-    // Not taken: the exchange is off, so no cycle takes the request; it stays pending.
+    // Not taken: the exchange is off, so no cycle takes the request; it stays pending. The cycle under
+    // way when it was switched off still ends with its collection.
     link.kxcom->SetExchangeEnabled(false);
+    PumpFor(2 * TCOMport::kCycleMs);
     const Outcome idle = s.Transact(Request::BoardReset, {10, 50, 0, 50, 10});
     EXPECT_FALSE(idle.taken);
     EXPECT_FALSE(idle.replied);
@@ -194,6 +199,35 @@ TEST_F(LinkOverPty, TheMainLoopAloneServesTheHandOffs) {
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_GE(Requests(board.trace).size(), 5u);
+}
+
+// A pumping wait's round ends when its condition comes true, not when its sleep is over; the rounds
+// still count. The step here is far longer than the test may take, so only an early end passes.
+TEST(PumpingWait, ARoundEndsOnceItsConditionHolds) {
+    constexpr int kLongStepMs = 60000;
+    MainThreadHandOff handOff;
+    const struct {
+        const char* name;
+        std::function<void(std::atomic<bool>&)> worker;
+    } rows[] = {
+        {"set inside a hand-off", [&](std::atomic<bool>& flag) { handOff.Call([&] { flag = true; }); }},
+        {"set by another thread, which wakes the waits",
+         [](std::atomic<bool>& flag) {
+             SleepMs(20);
+             flag = true;
+             WakeMainThreadWaits();
+         }},
+    };
+    for (const auto& row : rows) {
+        std::atomic<bool> flag{false};
+        const auto start = std::chrono::steady_clock::now();
+        std::thread worker([&] { row.worker(flag); });
+        const int rounds = PumpingWait(3, kLongStepMs, [&] { return flag.load(); });
+        worker.join();
+        EXPECT_EQ(rounds, 1) << row.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLongStepMs / 2))
+            << row.name;
+    }
 }
 
 TEST(LinkPort, OpenErrorsAndTheirTexts) {

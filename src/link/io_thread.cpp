@@ -1,5 +1,9 @@
 #include "link/io_thread.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -11,50 +15,53 @@
 namespace quorvel {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kParkedPollMs = 5;
 
 std::int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
 } // namespace
 
 TCOMport::TCOMport(TKXCOM& owner, SerialPort& port)
-    : owner_(owner), port_(port), thread_([this] { Execute(); }) {}
+    : owner_(owner), port_(port), stopFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      thread_([this] { Execute(); }) {}
 
 TCOMport::~TCOMport() {
     Terminate();
+    if (stopFd_ >= 0) ::close(stopFd_);
 }
 
 void TCOMport::Terminate() {
     terminated_.store(true);
     handOff_.Cancel();
-    { std::lock_guard guard(sleepLock_); }
-    wake_.notify_all();
+    const std::uint64_t one          = 1;
+    [[maybe_unused]] const ssize_t n = ::write(stopFd_, &one, sizeof one);
     if (thread_.joinable()) thread_.join();
 }
 
 bool TCOMport::SleepCycle() {
-    std::unique_lock guard(sleepLock_);
-    wake_.wait_for(guard, std::chrono::milliseconds(kCycleMs), [this] { return terminated_.load(); });
+    pollfd stop{stopFd_, POLLIN, 0};
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kCycleMs);
+    // A signal may cut the sleep short: sleep on to the cycle's end.
+    for (auto now = Clock::now(); now < deadline && !terminated_.load(); now = Clock::now()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        ::poll(&stop, 1, static_cast<int>(left.count()));
+    }
     return !terminated_.load();
+}
+
+void TCOMport::SetBusy(bool on) {
+    // The owner's destructor waits for the thread to go idle: tell it at once.
+    if (busy_.exchange(on) && !on) WakeMainThreadWaits();
 }
 
 template <typename Call> bool TCOMport::HandOff(Call&& call) {
     // A parked thread makes no call: the owner may be changing the port under it.
     if (hold_.load() || terminated_.load()) return false;
     return handOff_.Call(std::forward<Call>(call));
-}
-
-void TCOMport::DeliverHeldReply() {
-    owner_.DeliverReply(std::span(replyFrame_.data(), replyFrameLength_));
-}
-
-void TCOMport::HoldReply() {
-    replyFrameLength_ = std::min(reader_.FrameLength(), replyFrame_.size());
-    std::memcpy(replyFrame_.data(), reader_.Frame(), replyFrameLength_);
 }
 
 // The priority follows the exchange; the system is asked only when it changes.
@@ -68,17 +75,17 @@ void TCOMport::Execute() {
     baseNice_ = CurrentThreadNice();
     while (!terminated_.load()) {
         if (hold_.load()) {
-            busy_.store(false);
+            SetBusy(false);
             SleepMs(kParkedPollMs);
             continue;
         }
         if (exchangeEnabled_.load()) {
-            busy_.store(true);
+            SetBusy(true);
             SetPriority(ThreadPriority::Raised);
-            if (!SleepCycle()) break;
-            ExchangeCycle();
+            if (!ReadingWait()) break;
+            CollectAndWrite();
         } else {
-            busy_.store(false);
+            SetBusy(false);
             SetPriority(ThreadPriority::Normal);
             if (!SleepCycle()) break;
         }
@@ -86,33 +93,59 @@ void TCOMport::Execute() {
         // instead of waking the main thread for it.
         if (!terminated_.load() && !hold_.load()) exchangeEnabled_.store(owner_.ExchangeWanted());
     }
-    busy_.store(false);
+    SetBusy(false);
 }
 
-void TCOMport::ExchangeCycle() {
-    if (hold_.load()) return;
-    std::size_t pendingBytes = port_.BytesWaiting();
-    reader_.StartCycle(pendingBytes);
-    // Each reply goes to the main thread as soon as the next one completes; the cycle's last reply
-    // travels with the request collection, in that order, in one wake-up of the main thread.
-    bool replyHeld = false;
-    while (pendingBytes > 0) {
-        const std::size_t got =
-            port_.ReadAvailable(readBuffer_.data(), std::min(pendingBytes, readBuffer_.size()));
-        if (got == 0) break; // reported but not there: this cycle's reading ends
-        pendingBytes -= got;
-        for (std::size_t i = 0; i < got; ++i) {
-            if (!reader_.Feed(readBuffer_[i])) continue;
-            if (replyHeld && !HandOff([this] { DeliverHeldReply(); })) return;
-            HoldReply();
-            replyHeld = true;
+// The cycle's 50 ms pause is a wait on the port: what arrives meanwhile is read at once, and each reply
+// goes to the main thread as soon as its last byte is in, so it is always delivered before the next
+// request is chosen. The reader counts the cycle as silent or not once the pause is over.
+bool TCOMport::ReadingWait() {
+    const auto deadline  = Clock::now() + std::chrono::milliseconds(kCycleMs);
+    std::size_t received = 0;
+    bool watchPort       = true; // cleared for the rest of the pause when reading cannot go on
+    for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
+        SerialPort::WaitResult seen = SerialPort::WaitResult::TimedOut;
+        if (watchPort) {
+            seen = port_.Wait(deadline - now, stopFd_);
+        } else {
+            pollfd stop{stopFd_, POLLIN, 0};
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+            ::poll(&stop, 1, static_cast<int>(left.count()));
+        }
+        if (terminated_.load()) return false;
+        switch (seen) {
+        case SerialPort::WaitResult::Input:
+            // Parked meanwhile: the input stays queued, and the hold takes effect at the cycle's end.
+            watchPort = !hold_.load() && ReadArrived(received);
+            break;
+        case SerialPort::WaitResult::HungUp: // the device went away: waiting on it would only spin
+            watchPort = false;
+            break;
+        case SerialPort::WaitResult::TimedOut:
+        case SerialPort::WaitResult::Woken:
+            break;
         }
     }
-    // Captures stay within std::function's own storage: nothing is allocated in a cycle.
-    const bool collected = HandOff([this, replyHeld] {
-        if (replyHeld) DeliverHeldReply();
-        bytesToWrite_ = static_cast<std::uint32_t>(owner_.CollectRequest(sendBuffer_));
-    });
+    reader_.StartCycle(received);
+    return true;
+}
+
+bool TCOMport::ReadArrived(std::size_t& received) {
+    const std::size_t got = port_.ReadAvailable(readBuffer_.data(), readBuffer_.size());
+    received += got;
+    for (std::size_t i = 0; i < got; ++i) {
+        if (!reader_.Feed(readBuffer_[i])) continue;
+        const std::span reply(reader_.Frame(), std::min(reader_.FrameLength(), kFrameBufferSize));
+        // Captures stay within std::function's own storage: nothing is allocated in a cycle.
+        if (!HandOff([this, &reply] { owner_.DeliverReply(reply); })) return false;
+    }
+    return got > 0; // reported but not there: nothing more to read in this pause
+}
+
+void TCOMport::CollectAndWrite() {
+    if (hold_.load()) return;
+    const bool collected =
+        HandOff([this] { bytesToWrite_ = static_cast<std::uint32_t>(owner_.CollectRequest(sendBuffer_)); });
     if (!collected) return;
     // Parked or switched off meanwhile: the port may be changing under the owner's hands.
     if (hold_.load() || !exchangeEnabled_.load()) {

@@ -1,5 +1,6 @@
 // TCOMport: the I/O thread of the port owner TKXCOM. While the exchange is on it runs a 50 ms cycle:
-// read what the board sent, cut it into replies, hand each to the main thread, ask the main thread for
+// wait on the port until the cycle's end, reading what the board sends meanwhile, cutting it into
+// replies and handing each to the main thread as soon as it is complete; then ask the main thread for
 // the next request and write it. It never decides what to send and never interprets a reply.
 //
 // Threads:
@@ -8,15 +9,13 @@
 //   thread waits for them.
 // - The main thread (the owner) calls Hold, Terminate and SetExchangeEnabled; Busy, ExchangeEnabled and
 //   LastWriteNs may be read on any thread. These are atomic.
-// - The port is the owner's; this thread reads and writes it only inside exchange cycles, and the port
-//   locks each operation, so a descriptor the owner closed is never used afterwards.
+// - The port is the owner's; this thread waits on, reads and writes it only inside exchange cycles, and
+//   the port locks each operation, so a descriptor the owner closed is never used afterwards.
 #pragma once
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <thread>
 
 #include "link/frame.h"
@@ -54,13 +53,14 @@ class TCOMport {
 
   private:
     void Execute();
-    void ExchangeCycle();
+    bool ReadingWait();                      // the exchange cycle's pause; false when terminated meanwhile
+    bool ReadArrived(std::size_t& received); // false when a reply could not be handed over
+    void CollectAndWrite();
     // Runs the call on the main thread and waits for it; false when parked, stopping or cancelled.
     template <typename Call> bool HandOff(Call&& call);
-    void HoldReply();
-    void DeliverHeldReply(); // inside a hand-off
     void SetPriority(ThreadPriority priority);
     bool SleepCycle(); // false when terminated meanwhile
+    void SetBusy(bool on);
 
     TKXCOM& owner_;
     SerialPort& port_;
@@ -74,12 +74,8 @@ class TCOMport {
     std::array<std::uint8_t, kFrameBufferSize> sendBuffer_{};
     std::array<std::uint8_t, kFrameBufferSize> readBuffer_{};
     ReplyReader reader_;
-    // The complete reply waiting to be delivered (the reader's own buffer moves on with the next byte).
-    std::array<std::uint8_t, kFrameBufferSize> replyFrame_{};
-    std::size_t replyFrameLength_ = 0;
 
-    std::mutex sleepLock_;
-    std::condition_variable wake_;
+    int stopFd_ = -1; // readable once Terminate has run; ends every wait of this thread
     MainThreadHandOff handOff_;
     int baseNice_            = 0;
     ThreadPriority priority_ = ThreadPriority::Normal;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "platform/main_thread.h"
 
@@ -25,11 +26,9 @@ TKXCOM::TKXCOM(LinkClient* linkClient, VirtualPortProvider provider)
 
 TKXCOM::~TKXCOM() {
     exchangeWanted = false;
-    // The thread reaches an idle cycle only once its pending hand-offs have run: pump meanwhile.
-    while (thread->Busy()) {
-        SleepMs(kBusyPollMs);
-        ProcessMessages();
-    }
+    // The thread reaches an idle cycle only once its pending hand-offs have run: pump meanwhile. No
+    // time limit.
+    PumpingWait(std::numeric_limits<int>::max(), kBusyPollMs, [this] { return !thread->Busy(); });
     thread->Terminate();
     thread.reset();
     if (isOpen) port.Close();

@@ -22,7 +22,8 @@ class ReplyReader {
     // until the next byte is fed.
     bool Feed(std::uint8_t byte);
 
-    // Once per exchange cycle, before the cycle's bytes are fed (bytesWaiting: how many there are).
+    // Once per exchange cycle, with the number of bytes the cycle brought, before or after they are fed
+    // (a partly assembled frame is dropped only in a cycle that brought none).
     void StartCycle(std::size_t bytesWaiting);
 
     const std::uint8_t* Frame() const { return frameBuffer.data(); }

@@ -55,17 +55,21 @@ MainThreadHandOff::~MainThreadHandOff() {
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
+void WakeMainThreadWaits() {
+    WorkSignal& work = Work();
+    {
+        std::lock_guard guard(work.lock);
+        ++work.generation;
+    }
+    work.arrived.notify_all();
+}
+
 bool MainThreadHandOff::Call(const std::function<void()>& fn) {
     Pending pending{&fn};
     std::unique_lock guard(lock_);
     if (cancelled_) return false;
     queue_.push_back(&pending);
-    {
-        WorkSignal& work = Work();
-        std::lock_guard signalGuard(work.lock);
-        ++work.generation;
-    }
-    Work().arrived.notify_all();
+    WakeMainThreadWaits();
     if (wakeFd_ >= 0) {
         const std::uint64_t one          = 1;
         [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
@@ -111,7 +115,7 @@ void ProcessMessages() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
-void SleepServingHandOffs(int milliseconds) {
+void SleepServingHandOffs(int milliseconds, const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     WorkSignal& work    = Work();
     std::unique_lock guard(work.lock);
@@ -119,6 +123,7 @@ void SleepServingHandOffs(int milliseconds) {
     for (;;) {
         guard.unlock();
         ServeAll();
+        if (done && done()) return;
         guard.lock();
         if (!work.arrived.wait_until(guard, deadline, [&] { return work.generation != seen; })) return;
         seen = work.generation;
@@ -128,7 +133,7 @@ void SleepServingHandOffs(int milliseconds) {
 int PumpingWait(int rounds, int sleepMs, const std::function<bool()>& done) {
     int round = 0;
     for (; round < rounds && !done(); ++round) {
-        SleepServingHandOffs(sleepMs);
+        SleepServingHandOffs(sleepMs, done);
         ProcessMessages();
     }
     return round;

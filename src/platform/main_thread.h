@@ -59,13 +59,21 @@ void ProcessMessages();
 // Plain sleep of the calling thread; pumps nothing.
 void SleepMs(int milliseconds);
 
-// Sleeps on the main thread for the given time, but runs the hand-offs that arrive meanwhile at once,
-// so the I/O thread is not held up by the sleep. Window events wait for the next ProcessMessages.
-void SleepServingHandOffs(int milliseconds);
+// Sleeps on the main thread for up to the given time, but runs the hand-offs that arrive meanwhile at
+// once, so the I/O thread is not held up by the sleep. The sleep ends early once done (when given)
+// holds after a hand-off ran or after WakeMainThreadWaits. Window events wait for the next
+// ProcessMessages.
+void SleepServingHandOffs(int milliseconds, const std::function<bool()>& done = {});
+
+// Any thread: has a main thread sleeping in SleepServingHandOffs ask its condition again, for a
+// condition that changes outside the hand-offs.
+void WakeMainThreadWaits();
 
 // A bounded wait of the main thread: while done() is false (asked before each round) and fewer than
-// rounds have run, sleep sleepMs (serving hand-offs) and process messages. Returns the rounds run; a
-// wait that ran all its rounds timed out, even if the event came during the last one.
+// rounds have run, sleep sleepMs (serving hand-offs) and process messages. A round's sleep ends as soon
+// as done() holds, so the wait ends when its event comes, yet every round keeps its length as its
+// limit. Returns the rounds run; a wait that ran all its rounds timed out, even if the event came
+// during the last one.
 int PumpingWait(int rounds, int sleepMs, const std::function<bool()>& done);
 
 } // namespace quorvel

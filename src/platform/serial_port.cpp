@@ -168,4 +168,21 @@ bool SerialPort::Write(const std::uint8_t* data, std::size_t n) {
     return true;
 }
 
+SerialPort::WaitResult SerialPort::Wait(std::chrono::nanoseconds timeout, int wakeFd) {
+    std::lock_guard guard(lock_);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+    const timespec limit{static_cast<time_t>(seconds.count()),
+                         static_cast<long>((timeout - seconds).count())};
+    pollfd fds[2]     = {{wakeFd, POLLIN, 0}, {fd_, POLLIN, 0}};
+    const int watched = fd_ >= 0 ? 2 : 1;
+    int ready         = 0;
+    do {
+        ready = ::ppoll(fds, static_cast<nfds_t>(watched), &limit, nullptr);
+    } while (ready < 0 && errno == EINTR); // a signal only shortens the wait a little
+    if (ready <= 0) return WaitResult::TimedOut;
+    if (fds[0].revents & POLLIN) return WaitResult::Woken;
+    if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) return WaitResult::HungUp;
+    return WaitResult::Input;
+}
+
 } // namespace quorvel

@@ -8,6 +8,7 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -43,6 +44,13 @@ class SerialPort {
     std::size_t ReadAvailable(std::uint8_t* buffer, std::size_t n);
     // Writes all n bytes and waits until they have left the driver. False when not open or on an error.
     bool Write(const std::uint8_t* data, std::size_t n);
+
+    // What a wait on the port saw first.
+    enum class WaitResult { TimedOut, Woken, Input, HungUp };
+    // Waits until input arrives, the device hangs up or fails (it went away), wakeFd becomes readable
+    // (it is not read), or the time is up. A port that is not open waits on wakeFd alone. The port stays
+    // locked meanwhile, so a Close from another thread waits for the wait to end.
+    WaitResult Wait(std::chrono::nanoseconds timeout, int wakeFd);
 
   private:
     void CloseLocked();
