@@ -30,6 +30,7 @@ struct QuietView : LinkView {
 struct Timing : LinkClient {
     explicit Timing(ExchangeScheduler& s) : scheduler(s) {}
     void SelectNextRequest(RequestSlot& slot) override { scheduler.SelectNextRequest(slot); }
+    void PortLost() override { scheduler.PortLost(); }
     void HandleReply(std::span<const std::uint8_t> reply) override {
         scheduler.HandleReply(reply);
         const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-translations-l10n
+  qt6-base-dev qt6-translations-l10n qt6-serialport-dev libqt6serialport6
   fonts-liberation2 fonts-dejavu-core
   poppler-utils
   # The real-display stage: an X server, a window manager, real key input and a look at the windows.

@@ -139,6 +139,35 @@ TEST_F(BoardTool, ButtonsFromStandardInputTraceLinkAndStop) {
     EXPECT_EQ(rx, tx);
 }
 
+// "unplug" takes the device away under the peer's open port and the link with it; "plug" brings the
+// board back on a new terminal, prints it, and the link points there again.
+TEST_F(BoardTool, UnplugAndPlugAgain) {
+    Say("unplug\n");
+    pollfd p{port_, POLLIN, 0};
+    ASSERT_GT(::poll(&p, 1, 5000), 0);
+    EXPECT_TRUE(p.revents & POLLHUP) << "the peer's port hangs up";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (fs::exists(fs::symlink_status(dir_ / "board")) && std::chrono::steady_clock::now() < deadline)
+        ::usleep(10'000);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "board")));
+    ::close(port_);
+
+    Say("plug\n");
+    pollfd out{stdout_, POLLIN, 0};
+    ASSERT_GT(::poll(&out, 1, 5000), 0) << "no new device line";
+    char buffer[256] = {};
+    ASSERT_GT(::read(stdout_, buffer, sizeof buffer - 1), 0);
+    const std::string device = std::string(buffer).substr(0, std::string(buffer).find('\n'));
+    EXPECT_EQ(fs::read_symlink(dir_ / "board").string(), device);
+    port_ = ::open((dir_ / "board").c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(port_, 0);
+    termios raw{};
+    ::tcgetattr(port_, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(port_, TCSANOW, &raw);
+    EXPECT_EQ(Buttons(), 0) << "the board answers on its new terminal";
+}
+
 // A peer that sends polls as fast as it can and never reads fills the line; SIGTERM still stops the
 // board at once (the issue asks for 1 s; the bound here is loose so a loaded machine does not fail it).
 TEST_F(BoardTool, StopsSoonOnSigtermWhenThePeerNeverReads) {

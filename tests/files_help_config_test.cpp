@@ -366,9 +366,23 @@ TEST_F(Settings, PortNamesColoursSaveAndCancel) {
     ASSERT_TRUE(SaveSettings(directory->Path()));
     WithConfig(form, [](TFormConfig& d) {
         if (const char* shot = std::getenv("QUORVEL_SCREENSHOT_CONFIG")) d.grab().save(shot);
-        EXPECT_EQ(d.cbPortName->count(), 6);
-        EXPECT_EQ(d.cbPortName->currentIndex(), 5);
+        // VIRTUAL, the machine's devices, COM1..COM5, each with its path as data; then the name.
+        const int count = d.cbPortName->count();
+        ASSERT_GE(count, 7);
+        EXPECT_EQ(d.cbPortName->itemText(0), "VIRTUAL");
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(d.cbPortName->itemText(count - 6 + i), QStringLiteral("COM%1").arg(i + 1));
+            EXPECT_EQ(d.cbPortName->itemData(count - 6 + i).toString(), QStringLiteral("COM%1").arg(i + 1));
+        }
+        EXPECT_EQ(d.cbPortName->currentIndex(), count - 1);
         EXPECT_EQ(d.cbPortName->currentText(), "com1");
+        EXPECT_EQ(d.ChosenPortName(), "com1");
+        // A chosen device stands for its path; a typed name is taken as typed.
+        d.cbPortName->addItem("/dev/ttyUSB0 — USB-Serial Controller (067b:2303)", "/dev/ttyUSB0");
+        d.cbPortName->setCurrentIndex(count);
+        EXPECT_EQ(d.ChosenPortName(), "/dev/ttyUSB0");
+        d.cbPortName->lineEdit()->setText("/dev/ttyUSB1");
+        EXPECT_EQ(d.ChosenPortName(), "/dev/ttyUSB1");
         EXPECT_EQ(d.cbPortSpeed->currentText(), "57600");
         EXPECT_FALSE(d.cbPortSpeed->isEnabled());
     });
@@ -400,7 +414,7 @@ TEST_F(Settings, PortNamesColoursSaveAndCancel) {
     // Save with the same name: written, colours applied, the port left alone.
     form->stBarPanels[0]->setText("untouched");
     WithConfig(form, [](TFormConfig& d) {
-        EXPECT_EQ(d.cbPortName->currentIndex(), 5);
+        EXPECT_EQ(d.cbPortName->currentIndex(), 0); // VIRTUAL, selected by its path
         d.cbBGcolor->setCurrentIndex(0);
         d.cbTEXTcolor->setCurrentIndex(4);
         d.btSave->click();

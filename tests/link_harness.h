@@ -2,6 +2,8 @@
 // and a virtual board served on a pseudo-terminal with its trace.
 #pragma once
 
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +51,29 @@ struct Link {
     CheckedProgram program;
     ExchangeScheduler scheduler{view, program};
     std::unique_ptr<TKXCOM> kxcom;
+};
+
+// A board on a USB adapter that can be pulled out and plugged in again: its stable name is a symbolic
+// link (as under /dev/serial/by-id) that goes with the device and comes back pointing at the new one.
+struct PluggableBoard {
+    explicit PluggableBoard(std::string stableName) : link(std::move(stableName)) { Plug(); }
+    ~PluggableBoard() { Unplug(); }
+
+    bool Plug() {
+        server = BoardServer::Start(emulator, trace);
+        ::unlink(link.c_str());
+        return server && ::symlink(server->DevicePath().c_str(), link.c_str()) == 0;
+    }
+    // The device vanishes: the port on it hangs up, and its name is gone.
+    void Unplug() {
+        ::unlink(link.c_str());
+        server.reset();
+    }
+
+    const std::string link;
+    BoardEmulator emulator;
+    FrameTrace trace;
+    std::unique_ptr<BoardServer> server; // last: stopped before the emulator and trace go
 };
 
 // Pumps the main thread's messages in 5 ms steps until pred holds or the time is up.

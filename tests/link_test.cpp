@@ -19,6 +19,11 @@ namespace {
 
 constexpr int kLinkUpMs = 3000;
 
+// The message box's first line: the port owner's error text (a second line says why).
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
 bool AllAre(const std::vector<int>& codes, int code) {
     return std::all_of(codes.begin(), codes.end(), [code](int c) { return c == code; });
 }
@@ -170,7 +175,7 @@ TEST_F(LinkOverPty, FailedOpenKeepsTheWatchdogAndSendsNothingThenReopens) {
     link.scheduler.OpenPort("/nonexistent/ttyQ");
     EXPECT_EQ(link.view.portStates.back(), "Порт /nonexistent/ttyQ - ошибка");
     ASSERT_EQ(link.view.messages.size(), 1u);
-    EXPECT_EQ(link.view.messages.back(), "  Opening port Error: /nonexistent/ttyQ   ");
+    EXPECT_EQ(FirstLine(link.view.messages.back()), "  Opening port Error: /nonexistent/ttyQ   ");
     EXPECT_EQ(link.view.beeps, 1);
     const std::int32_t watchdog = s.LinkWatchdog();
     EXPECT_GT(watchdog, 0);
@@ -243,7 +248,7 @@ TEST(LinkPort, OpenErrorsAndTheirTexts) {
     };
     for (const auto& row : rows) {
         link.scheduler.OpenPort(row.name);
-        EXPECT_EQ(link.view.messages.back(), row.message) << "port \"" << row.name << "\"";
+        EXPECT_EQ(FirstLine(link.view.messages.back()), row.message) << "port \"" << row.name << "\"";
         EXPECT_EQ(link.view.portStates.back(), "Порт " + row.name + " - ошибка");
         EXPECT_FALSE(link.kxcom->IsOpen());
     }

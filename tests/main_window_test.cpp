@@ -377,7 +377,10 @@ TEST(MainWindowLife, SettingsThatCannotBeWrittenAtCloseAreReportedAndTheWindowCl
     auto* form = new TMainForm(ProgramEnvironment{directory.Path()});
     form->show();
     ASSERT_TRUE(PumpUntil([&] { return form->LinkStarted(); }, 5000));
-    EXPECT_EQ(dialogs.messages, std::vector<QString>{"  Opening port Error: /nonexistent/tty   "});
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    // The port owner's text, then why the port will not open.
+    EXPECT_TRUE(dialogs.messages[0].startsWith("  Opening port Error: /nonexistent/tty   \nТакого устройства нет"))
+        << dialogs.messages[0].toStdString();
     EXPECT_EQ(dialogs.beeps, std::vector<BeepKind>{BeepKind::Error});
     std::filesystem::create_directory(directory.Path() + "Quorvel.ini.new");
     form->close();

@@ -1,5 +1,6 @@
 // quorvel-board: the board emulator served on a pseudo-terminal.
-// The first line of standard output is the device path to use as the port name.
+// The first line of standard output is the device path to use as the port name; after an "unplug" and
+// a "plug" on standard input, the new device's path follows as another line.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -7,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,7 +25,8 @@ void PrintUsage(std::ostream& out) {
     out << "usage: quorvel-board [--link PATH] [--trace FILE] [--eeprom FILE] [--silent] [--ignore CODE]...\n"
            "                     [--status CODE=VALUE]... [--delay MS] [--split] [--noise]\n"
            "                     [--truncate CODE]... [--oversize CODE]...   (numbers decimal or 0x-hex)\n"
-           "       quorvel-board --help | --version\n";
+           "       quorvel-board --help | --version\n"
+           "standard input: press N, release N (buttons 1-4), unplug, plug; one a line\n";
 }
 
 int Usage() {
@@ -44,8 +48,51 @@ bool ParseCode(const std::string& text, std::uint8_t& code) {
     return true;
 }
 
-// press N / release N, one per line; anything else is ignored. The end of input changes nothing.
-void ReadButtons(quorvel::BoardEmulator& board) {
+// The board on its pseudo-terminal, which "unplug" takes away (the device vanishes, the peer's port
+// hangs up, --link goes) and "plug" brings back on a new pseudo-terminal (--link points to it again).
+class Socket {
+  public:
+    Socket(quorvel::BoardEmulator& board, quorvel::FrameTrace& trace, std::string link)
+        : board_(board), trace_(trace), link_(std::move(link)) {}
+
+    // Prints the new device's path as a line of its own.
+    bool Plug() {
+        std::lock_guard guard(lock_);
+        if (server_) return true;
+        server_ = quorvel::BoardServer::Start(board_, trace_);
+        if (!server_) {
+            std::cerr << "quorvel-board: no pseudo-terminal\n";
+            return false;
+        }
+        if (!link_.empty()) {
+            ::unlink(link_.c_str());
+            if (::symlink(server_->DevicePath().c_str(), link_.c_str()) != 0) {
+                std::cerr << "quorvel-board: cannot link " << link_ << "\n";
+                return false;
+            }
+        }
+        std::printf("%s\n", server_->DevicePath().c_str());
+        std::fflush(stdout);
+        return true;
+    }
+
+    void Unplug() {
+        std::lock_guard guard(lock_);
+        if (!link_.empty()) ::unlink(link_.c_str());
+        server_.reset();
+    }
+
+  private:
+    quorvel::BoardEmulator& board_;
+    quorvel::FrameTrace& trace_;
+    const std::string link_;
+    std::mutex lock_;
+    std::unique_ptr<quorvel::BoardServer> server_;
+};
+
+// press N / release N / unplug / plug, one per line; anything else is ignored. The end of input changes
+// nothing.
+void ReadCommands(quorvel::BoardEmulator& board, Socket& socket) {
     std::string pending;
     char buffer[256];
     for (;;) {
@@ -56,6 +103,8 @@ void ReadButtons(quorvel::BoardEmulator& board) {
         while ((lf = pending.find('\n')) != std::string::npos) {
             std::istringstream line(pending.substr(0, lf));
             pending.erase(0, lf + 1);
+            if (line.str() == "unplug") socket.Unplug();
+            if (line.str() == "plug") socket.Plug();
             std::string verb, extra;
             int number = 0;
             if (!(line >> verb >> number) || (line >> extra) || number < 1 || number > 4) continue;
@@ -135,25 +184,12 @@ int main(int argc, char** argv) {
     }
     quorvel::BoardEmulator board(eepromPath);
     board.SetFaults(faults);
-    auto server = quorvel::BoardServer::Start(board, trace);
-    if (!server) {
-        std::cerr << "quorvel-board: no pseudo-terminal\n";
-        return 1;
-    }
-    if (!linkPath.empty()) {
-        ::unlink(linkPath.c_str());
-        if (::symlink(server->DevicePath().c_str(), linkPath.c_str()) != 0) {
-            std::cerr << "quorvel-board: cannot link " << linkPath << "\n";
-            return 1;
-        }
-    }
-    std::printf("%s\n", server->DevicePath().c_str());
-    std::fflush(stdout);
+    Socket socket(board, trace, linkPath);
+    if (!socket.Plug()) return 1;
 
-    std::thread(ReadButtons, std::ref(board)).detach();
+    std::thread(ReadCommands, std::ref(board), std::ref(socket)).detach();
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    server->Stop();
-    if (!linkPath.empty()) ::unlink(linkPath.c_str());
+    socket.Unplug();
     return 0;
 }

@@ -1,9 +1,11 @@
 #include "link/exchange_scheduler.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 
 #include "platform/main_thread.h"
+#include "platform/serial_port.h"
 
 namespace quorvel {
 namespace {
@@ -66,6 +68,13 @@ std::array<std::uint8_t, 4> DirectCommandPayload(CommandWord word) {
 
 ExchangeScheduler::ExchangeScheduler(LinkView& linkView, const CheckedProgram& checkedProgram)
     : view(linkView), program(checkedProgram) {}
+
+ExchangeScheduler::~ExchangeScheduler() = default;
+
+void ExchangeScheduler::Attach(TKXCOM* portOwner) {
+    kxcom = portOwner;
+    if (!kxcom) StopRetries();
+}
 
 void ExchangeScheduler::Raise(Request request, CommandWord word) {
     if (request == Request::Upload) {
@@ -157,19 +166,61 @@ Outcome ExchangeScheduler::Transact(Request request, const Waits& waits, Command
     return outcome;
 }
 
-void ExchangeScheduler::OpenPort(const std::string& portName) {
+void ExchangeScheduler::OpenPort(const std::string& name) {
+    StopRetries();
+    Reopen(name, false);
+}
+
+bool ExchangeScheduler::Reopen(const std::string& name, bool quiet) {
+    opening     = true;
+    currentPort = name;
     kxcom->SetExchangeEnabled(false);
     ProcessMessages();
     SleepMs(kReopenPauseMs);
     ProcessMessages();
-    if (kxcom->Open(portName, kPortBaud)) {
-        view.ShowPortState("Порт " + portName + " - ОК");
+    const bool ok = kxcom->Open(name, kPortBaud);
+    if (ok) {
+        view.ShowPortState("Порт " + name + " - ОК");
+        if (quiet) {
+            // Raised before the exchange resumes, so it is the first request on the line.
+            view.PortReopened();
+            Raise(Request::RunControl);
+        }
         kxcom->SetExchangeEnabled(true);
-        return;
+    } else if (!quiet) {
+        view.ErrorBeep();
+        view.ShowPortState("Порт " + name + " - ошибка");
+        view.ShowMessageBox(kxcom->OpenFailureMessage());
     }
-    view.ErrorBeep();
-    view.ShowPortState("Порт " + portName + " - ошибка");
-    view.ShowMessageBox(kxcom->GetErrorText());
+    opening = false;
+    return ok;
+}
+
+// Inside the I/O thread's hand-off: nothing here waits.
+void ExchangeScheduler::PortLost() {
+    linkWatchdog = 0;
+    lostPort     = currentPort;
+    view.ShowPortState("Порт " + currentPort + " - ошибка");
+    if (!retryTimer) {
+        retryTimer = std::make_unique<QTimer>();
+        retryTimer->setInterval(kRetryIntervalMs);
+        QObject::connect(retryTimer.get(), &QTimer::timeout, [this] { RetryLostPort(); });
+    }
+    retryTimer->start();
+}
+
+void ExchangeScheduler::RetryLostPort() {
+    if (lostPort.empty() || opening || !kxcom || !view.MayRetryPort()) return;
+    // While the device is away this costs one failed open(2): the window never waits for it.
+    if (!SerialDeviceOpens(kxcom->DevicePath(lostPort))) return;
+    const bool reopened = Reopen(lostPort, true);
+    if (reopened) StopRetries();
+    view.PortRetryEnded(reopened);
+}
+
+void ExchangeScheduler::StopRetries() {
+    lostPort.clear();
+    if (retryTimer) retryTimer->stop();
 }
 
 } // namespace quorvel

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -18,6 +19,8 @@
 #include "link/frame.h"
 #include "link/port_owner.h"
 #include "link/status_recorder.h"
+
+class QTimer;
 
 namespace quorvel {
 
@@ -31,6 +34,14 @@ class LinkView {
     virtual void ShowMessageBox(const std::string& text) = 0;
     virtual void ShowEepromError() = 0; // "ERROR EEPROM" in the message field, colour unchanged
     virtual RunControlButton RunControlDown() const = 0;
+    // Whether a quiet reopening of a port that went away may run now (one that pumps messages must not
+    // run inside a handler that waits).
+    virtual bool MayRetryPort() const { return true; }
+    // The port that went away is open again; the exchange resumes next with the board sent back to its
+    // initial state, as after the start (the window puts в Исходное down).
+    virtual void PortReopened() {}
+    // A quiet reopening has run (reopened: with success). Nothing of the link is used after this call.
+    virtual void PortRetryEnded(bool /*reopened*/) {}
 
   protected:
     ~LinkView() = default;
@@ -66,18 +77,26 @@ class ExchangeScheduler final : public LinkClient {
     static constexpr std::int32_t kWatchdogReload = 40;
     static constexpr std::int32_t kPortBaud       = 57600;
 
+    static constexpr int kRetryIntervalMs = 1000;
+
     ExchangeScheduler(LinkView& view, const CheckedProgram& program);
-    // The port owner is created after the scheduler and attached to it.
-    void Attach(TKXCOM* portOwner) { kxcom = portOwner; }
+    ~ExchangeScheduler();
+    // The port owner is created after the scheduler and attached to it; detaching ends the retries.
+    void Attach(TKXCOM* portOwner);
     // Every status block that arrives is recorded there, timed by its arrival; null: none.
     void RecordInto(StatusRecorder* statusRecorder) { recorder = statusRecorder; }
 
     // The I/O thread's hand-offs.
     void SelectNextRequest(RequestSlot& slot) override;
     void HandleReply(std::span<const std::uint8_t> reply) override;
+    // The link goes down at once and the same port is tried again once a second, quietly: a plain open
+    // of the device first, the whole opening only once that succeeds.
+    void PortLost() override;
 
-    // (Re)opens the port at 57600 baud and shows the outcome.
+    // (Re)opens the port at 57600 baud and shows the outcome. Ends the retries of a lost port.
     void OpenPort(const std::string& portName);
+    bool PortOpening() const { return opening; } // an opening runs (it pumps messages)
+    bool RetryingPort() const { return !lostPort.empty(); }
 
     // Raises a request. The upload takes the checked image as it is now; the direct command carries
     // word. Raising one that is pending already changes nothing but its payload.
@@ -110,11 +129,18 @@ class ExchangeScheduler final : public LinkClient {
   private:
     static std::size_t Index(Request request) { return static_cast<std::size_t>(request); }
     std::span<const std::uint8_t> Payload(Request request);
+    bool Reopen(const std::string& portName, bool quiet);
+    void RetryLostPort();
+    void StopRetries();
 
     LinkView& view;
     const CheckedProgram& program;
     TKXCOM* kxcom            = nullptr;
     StatusRecorder* recorder = nullptr;
+    std::string currentPort;            // of the last opening
+    std::string lostPort;               // the port that went away, tried again while not empty
+    std::unique_ptr<QTimer> retryTimer; // made with the first retry
+    bool opening = false;
 
     std::array<bool, kRequestKinds> pending{};
     std::array<std::uint32_t, kRequestKinds> pollsBeforeTake{};

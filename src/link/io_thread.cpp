@@ -116,7 +116,7 @@ bool TCOMport::ReadingWait() {
         switch (seen) {
         case SerialPort::WaitResult::Input:
             // Parked meanwhile: the input stays queued, and the hold takes effect at the cycle's end.
-            watchPort = !hold_.load() && ReadArrived(received);
+            watchPort = !hold_.load() && ReadArrived(received) && !port_.Lost();
             break;
         case SerialPort::WaitResult::HungUp: // the device went away: waiting on it would only spin
             watchPort = false;
@@ -144,6 +144,11 @@ bool TCOMport::ReadArrived(std::size_t& received) {
 
 void TCOMport::CollectAndWrite() {
     if (hold_.load()) return;
+    // The device went away (unplugged): the owner closes the port and switches the exchange off.
+    if (port_.Lost()) {
+        HandOff([this] { owner_.PortLost(); });
+        return;
+    }
     const bool collected =
         HandOff([this] { bytesToWrite_ = static_cast<std::uint32_t>(owner_.CollectRequest(sendBuffer_)); });
     if (!collected) return;

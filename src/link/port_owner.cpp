@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/main_thread.h"
+#include "platform/port_advice.h"
 
 namespace quorvel {
 namespace {
@@ -60,11 +61,8 @@ void TKXCOM::SyncExchangeFlag() {
 bool TKXCOM::Open(const std::string& portName, std::int32_t baud) {
     isOpen = false;
     ApplyExchangeState();
-    std::string path;
-    if (portName == "VIRTUAL")
-        path = virtualPort ? virtualPort() : std::string();
-    else
-        path = SerialDevicePath(portName);
+    devicePath              = DevicePath(portName);
+    const std::string& path = devicePath;
 
     switch (path.empty() ? SerialPort::OpenResult::OpenFailed : port.Open(path, baud)) {
     case SerialPort::OpenResult::OpenFailed:
@@ -82,6 +80,24 @@ bool TKXCOM::Open(const std::string& portName, std::int32_t baud) {
     isOpen = true;
     ApplyExchangeState();
     return true;
+}
+
+std::string TKXCOM::DevicePath(const std::string& portName) const {
+    if (portName == "VIRTUAL") return virtualPort ? virtualPort() : std::string();
+    return SerialDevicePath(portName);
+}
+
+std::string TKXCOM::OpenFailureMessage() const {
+    return errorText + "\n" + PortOpenAdvice(osError, devicePath);
+}
+
+void TKXCOM::PortLost() {
+    if (!isOpen) return;
+    port.Close();
+    isOpen         = false;
+    exchangeWanted = false;
+    thread->SetExchangeEnabled(false);
+    client->PortLost();
 }
 
 void TKXCOM::DeliverReply(std::span<const std::uint8_t> reply) {

@@ -31,6 +31,8 @@ class LinkClient {
     virtual void SelectNextRequest(RequestSlot& slot) = 0;
     // One complete reply frame, header included.
     virtual void HandleReply(std::span<const std::uint8_t> reply) = 0;
+    // The device went away under the open port; the owner has closed it and switched the exchange off.
+    virtual void PortLost() {}
 
   protected:
     ~LinkClient() = default;
@@ -52,6 +54,10 @@ class TKXCOM {
     void SyncExchangeFlag();
     std::string GetErrorText() const { return errorText; }
     int GetOsError() const { return osError; } // errno of the failed open or configuration
+    // What a failed Open shows: errorText, then a line with the cause and the remedy.
+    std::string OpenFailureMessage() const;
+    // The device a port name stands for ("VIRTUAL": the virtual board's; empty when there is none).
+    std::string DevicePath(const std::string& portName) const;
 
     bool IsOpen() const { return isOpen; }
     // Any thread.
@@ -62,6 +68,9 @@ class TKXCOM {
     void DeliverReply(std::span<const std::uint8_t> reply);
     // Has the client choose the next request; copies it into sendBuffer and returns its length (0: none).
     std::size_t CollectRequest(std::span<std::uint8_t, kFrameBufferSize> sendBuffer);
+    // The device went away: closes the port, switches the exchange off and tells the client. The
+    // thread is blocked in this hand-off, so the port can close under it.
+    void PortLost();
 
   private:
     // Declared before the thread: the thread uses it from its first cycle to its last.
@@ -70,6 +79,7 @@ class TKXCOM {
     std::unique_ptr<TCOMport> thread;
     std::string errorText;
     int osError = 0;
+    std::string devicePath; // of the last Open
     bool isOpen = false;
     std::array<std::uint8_t, kFrameBufferSize> replyBuffer{};
     std::size_t replyLength = 0; // bytes of the last complete reply in replyBuffer

@@ -46,6 +46,13 @@ std::string SerialDevicePath(const std::string& portName) {
     return "/dev/" + portName;
 }
 
+bool SerialDeviceOpens(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 SerialPort::~SerialPort() {
     Close();
 }
@@ -105,6 +112,7 @@ void SerialPort::Close() {
 }
 
 void SerialPort::CloseLocked() {
+    lost_ = false;
     if (fd_ < 0) return;
     if (haveSaved_) ::tcsetattr(fd_, TCSANOW, &saved_);
     haveSaved_ = false;
@@ -120,6 +128,16 @@ bool SerialPort::IsHeld() const {
 int SerialPort::LastError() const {
     std::lock_guard guard(lock_);
     return lastError_;
+}
+
+bool SerialPort::Lost() const {
+    std::lock_guard guard(lock_);
+    return lost_;
+}
+
+void SerialPort::Failed(int error) {
+    lastError_ = error;
+    if (error == EIO || error == ENXIO || error == ENODEV) lost_ = true;
 }
 
 std::size_t SerialPort::BytesWaiting() {
@@ -138,7 +156,7 @@ std::size_t SerialPort::ReadAvailable(std::uint8_t* buffer, std::size_t n) {
     if (fd_ < 0 || n == 0) return 0;
     const ssize_t got = ::read(fd_, buffer, n);
     if (got < 0) {
-        lastError_ = errno;
+        Failed(errno);
         return 0;
     }
     return static_cast<std::size_t>(got);
@@ -155,7 +173,7 @@ bool SerialPort::Write(const std::uint8_t* data, std::size_t n) {
             continue;
         }
         if (put < 0 && errno != EAGAIN && errno != EINTR) {
-            lastError_ = errno;
+            Failed(errno);
             return false;
         }
         pollfd p{fd_, POLLOUT, 0};
@@ -181,7 +199,10 @@ SerialPort::WaitResult SerialPort::Wait(std::chrono::nanoseconds timeout, int wa
     } while (ready < 0 && errno == EINTR); // a signal only shortens the wait a little
     if (ready <= 0) return WaitResult::TimedOut;
     if (fds[0].revents & POLLIN) return WaitResult::Woken;
-    if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) return WaitResult::HungUp;
+    if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        lost_ = true;
+        return WaitResult::HungUp;
+    }
     return WaitResult::Input;
 }
 

@@ -20,6 +20,9 @@ namespace quorvel {
 // name is /dev/ + name. "VIRTUAL" is resolved by the owner of the virtual board, not here.
 std::string SerialDevicePath(const std::string& portName);
 
+// Whether the device can be opened at all just now: a plain open and close, without any setting.
+bool SerialDeviceOpens(const std::string& path);
+
 class SerialPort {
   public:
     enum class OpenResult { Ok, OpenFailed, ConfigureFailed };
@@ -37,6 +40,9 @@ class SerialPort {
     void Close();
     bool IsHeld() const;
     int LastError() const; // errno of the call that failed last
+    // The device went away under the open port: it hung up, or a read or write failed as only a
+    // vanished device fails (EIO, ENXIO, ENODEV). Cleared by Open and Close.
+    bool Lost() const;
 
     // Bytes waiting in the input queue; 0 when none or not open.
     std::size_t BytesWaiting();
@@ -47,19 +53,21 @@ class SerialPort {
 
     // What a wait on the port saw first.
     enum class WaitResult { TimedOut, Woken, Input, HungUp };
-    // Waits until input arrives, the device hangs up or fails (it went away), wakeFd becomes readable
-    // (it is not read), or the time is up. A port that is not open waits on wakeFd alone. The port stays
-    // locked meanwhile, so a Close from another thread waits for the wait to end.
+    // Waits until input arrives, the device hangs up or fails (it went away: Lost), wakeFd becomes
+    // readable (it is not read), or the time is up. A port that is not open waits on wakeFd alone. The
+    // port stays locked meanwhile, so a Close from another thread waits for the wait to end.
     WaitResult Wait(std::chrono::nanoseconds timeout, int wakeFd);
 
   private:
     void CloseLocked();
+    void Failed(int error); // records a failed read or write
 
     mutable std::mutex lock_;
     int fd_         = -1;
     bool haveSaved_ = false;
     termios saved_{};
     int lastError_ = 0;
+    bool lost_     = false;
 };
 
 } // namespace quorvel

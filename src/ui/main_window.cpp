@@ -165,7 +165,8 @@ void TMainForm::OpenPort(const std::string& portName) {
 }
 
 bool TMainForm::InPumpingHandler() const {
-    return linkStarting || portOpening || offeringRecovery || programBusy || consoleBusy;
+    return linkStarting || portOpening || link.PortOpening() || offeringRecovery || programBusy ||
+           consoleBusy;
 }
 
 void TMainForm::CloseIfWanted() {
@@ -334,6 +335,20 @@ void TMainForm::ShowMessageBox(const std::string& text) {
 }
 void TMainForm::ShowEepromError() {
     stError->setText(QStringLiteral("ERROR EEPROM"));
+}
+
+// A port that went away is tried again from the event loop, never inside a handler that waits.
+bool TMainForm::MayRetryPort() const {
+    return kxcom && !InPumpingHandler() && !closing && !closeWanted;
+}
+
+void TMainForm::PortReopened() {
+    btBack->setChecked(true); // as after the start: the board's program goes back to its initial state
+}
+
+void TMainForm::PortRetryEnded(bool reopened) {
+    if (reopened) UpdateBoardWindow();
+    CloseIfWanted();
 }
 
 RunControlButton TMainForm::RunControlDown() const {
@@ -513,7 +528,7 @@ void TMainForm::btHelpClick() {
 }
 
 void TMainForm::btParamClick() {
-    if (linkStarting || portOpening) return; // the port is coming up: one opening at a time
+    if (linkStarting || portOpening || link.PortOpening()) return; // one opening at a time
     const std::string previousPort = iniFileData.portName;
     {
         TFormConfig dialog(environment.directory, this);

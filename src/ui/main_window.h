@@ -112,6 +112,9 @@ class TMainForm : public QWidget, public LinkView {
     void ShowMessageBox(const std::string& text) override;
     void ShowEepromError() override;
     RunControlButton RunControlDown() const override;
+    bool MayRetryPort() const override;
+    void PortReopened() override;
+    void PortRetryEnded(bool reopened) override;
 
     void ShowMessage(const QString& text, const QColor& colour); // stError with its colour
 

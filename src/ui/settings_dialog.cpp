@@ -1,5 +1,6 @@
 #include "ui/settings_dialog.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -8,6 +9,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "platform/port_list.h"
+#include "platform/serial_port_info.h"
 #include "settings/settings.h"
 #include "ui/dialogs.h"
 #include "ui/style.h"
@@ -94,9 +97,13 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     chHighlight->setGeometry(16, 202, 232, 20);
     chHighlight->setToolTip(QStringLiteral("слова команд, значения, метки и заметки своим цветом"));
 
-    GroupBox2   = Group(this, QStringLiteral("  Связь  "), {12, 254, 264, 160});
-    Label3      = Caption(GroupBox2, QStringLiteral("порт связи"), {16, 32, 120, 18});
-    cbPortName  = Combo(GroupBox2, {"COM1", "COM2", "COM3", "COM4", "COM5"}, true, {16, 52, 232, 24});
+    GroupBox2  = Group(this, QStringLiteral("  Связь  "), {12, 254, 264, 160});
+    Label3     = Caption(GroupBox2, QStringLiteral("порт связи"), {16, 32, 120, 18});
+    cbPortName = Combo(GroupBox2, {}, true, {16, 52, 232, 24});
+    // The machine's ports as they are now, each showing what is known of it; its path is its data.
+    for (const PortListItem& item : PortListItems(SystemSerialPorts(), SystemStableNames()))
+        cbPortName->addItem(QString::fromStdString(item.text), QString::fromStdString(item.path));
+    cbPortName->view()->setMinimumWidth(cbPortName->view()->sizeHintForColumn(0));
     Label4      = Caption(GroupBox2, QStringLiteral("скорость"), {16, 92, 120, 18});
     cbPortSpeed = Combo(GroupBox2, {"9600", "19200", "38400", "57600"}, false, {16, 112, 232, 24});
     cbPortSpeed->setEnabled(false);
@@ -115,11 +122,13 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     chHighlight->setChecked(iniFileData.highlight != 0);
     cbPortName->setCurrentIndex(-1);
     const QString portName = QString::fromStdString(iniFileData.portName);
-    for (int i = 0; i < cbPortName->count(); ++i)
-        if (cbPortName->itemText(i) == portName) cbPortName->setCurrentIndex(i);
-    if (cbPortName->currentIndex() < 0) {
-        cbPortName->addItem(portName);
-        cbPortName->setCurrentIndex(5);
+    const int known =
+        cbPortName->findData(portName, Qt::UserRole, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (known >= 0) {
+        cbPortName->setCurrentIndex(known);
+    } else {
+        cbPortName->addItem(portName, portName);
+        cbPortName->setCurrentIndex(cbPortName->count() - 1);
     }
     ColourExample();
     cbPortSpeed->setCurrentIndex(3);
@@ -150,7 +159,7 @@ void TFormConfig::btSaveClick() {
     INI_FILE_DATA settings = iniFileData;
     settings.bgColor       = static_cast<std::int16_t>(cbBGcolor->currentIndex());
     settings.txtColor      = static_cast<std::int16_t>(cbTEXTcolor->currentIndex());
-    settings.portName      = cbPortName->currentText().toStdString();
+    settings.portName      = ChosenPortName().toStdString();
     settings.highlight     = chHighlight->isChecked() ? 1 : 0;
     SetSettings(settings);
     std::string error;
@@ -159,6 +168,14 @@ void TFormConfig::btSaveClick() {
         return;
     }
     accept();
+}
+
+// A chosen item stands for its path; a typed name is taken as typed.
+QString TFormConfig::ChosenPortName() const {
+    const int index = cbPortName->currentIndex();
+    if (index >= 0 && cbPortName->itemText(index) == cbPortName->currentText())
+        return cbPortName->itemData(index).toString();
+    return cbPortName->currentText();
 }
 
 void TFormConfig::btCancelClick() {

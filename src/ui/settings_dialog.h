@@ -1,5 +1,6 @@
-// TFormConfig: the settings dialog. The editor's colours with a live example, and the port's name.
-// Created anew for every use by the main window's btParamClick.
+// TFormConfig: the settings dialog. The editor's colours with a live example, and the port's name,
+// chosen from the machine's serial devices (read each time the dialog opens) or typed. Created anew for
+// every use by the main window's btParamClick.
 #pragma once
 
 #include <QDialog>
@@ -25,6 +26,8 @@ class TFormConfig : public QDialog {
     void btCancelClick();
     void cbBGcolorChange();
     void cbTEXTcolorChange();
+    // What Save stores as the port name: the path of the chosen item, or the text typed.
+    QString ChosenPortName() const;
 
     QGroupBox *GroupBox1, *GroupBox2;
     QLabel *Label1, *Label2, *Label3, *Label4;
