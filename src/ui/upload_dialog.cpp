@@ -35,6 +35,8 @@ TFormLink::TFormLink(ExchangeScheduler& scheduler, QWidget* mainForm) : QDialog(
 
     Tm = new QTimer(this);
     Tm->setInterval(kStartDelayMs);
+    // A coarse timer may fire 5 % late: half a second is part of every upload's time, kept exact.
+    Tm->setTimerType(Qt::PreciseTimer);
     connect(Tm, &QTimer::timeout, this, [this] { TmTimer(); });
     Tm->start();
 }
