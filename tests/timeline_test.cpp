@@ -121,6 +121,80 @@ TEST_F(VirtualTimeline, ExportsTheRecordAsCsvAndTheViewAsPng) {
     EXPECT_TRUE(dialogs.errors.back().startsWith("Cannot create file "));
 }
 
+// The board's state in a scripted run at time t (ms from its start): порт_1.1 blinking, порт_2
+// counting, А stepping through one-, two- and three-digit values, В jumping once (its scale moves),
+// the step going round.
+BoardStatus Scripted(std::int64_t t) {
+    BoardStatus status;
+    status.bytes[BoardStatus::kPort1] = static_cast<std::uint8_t>((t / 100) % 2);
+    status.bytes[BoardStatus::kPort1 + 1] = static_cast<std::uint8_t>(t / 230);
+    status.bytes[BoardStatus::kVarA] = static_cast<std::uint8_t>((t / 700) * 37);
+    status.bytes[BoardStatus::kVarB] = t < 3000 ? 5 : 250;
+    status.bytes[BoardStatus::kStep] = static_cast<std::uint8_t>((t / 50) % 5);
+    status.bytes[BoardStatus::kSound] = static_cast<std::uint8_t>(1 + (t / 400) % 14);
+    return status;
+}
+
+// Live, each frame moves the picture and draws only what changed: it must look exactly as the same
+// moment drawn whole, whatever the frames' rhythm and however late the changes reach the record.
+TEST(TimelinePicture, MovedFrameByFrameItIsThePictureDrawnWhole) {
+    const struct {
+        const char* what;
+        bool exact;  // the board's own record (known up to now), or the polls (known up to the last)
+        int frameMs; // the clock's step between two frames
+        int lateMs;  // how long after its time a change reaches the record
+        int height;  // 760: every row shows; less: the rows scroll
+    } cases[] = {
+        {"polls, 10 frames a second", false, 100, 0, 760},
+        {"polls, uneven frames", false, 37, 0, 760},
+        {"polls, the rows that fit", false, 100, 0, 480},
+        {"own record, 10 frames a second", true, 100, 0, 760},
+        {"own record, changes reaching it late", true, 100, 30, 760},
+        {"own record, frames faster than the columns", true, 3, 0, 760},
+    };
+    constexpr std::int64_t kStart = 12'345'678, kRunMs = 14'000;
+    for (const auto& c : cases) {
+        const QSize size(640, c.height);
+        StatusRecorder recorder;
+        recorder.SetExactFeed(c.exact);
+        std::int64_t now = kStart, next = 0;
+        TimelineView live(recorder);
+        live.SetClock([&] { return now; });
+        live.SetNoteShown(c.exact);
+        live.resize(size);
+        live.show();
+        std::int64_t compared = 0;
+        for (; now - kStart <= kRunMs; now += c.frameMs) {
+            for (; kStart + next + c.lateMs <= now; next += c.exact ? 1 : 50) {
+                if (c.exact)
+                    recorder.RecordExact(kStart + next, Scripted(next));
+                else
+                    recorder.RecordPolled(kStart + next, Scripted(next));
+            }
+            live.Tick();
+            if (now - kStart < compared + 700) continue;
+            compared = now - kStart;
+            TimelineView whole(recorder);
+            whole.SetClock([&] { return now; });
+            whole.SetNoteShown(c.exact);
+            whole.resize(size);
+            whole.show();
+            const QImage moved = live.grab().toImage(), drawn = whole.grab().toImage();
+            ASSERT_EQ(moved.size(), drawn.size()) << c.what;
+            if (moved == drawn) continue;
+            for (int y = 0; y < moved.height(); ++y)
+                for (int x = 0; x < moved.width(); ++x)
+                    if (moved.pixel(x, y) != drawn.pixel(x, y)) {
+                        moved.save(QStringLiteral("/tmp/timeline_moved.png"));
+                        drawn.save(QStringLiteral("/tmp/timeline_whole.png"));
+                        FAIL() << c.what << ": at " << now - kStart << " ms the pixel " << x << "," << y
+                               << " differs (pictures in /tmp/timeline_moved.png and timeline_whole.png)";
+                    }
+        }
+        EXPECT_GT(compared, 10'000) << c.what;
+    }
+}
+
 // A real board: the status blocks are recorded as they arrive; its unused note byte is no signal.
 using PolledTimeline = WindowTest;
 

@@ -108,15 +108,17 @@ QString SignalText(Signal signal, unsigned value) {
 }
 
 TimelineView::TimelineView(const StatusRecorder& statusRecorder, QWidget* parent)
-    : QWidget(parent), recorder(statusRecorder) {
+    : QWidget(parent), recorder(statusRecorder), clock(SteadyNowMs) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(DesignFont(Face::SansSerif, 11));
+    valueFont = font();
+    valueFont.setPixelSize(10);
     scroll = new QScrollBar(Qt::Vertical, this);
     scroll->hide();
     connect(scroll, &QScrollBar::valueChanged, this, [this] {
         backgroundValid = false;
-        update();
+        Invalidate();
     });
     frameTimer = new QTimer(this);
     frameTimer->setInterval(kFrameMs);
@@ -151,6 +153,11 @@ void TimelineView::BuildRows() {
     contentHeight   = y + kTopMargin;
     backgroundValid = false;
     resizeEvent(nullptr);
+    Invalidate();
+}
+
+void TimelineView::Invalidate() {
+    plotValid = false;
     update();
 }
 
@@ -170,17 +177,18 @@ void TimelineView::SetPaused(bool pause) {
     if (pause == paused) return;
     paused = pause;
     if (paused) {
-        frozenMs = SteadyNowMs();
+        frozenMs = RightMs(); // where the picture stands, so that it does not jump
         frameTimer->stop();
     } else if (isVisible()) {
         frameTimer->start();
     }
-    update();
+    Invalidate();
     emit pausedChanged(paused);
 }
 
 std::int64_t TimelineView::RightMs() const {
-    return paused ? frozenMs : SteadyNowMs();
+    if (paused) return frozenMs;
+    return plotValid ? std::llround(drawnColumn / PxPerMs()) : clock();
 }
 
 QRect TimelineView::PlotRect() const {
@@ -189,22 +197,46 @@ QRect TimelineView::PlotRect() const {
                  QPoint(std::max(kLabelWidth + 1, right), height() - kAxisHeight - 1));
 }
 
-double TimelineView::X(std::int64_t ms, std::int64_t rightMs) const {
-    const QRect plot = PlotRect();
-    return plot.right() + 1 - static_cast<double>(rightMs - ms) * plot.width() / spanMs;
+int TimelineView::Offset() const {
+    return scroll->isVisible() ? scroll->value() : 0;
+}
+
+std::int64_t TimelineView::LiveColumn() const {
+    return static_cast<std::int64_t>(std::floor(static_cast<double>(clock()) * PxPerMs()));
+}
+
+// A whole number of columns apart, two frames place a time a whole number of pixels apart, exactly:
+// what was drawn for one can be moved to serve the next.
+double TimelineView::X(std::int64_t ms) const {
+    return PlotRect().right() + 1 + (static_cast<double>(ms) * PxPerMs() - drawnColumn);
+}
+
+std::int64_t TimelineView::TickMs() const {
+    static constexpr std::int64_t kSteps[] = {1,      2,      5,      10,      20,      50,     100,   200,
+                                              500,    1000,   2000,   5000,    10000,   20000,  30000, 60000,
+                                              120000, 300000, 600000, 1200000, 1800000, 3600000};
+    for (const std::int64_t s : kSteps)
+        if (static_cast<double>(s) * PxPerMs() >= kMinTickPx) return s;
+    return kSteps[std::size(kSteps) - 1];
+}
+
+std::int64_t TimelineView::AxisOrigin() const {
+    return drawnOrigin >= 0 ? drawnOrigin : std::llround(drawnColumn / PxPerMs());
 }
 
 void TimelineView::resizeEvent(QResizeEvent*) {
-    const int rowsHeight = height() - kAxisHeight;
+    const int rowsHeight = RowsHeight();
     const int hidden     = std::max(0, contentHeight - rowsHeight);
     scroll->setGeometry(width() - scroll->sizeHint().width(), 0, scroll->sizeHint().width(), rowsHeight);
     scroll->setRange(0, hidden);
     scroll->setPageStep(std::max(1, rowsHeight));
     scroll->setVisible(hidden > 0);
     backgroundValid = false;
+    plotValid       = false;
 }
 
 void TimelineView::showEvent(QShowEvent*) {
+    plotValid = false; // the time went on while it was hidden
     if (!paused) frameTimer->start();
 }
 
@@ -212,13 +244,16 @@ void TimelineView::hideEvent(QHideEvent*) {
     frameTimer->stop();
 }
 
-// Draws only when something would look different: a new change or block, or the time moved a pixel.
 void TimelineView::Tick() {
-    const QRect plot = PlotRect();
-    const auto column =
-        static_cast<std::int64_t>(std::floor(static_cast<double>(RightMs()) * plot.width() / spanMs));
-    if (column != drawnColumn || recorder.Revision() != drawnRevision)
-        update(QRect(kLabelWidth, 0, width() - kLabelWidth, height())); // the names stay as they are
+    if (paused) return;
+    const std::int64_t column = LiveColumn();
+    const bool moved          = static_cast<double>(column) != drawnColumn;
+    // Without a record the axis counts from the right edge: the picture stands still.
+    const bool still = drawnOrigin < 0 && recorder.OriginMs() < 0;
+    if (plotValid && recorder.Revision() == drawnRevision && (!moved || still)) return;
+    DrawPlot(static_cast<double>(column));
+    const QRect area = PlotRect();
+    update(QRect(area.left(), 0, area.width() + 1, height())); // not the names, nor the scroll bar
 }
 
 // The paper, the names and the rules between the rows: drawn again only when the rows, the size or
@@ -228,16 +263,16 @@ void TimelineView::PaintBackground() {
     background        = QPixmap(size() * ratio);
     background.setDevicePixelRatio(ratio);
     QPainter p(&background);
-    const QRect plot = PlotRect();
+    const QRect area = PlotRect();
     p.fillRect(rect(), kPaper);
     p.fillRect(QRect(0, 0, kLabelWidth, height()), kLabelPaper);
-    p.setClipRect(QRect(0, 0, width(), height() - kAxisHeight));
-    const int offset = scroll->isVisible() ? scroll->value() : 0;
+    p.setClipRect(QRect(0, 0, width(), RowsHeight()));
+    const int offset = Offset();
     for (const TimelineRow& row : rows) {
         const int y = row.y - offset;
-        if (y + row.height < 0 || y > plot.bottom()) continue;
+        if (y + row.height < 0 || y > area.bottom()) continue;
         p.setPen(kRule);
-        p.drawLine(0, y + row.height - 1, plot.right(), y + row.height - 1);
+        p.drawLine(0, y + row.height - 1, area.right(), y + row.height - 1);
         p.setPen(row.bit >= 0 ? kMuted : kInk);
         QString name = row.name;
         if (const int port = PortOf(row))
@@ -247,88 +282,225 @@ void TimelineView::PaintBackground() {
     backgroundValid = true;
 }
 
-void TimelineView::paintEvent(QPaintEvent*) {
-    if (!backgroundValid || background.size() != size() * devicePixelRatioF()) PaintBackground();
+void TimelineView::paintEvent(QPaintEvent* event) {
+    const qreal ratio = devicePixelRatioF();
+    if (!backgroundValid || background.size() != size() * ratio) PaintBackground();
+    const QRect area = PlotRect();
+    const QRect plotArea(area.left(), 0, area.width() + 1, RowsHeight());
+    if (!plotValid || plot.size() != plotArea.size() * ratio)
+        DrawPlot(paused ? static_cast<double>(frozenMs) * PxPerMs() : static_cast<double>(LiveColumn()));
     QPainter p(this);
-    p.drawPixmap(0, 0, background);
-    const QRect plot          = PlotRect();
-    const std::int64_t right  = RightMs();
-    const std::int64_t left   = right - static_cast<std::int64_t>(std::ceil(spanMs));
-    const std::int64_t origin = recorder.OriginMs();
-    drawnRevision             = recorder.Revision();
-    drawnColumn = static_cast<std::int64_t>(std::floor(static_cast<double>(right) * plot.width() / spanMs));
-    const std::vector<RecordedChange> changes = recorder.Between(left, right);
-    const std::int64_t known                  = recorder.KnownUntilMs(SteadyNowMs());
-
-    DrawAxis(p, right, origin >= 0 ? origin : right);
-    p.save();
-    p.setClipRect(QRect(plot.left(), 0, plot.width() + 1, height() - kAxisHeight));
-    const int offset = scroll->isVisible() ? scroll->value() : 0;
-    for (const TimelineRow& row : rows) {
-        const int y = row.y - offset;
-        if (y + row.height < 0 || y > plot.bottom()) continue;
-        DrawRow(p, row, y, changes, right, known);
-    }
-    p.restore();
-    DrawCursor(p, right, origin >= 0 ? origin : right);
+    // Each picture where it shows, in plain rectangles: a blit, not a fill through a clip region.
+    for (const QRect& r : QRegion(event->rect()) - plotArea)
+        p.drawPixmap(r, background, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    if (event->rect().intersects(plotArea)) p.drawPixmap(plotArea.topLeft(), plot);
+    DrawAxis(p);
+    DrawCursor(p);
     ++frames;
 }
 
-namespace {
-
-// One level of a row: from its time until the next step's.
-struct Step {
-    std::int64_t ms;
-    unsigned value;
-    bool known;
-};
-
-// The row's own steps: a change of another signal is no step of this row.
-std::vector<Step> StepsOf(const TimelineRow& row, const std::vector<RecordedChange>& changes,
-                          std::int64_t end) {
-    std::vector<Step> steps;
-    for (const RecordedChange& c : changes) {
-        if (c.timeMs > end) break;
-        const Step step{c.timeMs, RowValue(row, c), Known(row, c)};
-        if (!steps.empty() && steps.back().known == step.known &&
-            (!step.known || steps.back().value == step.value))
-            continue;
-        steps.push_back(step);
-    }
-    return steps;
+int TimelineView::TextWidth(const QString& text) const {
+    auto found = textWidths.constFind(text);
+    if (found != textWidths.constEnd()) return *found;
+    if (textWidths.size() > 4096) textWidths.clear();
+    const int width = QFontMetrics(valueFont).horizontalAdvance(text);
+    textWidths.insert(text, width);
+    return width;
 }
 
-} // namespace
-
-void TimelineView::DrawRow(QPainter& p, const TimelineRow& row, int y,
-                           const std::vector<RecordedChange>& changes, std::int64_t right,
-                           std::int64_t known) const {
-    const std::int64_t end        = std::min(right, known);
-    const std::vector<Step> steps = StepsOf(row, changes, end);
-    const bool bits               = row.bit >= 0;
-    unsigned low = UINT_MAX, high = 0;
-    for (const Step& step : steps) {
-        if (!step.known) continue;
-        low  = std::min(low, step.value);
-        high = std::max(high, step.value);
+TimelineView::RowDrawn TimelineView::Measure(std::size_t index) const {
+    const TimelineRow& row = rows[index];
+    RowDrawn drawn;
+    for (const RecordedChange& c : changes) {
+        const Step step{c.timeMs, RowValue(row, c), Known(row, c)};
+        // A change of another signal is no step of this row.
+        if (!drawn.steps.empty() && drawn.steps.back().known == step.known &&
+            (!step.known || drawn.steps.back().value == step.value))
+            continue;
+        drawn.steps.push_back(step);
     }
-    if (low > high) return; // nothing known in view
+    for (const Step& step : drawn.steps) {
+        if (!step.known) continue;
+        drawn.low  = std::min(drawn.low, step.value);
+        drawn.high = std::max(drawn.high, step.value);
+    }
+    if (row.bit >= 0) return drawn;
+    for (std::size_t i = drawn.steps.size(); i-- > 0;)
+        if (Named(row, drawn.steps, i)) {
+            drawn.namedMs = drawn.steps[i].ms;
+            break;
+        }
+    const double left = PlotRect().left();
+    if (!drawn.steps.empty() && drawn.steps[0].known && X(drawn.steps[0].ms) <= left)
+        drawn.heldWidth = 3 + TextWidth(SignalText(row.signal, drawn.steps[0].value)) + 6;
+    return drawn;
+}
+
+// A value row's step has its value written where the step is wide enough for it; a step that began
+// before the view has it at the left edge.
+bool TimelineView::Named(const TimelineRow& row, const std::vector<Step>& steps, std::size_t i) const {
+    if (row.bit >= 0 || !steps[i].known) return false;
+    const QRect area  = PlotRect();
+    const double xMin = area.left() - 2.0, xMax = area.right() + 2.0;
+    const double x0   = std::clamp(X(steps[i].ms), xMin, xMax);
+    const double x1   = std::clamp(X(i + 1 < steps.size() ? steps[i + 1].ms : drawnEndMs), xMin, xMax);
+    const double from = std::max(x0, static_cast<double>(area.left()));
+    return x1 - from >= TextWidth(SignalText(row.signal, steps[i].value)) + 6;
+}
+
+void TimelineView::DrawPlot(double column) {
+    const QRect area          = PlotRect();
+    const qreal ratio         = devicePixelRatioF();
+    const QSize size          = QSize(area.width() + 1, std::max(1, RowsHeight()));
+    const int right           = area.left() + size.width();
+    const double moved        = column - drawnColumn;
+    const std::int64_t origin = recorder.OriginMs();
+    const std::int64_t oldEnd = drawnEndMs, oldNewest = drawnNewest;
+    std::vector<RowDrawn> old;
+    old.swap(drawnRows);
+    drawnColumn          = column;
+    const double rightMs = column / PxPerMs();
+    drawnEndMs    = std::min(static_cast<std::int64_t>(std::floor(rightMs)), recorder.KnownUntilMs(clock()));
+    drawnRevision = recorder.Revision();
+    const bool newOrigin = origin != drawnOrigin;
+    drawnOrigin          = origin;
+    changes          = recorder.Between(static_cast<std::int64_t>(std::floor(rightMs - spanMs)), drawnEndMs);
+    drawnNewest      = changes.empty() ? -1 : changes.back().timeMs;
+    const int offset = Offset();
+    drawnRows.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int y = rows[i].y - offset;
+        if (y + rows[i].height >= 0 && y < size.height()) drawnRows[i] = Measure(i);
+    }
+
+    // Moving the picture serves only a whole number of device pixels, the same axis and size, and a
+    // record known at least as far as before (less is known once the board's own record is off).
+    const bool whole = !plotValid || paused || plot.size() != size * ratio || ratio != std::round(ratio) ||
+                       newOrigin || origin < 0 || moved < 0 || moved >= size.width() ||
+                       moved != std::round(moved) || drawnEndMs < oldEnd || old.size() != rows.size();
+    if (plot.size() != size * ratio) {
+        plot = QPixmap(size * ratio);
+        plot.setDevicePixelRatio(ratio);
+    }
+    if (whole) {
+        QPainter p(&plot);
+        p.translate(-area.left(), 0);
+        DrawBand(p, area.left(), right);
+        plotValid = true;
+        return;
+    }
+
+    const int dx = static_cast<int>(moved);
+    if (dx > 0) plot.scroll(-dx * static_cast<int>(ratio), 0, plot.rect());
+    QPainter p(&plot);
+    p.translate(-area.left(), 0);
+    auto column0 = [&](std::int64_t ms) {
+        return std::clamp(static_cast<int>(std::floor(X(ms))) - 1, area.left(), right);
+    };
+    // The columns the move exposed, from where the record was drawn up to, or from the first change
+    // that came in since, if the board reported it late.
+    std::int64_t firstNew = -1;
+    for (const RecordedChange& c : changes)
+        if (c.timeMs > oldNewest) {
+            firstNew = c.timeMs;
+            break;
+        }
+    int from = std::min(right - dx, column0(oldEnd));
+    if (firstNew >= 0) from = std::min(from, column0(firstNew));
+    DrawBand(p, from, right);
+
+    // The value rows: a scale that moved, a value now written, a value held at the left edge, a step
+    // that a late change cut short.
+    for (std::size_t i = 0; i < rows.size() && i < old.size(); ++i) {
+        if (rows[i].bit >= 0) continue;
+        const RowDrawn& was = old[i];
+        const RowDrawn& now = drawnRows[i];
+        const int only      = static_cast<int>(i);
+        if (now.low != was.low || now.high != was.high) {
+            DrawBand(p, area.left(), right, only);
+            continue;
+        }
+        int again = right;
+        for (std::size_t s = 0; s < now.steps.size(); ++s) {
+            const Step& step = now.steps[s];
+            if (step.ms > was.namedMs && Named(rows[i], now.steps, s))
+                again = std::min(again, column0(step.ms));
+            if (firstNew >= 0 && firstNew < oldEnd && step.ms < firstNew &&
+                (s + 1 == now.steps.size() || now.steps[s + 1].ms >= firstNew))
+                again = std::min(again, column0(step.ms));
+        }
+        if (again < from) DrawBand(p, again, from, only);
+        const int held = std::max(was.heldWidth, now.heldWidth);
+        if (held > 0) DrawBand(p, area.left(), std::min(right, area.left() + held), only);
+    }
+}
+
+// The paper, the rules between the rows, the axis's grid and the rows, as a whole picture would have
+// them over [fromX, toX).
+void TimelineView::DrawBand(QPainter& p, int fromX, int toX, int only) const {
+    const int offset = Offset();
+    QRect clip(fromX, 0, toX - fromX, RowsHeight());
+    if (only >= 0) {
+        const TimelineRow& row = rows[static_cast<std::size_t>(only)];
+        clip &= QRect(fromX, row.y - offset, toX - fromX, row.height);
+    }
+    if (clip.isEmpty()) return;
+    p.save();
+    p.setClipRect(clip);
+    p.fillRect(clip, kPaper);
+    auto shown = [&](std::size_t i) {
+        const int y = rows[i].y - offset;
+        return (only < 0 || static_cast<std::size_t>(only) == i) && y + rows[i].height >= 0 &&
+               y < RowsHeight();
+    };
+    p.setPen(kRule);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!shown(i)) continue;
+        const int bottom = rows[i].y - offset + rows[i].height - 1;
+        p.drawLine(clip.left(), bottom, clip.right(), bottom);
+    }
+    // The grid: a line at each tick of the axis.
+    const std::int64_t step   = TickMs();
+    const std::int64_t origin = AxisOrigin();
+    const double px           = PxPerMs();
+    const double fromMs       = (drawnColumn - (PlotRect().right() + 1 - (fromX - 1))) / px;
+    p.setPen(kGrid);
+    for (auto k = static_cast<std::int64_t>(
+             std::floor((fromMs - static_cast<double>(origin)) / static_cast<double>(step)));
+         ; ++k) {
+        const double x = X(origin + k * step);
+        if (x > toX + 1) break;
+        p.drawLine(QPointF(x, 0), QPointF(x, RowsHeight()));
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (shown(i)) DrawRow(p, i, rows[i].y - offset, fromX, toX);
+    p.restore();
+}
+
+void TimelineView::DrawRow(QPainter& p, std::size_t index, int y, int fromX, int toX) const {
+    const TimelineRow& row         = rows[index];
+    const RowDrawn& drawn          = drawnRows[index];
+    const std::vector<Step>& steps = drawn.steps;
+    if (drawn.low > drawn.high) return; // nothing known in view
+    const bool bits      = row.bit >= 0;
     const int textHeight = 13;
     const double top     = bits ? y + 3 : y + textHeight + 2;
     const double bottom  = y + row.height - 4;
-    auto level           = [&](unsigned v) {
-        if (bits) return v ? top : bottom;
-        if (high == low) return (top + bottom) / 2;
-        return bottom - (bottom - top) * (v - low) / static_cast<double>(high - low);
+    // Lines through the pixels' centres: a line half way between two rows of pixels would fall on
+    // either, as the line's length decides, and a picture drawn in pieces would differ from one drawn whole.
+    auto centre = [](double at) { return std::floor(at) + 0.5; };
+    auto level  = [&](unsigned v) {
+        if (bits) return centre(v ? top : bottom);
+        if (drawn.high == drawn.low) return centre((top + bottom) / 2);
+        return centre(bottom -
+                       (bottom - top) * (v - drawn.low) / static_cast<double>(drawn.high - drawn.low));
     };
-    const QRect plot  = PlotRect();
-    const double xMin = plot.left() - 2.0, xMax = plot.right() + 2.0;
-    auto xOf = [&](std::int64_t ms) { return std::clamp(X(ms, right), xMin, xMax); };
+    const QRect area  = PlotRect();
+    const double xMin = area.left() - 2.0, xMax = area.right() + 2.0;
+    auto xOf    = [&](std::int64_t ms) { return std::clamp(X(ms), xMin, xMax); };
+    auto inBand = [&](double x0, double x1) { return x1 >= fromX - 1 && x0 <= toX + 1; };
 
-    QFont small = font();
-    small.setPixelSize(10);
-    const QFontMetrics metrics(small);
-    p.setFont(small);
+    p.setFont(valueFont);
     const QPen pen(bits ? kBitLine : kValueLine, 1); // a cosmetic pen: the fast way to draw a line
     StepLine line;
     bool drawing = false;
@@ -343,55 +515,45 @@ void TimelineView::DrawRow(QPainter& p, const TimelineRow& row, int y,
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const Step& step = steps[i];
         const double x0  = xOf(step.ms);
-        const double x1  = xOf(i + 1 < steps.size() ? steps[i + 1].ms : end);
+        const double x1  = xOf(i + 1 < steps.size() ? steps[i + 1].ms : drawnEndMs);
         if (!step.known) {
-            finish(x0);
+            finish(centre(x0));
             continue;
         }
-        if (bits && step.value && x1 - x0 >= 1) p.fillRect(QRectF(x0, top, x1 - x0, bottom - top), kBitFill);
+        if (bits && step.value && std::floor(x1) > std::floor(x0) && inBand(x0, x1))
+            p.fillRect(QRectF(std::floor(x0), top, std::floor(x1) - std::floor(x0), bottom - top), kBitFill);
         if (drawing)
-            line.Change(x0, level(step.value));
+            line.Change(centre(x0), level(step.value));
         else
-            line.Start(x0, level(step.value));
+            line.Start(centre(x0), level(step.value));
         drawing = true;
         // The value where it changes, where there is room to write it.
-        if (!bits) {
-            const QString text = SignalText(row.signal, step.value);
-            const double from  = std::max(x0, static_cast<double>(plot.left()));
-            if (x1 - from >= metrics.horizontalAdvance(text) + 6) {
+        if (!bits && Named(row, steps, i)) {
+            const double from = std::max(std::floor(x0), static_cast<double>(area.left()));
+            if (inBand(from, x1)) {
                 p.setPen(kInk);
-                p.drawText(QRectF(from + 3, row.y + 1, x1 - from - 3, textHeight),
-                           Qt::AlignLeft | Qt::AlignVCenter, text);
+                p.drawText(QRectF(from + 3, y + 1, x1 - from - 3, textHeight),
+                           Qt::AlignLeft | Qt::AlignVCenter, SignalText(row.signal, step.value));
             }
         }
     }
-    finish(xOf(end));
+    finish(centre(xOf(drawnEndMs)));
 }
 
-void TimelineView::DrawAxis(QPainter& p, std::int64_t right, std::int64_t origin) const {
-    const QRect plot                       = PlotRect();
-    static constexpr std::int64_t kSteps[] = {1,      2,      5,      10,      20,      50,     100,   200,
-                                              500,    1000,   2000,   5000,    10000,   20000,  30000, 60000,
-                                              120000, 300000, 600000, 1200000, 1800000, 3600000};
-    const double pxPerMs                   = plot.width() / spanMs;
-    std::int64_t step                      = kSteps[std::size(kSteps) - 1];
-    for (const std::int64_t s : kSteps)
-        if (static_cast<double>(s) * pxPerMs >= kMinTickPx) {
-            step = s;
-            break;
-        }
-    const int decimals      = step >= 1000 ? 0 : step >= 100 ? 1 : step >= 10 ? 2 : 3;
-    const std::int64_t left = right - static_cast<std::int64_t>(std::ceil(spanMs));
-    const std::int64_t from = left - origin;
-    std::int64_t tick       = (from >= 0 ? (from + step - 1) / step : from / step) * step;
+void TimelineView::DrawAxis(QPainter& p) const {
+    const QRect area          = PlotRect();
+    const std::int64_t step   = TickMs();
+    const int decimals        = step >= 1000 ? 0 : step >= 100 ? 1 : step >= 10 ? 2 : 3;
+    const std::int64_t origin = AxisOrigin();
+    const double rightMs      = drawnColumn / PxPerMs();
+    const auto from           = static_cast<std::int64_t>(std::ceil(rightMs - spanMs)) - origin;
+    std::int64_t tick         = (from >= 0 ? (from + step - 1) / step : from / step) * step;
     p.setFont(font());
-    const int axisY = height() - kAxisHeight;
+    const int axisY = RowsHeight();
     p.setPen(kRule);
-    p.drawLine(plot.left(), axisY, plot.right(), axisY);
-    for (; origin + tick <= right; tick += step) {
-        const double x = X(origin + tick, right);
-        p.setPen(kGrid);
-        p.drawLine(QPointF(x, 0), QPointF(x, axisY));
+    p.drawLine(area.left(), axisY, area.right(), axisY);
+    for (; static_cast<double>(origin + tick) <= rightMs; tick += step) {
+        const double x = X(origin + tick);
         p.setPen(kMuted);
         p.drawLine(QPointF(x, axisY), QPointF(x, axisY + 4));
         p.drawText(QRectF(x - 50, axisY + 4, 100, kAxisHeight - 5), Qt::AlignHCenter | Qt::AlignTop,
@@ -402,22 +564,21 @@ void TimelineView::DrawAxis(QPainter& p, std::int64_t right, std::int64_t origin
                paused ? QStringLiteral("пауза") : QStringLiteral("время"));
 }
 
-void TimelineView::DrawCursor(QPainter& p, std::int64_t right, std::int64_t origin) const {
-    const QRect plot = PlotRect();
-    if (hoverX < plot.left() || hoverX > plot.right()) return;
+void TimelineView::DrawCursor(QPainter& p) const {
+    const QRect area = PlotRect();
+    if (hoverX < area.left() || hoverX > area.right()) return;
     const std::int64_t at =
-        right - static_cast<std::int64_t>(std::llround((plot.right() + 1 - hoverX) * spanMs / plot.width()));
-    const int axisY = height() - kAxisHeight;
+        static_cast<std::int64_t>(std::llround((drawnColumn - (area.right() + 1 - hoverX)) / PxPerMs()));
+    const std::int64_t origin = AxisOrigin();
+    const int axisY           = RowsHeight();
     p.setPen(QPen(kCursor, 1));
     p.drawLine(hoverX, 0, hoverX, axisY);
 
-    QFont small = font();
-    small.setPixelSize(10);
-    p.setFont(small);
-    const QFontMetrics metrics(small);
+    p.setFont(valueFont);
+    const QFontMetrics metrics(valueFont);
     auto box = [&](const QString& text, int y, int h) {
         const int w = metrics.horizontalAdvance(text) + 8;
-        const int x = hoverX + 4 + w <= plot.right() ? hoverX + 4 : hoverX - 4 - w;
+        const int x = hoverX + 4 + w <= area.right() ? hoverX + 4 : hoverX - 4 - w;
         const QRect r(x, y, w, h);
         p.fillRect(r, QColor(255, 255, 255, 225));
         p.setPen(kCursor);
@@ -428,8 +589,8 @@ void TimelineView::DrawCursor(QPainter& p, std::int64_t right, std::int64_t orig
     box(SecondsText(at - origin, 3), axisY + 3, kAxisHeight - 5);
 
     RecordedChange change;
-    if (at > recorder.KnownUntilMs(SteadyNowMs()) || !recorder.At(at, change)) return;
-    const int offset = scroll->isVisible() ? scroll->value() : 0;
+    if (at > recorder.KnownUntilMs(clock()) || !recorder.At(at, change)) return;
+    const int offset = Offset();
     p.setClipRect(QRect(0, 0, width(), axisY));
     for (const TimelineRow& row : rows) {
         const int y = row.y - offset;
@@ -446,21 +607,21 @@ void TimelineView::wheelEvent(QWheelEvent* event) {
     const double span = std::clamp(spanMs * std::pow(kZoomStep, -notches), kMinSpanMs, kMaxSpanMs);
     if (paused) {
         // The time under the cursor stays where it is.
-        const QRect plot = PlotRect();
+        const QRect area = PlotRect();
         const double fromRight =
-            plot.right() + 1 - std::clamp<double>(event->position().x(), plot.left(), plot.right());
-        const double atCursorMs = static_cast<double>(frozenMs) - fromRight * spanMs / plot.width();
-        frozenMs = static_cast<std::int64_t>(std::llround(atCursorMs + fromRight * span / plot.width()));
+            area.right() + 1 - std::clamp<double>(event->position().x(), area.left(), area.right());
+        const double atCursorMs = static_cast<double>(frozenMs) - fromRight * spanMs / area.width();
+        frozenMs = static_cast<std::int64_t>(std::llround(atCursorMs + fromRight * span / area.width()));
     }
     spanMs = span;
     event->accept();
-    update();
+    Invalidate();
 }
 
 void TimelineView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const QPoint at  = event->position().toPoint();
-    const int offset = scroll->isVisible() ? scroll->value() : 0;
+    const int offset = Offset();
     if (at.x() < kLabelWidth) {
         // A click on a port's name opens or collapses its bits.
         for (const TimelineRow& row : rows) {
@@ -482,9 +643,11 @@ void TimelineView::mouseMoveEvent(QMouseEvent* event) {
     if (dragging) {
         const int moved = hoverX - dragFromX;
         if (moved != 0 && !paused) SetPaused(true); // a view that is panned stops following the present
-        if (paused)
+        if (paused) {
             frozenMs =
                 dragFromMs - static_cast<std::int64_t>(std::llround(moved * spanMs / PlotRect().width()));
+            plotValid = false;
+        }
     }
     update();
 }

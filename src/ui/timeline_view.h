@@ -4,23 +4,30 @@
 // from the record's start. Live, its right edge is now; the wheel zooms in time, a drag pans (and
 // freezes the view), hovering shows the time and every value under the cursor, a click on a port's
 // name opens or collapses its bits. Main thread only.
+//
+// The plot is kept in a picture of its own. Live, each frame moves it left by the whole pixel columns
+// the time advanced and draws only what that exposed or what the new changes touched: the newest
+// strip, a value's name that now has room, the names held at the left edge, a value row whose scale
+// moved. Anything else (a zoom, a pan, a resize, Pause, rows opened or scrolled) draws it whole.
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QPixmap>
 #include <QWidget>
 #include <array>
+#include <climits>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "link/status_recorder.h"
 #include "link/status_signals.h"
 
 class QScrollBar;
 class QTimer;
 
 namespace quorvel {
-
-class StatusRecorder;
-struct RecordedChange;
 
 struct TimelineRow {
     Signal signal;
@@ -47,8 +54,13 @@ class TimelineView : public QWidget {
     bool PortOpen(int port) const { return portOpen[static_cast<std::size_t>(port - 1)]; }
     const std::vector<TimelineRow>& Rows() const { return rows; }
     double SpanMs() const { return spanMs; }
-    std::int64_t RightMs() const;         // the time at the plot's right edge
+    std::int64_t RightMs() const;         // the time at the plot's right edge, as last drawn
     int Frames() const { return frames; } // pictures drawn so far
+    // The clock the live view follows (the steady clock unless a test sets its own).
+    void SetClock(std::function<std::int64_t()> now) { clock = std::move(now); }
+    // One frame: brings the plot up to the clock's time and the record's news (the frame timer's
+    // tick while the view is shown and live).
+    void Tick();
 
   signals:
     void pausedChanged(bool paused);
@@ -65,15 +77,42 @@ class TimelineView : public QWidget {
     void hideEvent(QHideEvent* event) override;
 
   private:
+    // One level of a row: from its time until the next step's.
+    struct Step {
+        std::int64_t ms;
+        unsigned value;
+        bool known;
+    };
+    // A row as the plot's picture shows it, to tell what a frame must draw again.
+    struct RowDrawn {
+        std::vector<Step> steps;           // those in view
+        unsigned low = UINT_MAX, high = 0; // the known values' range (the scale of a value row)
+        std::int64_t namedMs = -1;         // the newest step whose value is written
+        int heldWidth        = 0;          // the room a value held at the left edge takes
+    };
+
     void BuildRows();
-    void Tick();
+    void Invalidate(); // the plot's picture is drawn whole next time
     QRect PlotRect() const;
-    double X(std::int64_t ms, std::int64_t rightMs) const;
+    int RowsHeight() const { return height() - kAxisHeight; }
+    int Offset() const; // the vertical scroll
+    double PxPerMs() const { return PlotRect().width() / spanMs; }
+    std::int64_t LiveColumn() const;
+    double X(std::int64_t ms) const; // in the widget, for the right edge last drawn
+    std::int64_t TickMs() const;     // the time between two ticks of the axis
+    std::int64_t AxisOrigin() const; // the time shown as 0 s
+    // Brings the plot's picture to the right edge at `column` (columns of the time axis since the
+    // clock's zero), drawing only what changed where it can.
+    void DrawPlot(double column);
+    RowDrawn Measure(std::size_t index) const;
+    bool Named(const TimelineRow& row, const std::vector<Step>& steps, std::size_t i) const;
+    int TextWidth(const QString& text) const;
+    // Draws the plot over [fromX, toX) of the widget: every row, or the row `only`.
+    void DrawBand(QPainter& p, int fromX, int toX, int only = -1) const;
+    void DrawRow(QPainter& p, std::size_t index, int y, int fromX, int toX) const;
+    void DrawAxis(QPainter& p) const;
+    void DrawCursor(QPainter& p) const;
     void PaintBackground();
-    void DrawRow(QPainter& p, const TimelineRow& row, int y, const std::vector<RecordedChange>& changes,
-                 std::int64_t rightMs, std::int64_t knownUntil) const;
-    void DrawAxis(QPainter& p, std::int64_t rightMs, std::int64_t originMs) const;
-    void DrawCursor(QPainter& p, std::int64_t rightMs, std::int64_t originMs) const;
 
     const StatusRecorder& recorder;
     std::vector<TimelineRow> rows;
@@ -81,20 +120,32 @@ class TimelineView : public QWidget {
     bool noteShown    = false;
     int contentHeight = 0;
     QScrollBar* scroll;
-    QPixmap background; // PaintBackground
+    QPixmap background; // the paper, the names and the rules: drawn again only when the rows change
     bool backgroundValid = false;
     QTimer* frameTimer;
+    std::function<std::int64_t()> clock;
+    QFont valueFont;
+    mutable QHash<QString, int> textWidths;
 
-    bool paused                 = false;
-    std::int64_t frozenMs       = 0; // the right edge while paused
-    double spanMs               = kDefaultSpanMs;
-    int hoverX                  = -1;
-    bool dragging               = false;
-    int dragFromX               = 0;
-    std::int64_t dragFromMs     = 0;
+    // The plot's picture and what it was drawn from.
+    QPixmap plot;
+    bool plotValid              = false;
+    double drawnColumn          = 0;  // the right edge, in columns since the clock's zero
+    std::int64_t drawnEndMs     = 0;  // the record is drawn up to here
+    std::int64_t drawnNewest    = -1; // the newest change drawn
+    std::int64_t drawnOrigin    = -1;
     std::uint64_t drawnRevision = 0;
-    std::int64_t drawnColumn    = -1;
-    int frames                  = 0;
+    std::vector<RecordedChange> changes; // those that shape the view
+    std::vector<RowDrawn> drawnRows;
+
+    bool paused             = false;
+    std::int64_t frozenMs   = 0; // the right edge while paused
+    double spanMs           = kDefaultSpanMs;
+    int hoverX              = -1;
+    bool dragging           = false;
+    int dragFromX           = 0;
+    std::int64_t dragFromMs = 0;
+    int frames              = 0;
 };
 
 // A signal's value as the timeline writes it: a number, or the note's name.
