@@ -252,8 +252,11 @@ void TimelineView::Tick() {
     const bool still = drawnOrigin < 0 && recorder.OriginMs() < 0;
     if (plotValid && recorder.Revision() == drawnRevision && (!moved || still)) return;
     DrawPlot(static_cast<double>(column));
+    // The plot and the axis under it (whose labels reach past the plot's ends); not the names, nor
+    // the scroll bar.
     const QRect area = PlotRect();
-    update(QRect(area.left(), 0, area.width() + 1, height())); // not the names, nor the scroll bar
+    update(QRegion(area.left(), 0, area.width() + 1, RowsHeight()) +
+           QRegion(kLabelWidth, RowsHeight(), width() - kLabelWidth, kAxisHeight));
 }
 
 // The paper, the names and the rules between the rows: drawn again only when the rows, the size or
@@ -291,9 +294,9 @@ void TimelineView::paintEvent(QPaintEvent* event) {
         DrawPlot(paused ? static_cast<double>(frozenMs) * PxPerMs() : static_cast<double>(LiveColumn()));
     QPainter p(this);
     // Each picture where it shows, in plain rectangles: a blit, not a fill through a clip region.
-    for (const QRect& r : QRegion(event->rect()) - plotArea)
+    for (const QRect& r : event->region() - plotArea)
         p.drawPixmap(r, background, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
-    if (event->rect().intersects(plotArea)) p.drawPixmap(plotArea.topLeft(), plot);
+    if (event->region().intersects(plotArea)) p.drawPixmap(plotArea.topLeft(), plot);
     DrawAxis(p);
     DrawCursor(p);
     ++frames;
