@@ -12,6 +12,9 @@
 #include "ui/docking.h"
 
 inline void PrintTo(const QPoint& p, std::ostream* out) { *out << "(" << p.x() << ", " << p.y() << ")"; }
+inline void PrintTo(const QRect& r, std::ostream* out) {
+    *out << r.width() << "x" << r.height() << " at (" << r.x() << ", " << r.y() << ")";
+}
 
 namespace quorvel::test {
 namespace {
@@ -53,6 +56,38 @@ TEST(Docking, TheGroupOnItsFirstShow) {
     };
     for (const auto& row : rows)
         EXPECT_EQ(GroupedMainPosition(main, row.left, row.right, row.available), row.expected) << row.what;
+}
+
+TEST(Docking, TheTimelineBelowOrLowAtTheScreensBottom) {
+    // Frames: the main window's 714x630, the timeline's own 962x663 at most, 260 tall when compact; the
+    // monitor and run-control panel to keep in view is 170x521 at 529,87 in the main window's frame.
+    const QSize preferred(962, 663);
+    auto panel = [](QPoint main) { return QRect(main + QPoint(529, 87), QSize(170, 521)); };
+    const struct {
+        const char* what;
+        QPoint main;
+        QRect keep;
+        QRect available;
+        QRect expected;
+        bool compact;
+    } rows[] = {
+        {"1280x800: no room below; low, left of the run control", {283, 85}, panel({283, 85}), {0, 0, 1280, 800}, {0, 540, 811, 260}, true},
+        {"1280x800 with the board's window", {434, 85}, panel({434, 85}), {0, 0, 1280, 800}, {0, 540, 962, 260}, true},
+        {"1024x768", {155, 69}, panel({155, 69}), {0, 0, 1024, 768}, {0, 508, 683, 260}, true},
+        {"1024x768 with the board's window", {306, 69}, panel({306, 69}), {0, 0, 1024, 768}, {0, 508, 834, 260}, true},
+        {"1920x1080: 224 below is too little", {603, 225}, panel({603, 225}), {0, 0, 1920, 1080}, {0, 820, 1131, 260}, true},
+        {"1920x1080, the main window at the top: below it", {603, 0}, panel({603, 0}), {0, 0, 1920, 1080}, {478, 631, 962, 449}, false},
+        {"1920x1200: below it, as large as it likes", {603, 60}, panel({603, 60}), {0, 0, 1920, 1200}, {478, 691, 962, 509}, false},
+        {"the main window at the left: the wider side, right of the run control", {0, 85}, panel({0, 85}), {0, 0, 1280, 800}, {700, 540, 580, 260}, true},
+        {"no side leaves room enough: the whole width", {93, 35}, {300, 100, 400, 500}, {0, 0, 900, 700}, {0, 440, 900, 260}, true},
+        {"a panel at the screen's bottom", {283, 60}, panel({283, 60}), {0, 0, 1280, 760}, {0, 500, 811, 260}, true},
+    };
+    for (const auto& row : rows) {
+        const BelowPlacement at = PlaceBelow(QRect(row.main, QSize(714, 630)), preferred, 260, 482, row.keep, row.available);
+        EXPECT_EQ(at.frame, row.expected) << row.what;
+        EXPECT_EQ(at.compact, row.compact) << row.what;
+        EXPECT_TRUE(row.available.contains(at.frame)) << row.what;
+    }
 }
 
 // Qt's standard dialogs speak Russian once the translation is loaded.

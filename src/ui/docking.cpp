@@ -43,6 +43,33 @@ QPoint GroupedMainPosition(QSize mainFrame, int leftWidth, int rightWidth, const
     return {x, y};
 }
 
+BelowPlacement PlaceBelow(const QRect& mainFrame, QSize preferred, int compactHeight, int minWidth,
+                          const QRect& keep, const QRect& available) {
+    const int below = mainFrame.bottom() + 1 + kGap;
+    const int room  = available.bottom() + 1 - below;
+    if (room >= compactHeight) {
+        const QSize size(std::min(preferred.width(), available.width()), std::min(preferred.height(), room));
+        const int x = Within(mainFrame.center().x() - size.width() / 2, size.width(), available.left(),
+                             available.left() + available.width());
+        return {QRect(QPoint(x, below), size), false};
+    }
+    // At the bottom of the screen: over the main window's lower part, which shows the least.
+    const int height = std::min(compactHeight, available.height());
+    const int top    = available.bottom() + 1 - height;
+    int left = available.left(), right = available.right();
+    if (!keep.isEmpty() && keep.bottom() >= top) {
+        const int leftWidth  = keep.left() - kGap - available.left();
+        const int rightWidth = available.right() - keep.right() - kGap;
+        if (std::max(leftWidth, rightWidth) >= minWidth) {
+            if (leftWidth >= rightWidth)
+                right = keep.left() - kGap - 1;
+            else
+                left = keep.right() + kGap + 1;
+        }
+    }
+    return {QRect(QPoint(left, top), QPoint(right, available.bottom())), true};
+}
+
 void MakeSideWindow(QWidget* window, const QString& title, QSize size) {
     window->setWindowTitle(title);
     window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -17,6 +17,8 @@
 #include "board/virtual_board.h"
 #include "link/exchange_scheduler.h"
 #include "ui/dialogs.h"
+#include "ui/docking.h"
+#include "ui/main_window.h"
 #include "ui/style.h"
 #include "ui/timeline_view.h"
 
@@ -24,9 +26,11 @@ namespace quorvel {
 namespace {
 
 const QSize kDefaultSize{960, 640};
-const QSize kMinimumSize{480, 320};
-constexpr int kGap    = 1; // between the main window and this one
-constexpr int kInfoMs = 1000;
+const QSize kMinimumSize{480, 200};
+// Where it cannot stand below the main window: this tall (frame included), its ports folded, over the
+// main window's lower part.
+constexpr int kCompactHeight = 260;
+constexpr int kInfoMs        = 1000;
 // The tool bar's free space: the gap between the file buttons and the settings button.
 const QRect kToolButtonPlace{248, 4, 20, 54};
 
@@ -51,16 +55,6 @@ QIcon TimelineIcon() {
         p.drawPolyline(line);
     }
     return QIcon(picture);
-}
-
-// Below the main window where there is room; inside the available area (overlapping the main window
-// where the screen has no room below it).
-QPoint PlaceBelow(const QRect& mainFrame, QSize size, const QRect& available) {
-    const int x = mainFrame.center().x() - size.width() / 2;
-    const int y = mainFrame.bottom() + 1 + kGap;
-    return {
-        std::clamp(x, available.left(), std::max(available.left(), available.right() + 1 - size.width())),
-        std::clamp(y, available.top(), std::max(available.top(), available.bottom() + 1 - size.height()))};
 }
 
 QString FeedText(bool exact) {
@@ -157,12 +151,19 @@ void TTimelineForm::Toggle() {
 void TTimelineForm::Place() {
     const QScreen* screen = mainWindow ? mainWindow->screen() : this->screen();
     if (!screen || !mainWindow) return;
-    const QRect available = screen->availableGeometry();
     // Not framed yet: its frame will be as large as the main window's.
     const QSize frame = mainWindow->frameGeometry().size() - mainWindow->size();
-    const QSize size  = kDefaultSize.boundedTo(available.size() - frame).expandedTo(kMinimumSize);
-    resize(size);
-    move(PlaceBelow(mainWindow->frameGeometry(), size + frame, available));
+    // The run control and the board's state, at the main window's right, stay in view where they can.
+    QRect keep;
+    if (const auto* main = qobject_cast<const TMainForm*>(mainWindow))
+        keep = QRect(main->pnControl->mapToGlobal(QPoint(0, 0)), main->pnControl->size());
+    const BelowPlacement at =
+        PlaceBelow(mainWindow->frameGeometry(), kDefaultSize + frame, kCompactHeight,
+                   kMinimumSize.width() + frame.width(), keep, screen->availableGeometry());
+    if (at.compact)
+        for (int port = 1; port <= 7; ++port) view->SetPortOpen(port, false);
+    resize(at.frame.size() - frame);
+    move(at.frame.topLeft());
     placed = true;
 }
 

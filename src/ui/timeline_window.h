@@ -3,7 +3,9 @@
 // whole run of the program whether the window is open or not: from the status blocks that arrive,
 // or, on the virtual board, from the board's own record of each change at its machine's time.
 // Opened by its tool button and Ctrl+T; it stands on the screen, below the main window where there
-// is room, and shows without taking the keyboard from where the user types. Main thread only.
+// is room, else low and compact at the bottom of the screen, leaving the main window's tool bar, the
+// top of its editor and its run control in view as far as the screen allows; it shows without taking
+// the keyboard from where the user types. Main thread only.
 #pragma once
 
 #include <QWidget>
