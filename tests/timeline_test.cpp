@@ -149,7 +149,7 @@ TEST(TimelinePicture, MovedFrameByFrameItIsThePictureDrawnWhole) {
         {"polls, uneven frames", false, 37, 0, 760},
         {"polls, the rows that fit", false, 100, 0, 480},
         {"own record, 10 frames a second", true, 100, 0, 760},
-        {"own record, changes reaching it late", true, 100, 30, 760},
+        {"own record, changes reaching it late", true, 37, 45, 760},
         {"own record, frames faster than the columns", true, 3, 0, 760},
     };
     constexpr std::int64_t kStart = 12'345'678, kRunMs = 14'000;
