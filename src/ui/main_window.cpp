@@ -122,6 +122,7 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     HelpConsolForm = std::make_unique<THelpConsolForm>(this);
     TimelineForm   = std::make_unique<TTimelineForm>(link, environment.directory, this);
     TimelineForm->MakeToolButton(this);
+    TimelineForm->KeepInView(pnControl);
     edit->setFocus(); // the user types a program first
     // The port comes up once the window is on the screen (StartLink): its opening waits about 1.7 s.
 }

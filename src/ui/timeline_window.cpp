@@ -18,7 +18,6 @@
 #include "link/exchange_scheduler.h"
 #include "ui/dialogs.h"
 #include "ui/docking.h"
-#include "ui/main_window.h"
 #include "ui/style.h"
 #include "ui/timeline_view.h"
 
@@ -155,8 +154,7 @@ void TTimelineForm::Place() {
     const QSize frame = mainWindow->frameGeometry().size() - mainWindow->size();
     // The run control and the board's state, at the main window's right, stay in view where they can.
     QRect keep;
-    if (const auto* main = qobject_cast<const TMainForm*>(mainWindow))
-        keep = QRect(main->pnControl->mapToGlobal(QPoint(0, 0)), main->pnControl->size());
+    if (keepInView) keep = QRect(keepInView->mapToGlobal(QPoint(0, 0)), keepInView->size());
     const BelowPlacement at =
         PlaceBelow(mainWindow->frameGeometry(), kDefaultSize + frame, kCompactHeight,
                    kMinimumSize.width() + frame.width(), keep, screen->availableGeometry());

@@ -30,6 +30,8 @@ class TTimelineForm : public QWidget {
   public:
     TTimelineForm(ExchangeScheduler& link, std::string programDirectory, QWidget* mainForm);
     ~TTimelineForm() override;
+    // A part of the main window that the timeline's placement leaves in view where the screen allows.
+    void KeepInView(const QWidget* widget) { keepInView = widget; }
 
     // The tool button that opens and closes the window, in the main window's tool bar.
     QToolButton* MakeToolButton(QWidget* toolBar);
@@ -59,8 +61,9 @@ class TTimelineForm : public QWidget {
     ExchangeScheduler& link;
     std::string directory;
     QWidget* mainWindow;
-    VirtualBoard* followed = nullptr;
-    bool placed            = false;
+    const QWidget* keepInView = nullptr;
+    VirtualBoard* followed    = nullptr;
+    bool placed               = false;
     QTimer* infoTimer;
 };
 
