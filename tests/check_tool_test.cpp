@@ -15,26 +15,17 @@
 #include "language/program_source.h"
 #include "platform/cp1251.h"
 #include "platform/version.h"
+#include "shell_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int exitCode;
-    std::string out;
-};
+using ToolRun = quorvel::test::ShellRun;
 
 ToolRun Invoke(const std::string& arguments) {
     const std::string command = std::string(QUORVEL_CHECK_PATH) + " " + arguments + (arguments.find(" 2>") == std::string::npos ? " 2>/dev/null" : "");
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {-1, {}};
-    std::string out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return quorvel::test::RunShell(command);
 }
 
 class CheckTool : public ::testing::Test {

@@ -15,6 +15,7 @@
 
 #include "platform/program_directory.h"
 #include "platform/version.h"
+#include "shell_run.h"
 
 namespace quorvel {
 namespace {
@@ -149,23 +150,13 @@ TEST_F(Paths, TheImagesAndTheProgramFiles) {
 }
 
 #ifdef QUORVEL_PROGRAM_PATH
-struct ProgramRun {
-    int exitCode;
-    std::string out;
-};
+using ProgramRun = test::ShellRun;
 
 // The program as a user starts it from a shell, with no display at all.
 ProgramRun RunProgram(const std::string& program, const std::string& arguments, const std::string& home, const std::string& configHome) {
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME=" + home + " XDG_CONFIG_HOME=" + configHome +
                                 " " + program + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {-1, {}};
-    std::string out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return test::RunShell(command);
 }
 
 TEST_F(Paths, TheProgramAnswersWithoutADisplay) {
