@@ -24,6 +24,9 @@ inline const QColor clAqua{0x00, 0xFF, 0xFF};
 inline const QColor clWhite{0xFF, 0xFF, 0xFF};
 inline const QColor clBtnFace{0xF0, 0xF0, 0xF0};
 inline const QColor clActiveBorder{0xB4, 0xB4, 0xB4};
+// The calm palette of the windows we drew ourselves (the virtual board, the timeline): their text.
+inline const QColor kInk{0x2B, 0x33, 0x2E};
+inline const QColor kMuted{0x7A, 0x85, 0x7E};
 } // namespace colour
 
 // The designed faces: Courier New, Arial and Times New Roman have metric twins in Liberation;

@@ -29,8 +29,6 @@ const QColor kPaper{0xFB, 0xFB, 0xF8};
 const QColor kLabelPaper{0xF1, 0xF2, 0xEE};
 const QColor kRule{0xE6, 0xE7, 0xE1};
 const QColor kGrid{0xEE, 0xEF, 0xEA};
-const QColor kInk{0x2B, 0x33, 0x2E};
-const QColor kMuted{0x7A, 0x85, 0x7E};
 const QColor kBitLine{0x2E, 0x7D, 0x4F};
 const QColor kBitFill{0xD6, 0xEB, 0xDB};
 const QColor kValueLine{0x2B, 0x5C, 0x8A};
@@ -276,7 +274,7 @@ void TimelineView::PaintBackground() {
         if (y + row.height < 0 || y > area.bottom()) continue;
         p.setPen(kRule);
         p.drawLine(0, y + row.height - 1, area.right(), y + row.height - 1);
-        p.setPen(row.bit >= 0 ? kMuted : kInk);
+        p.setPen(row.bit >= 0 ? colour::kMuted : colour::kInk);
         QString name = row.name;
         if (const int port = PortOf(row))
             name = (PortOpen(port) ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + name;
@@ -534,7 +532,7 @@ void TimelineView::DrawRow(QPainter& p, std::size_t index, int y, int fromX, int
         if (!bits && Named(row, steps, i)) {
             const double from = std::max(std::floor(x0), static_cast<double>(area.left()));
             if (inBand(from, x1)) {
-                p.setPen(kInk);
+                p.setPen(colour::kInk);
                 p.drawText(QRectF(from + 3, y + 1, x1 - from - 3, textHeight),
                            Qt::AlignLeft | Qt::AlignVCenter, SignalText(row.signal, step.value));
             }
@@ -557,12 +555,12 @@ void TimelineView::DrawAxis(QPainter& p) const {
     p.drawLine(area.left(), axisY, area.right(), axisY);
     for (; static_cast<double>(origin + tick) <= rightMs; tick += step) {
         const double x = X(origin + tick);
-        p.setPen(kMuted);
+        p.setPen(colour::kMuted);
         p.drawLine(QPointF(x, axisY), QPointF(x, axisY + 4));
         p.drawText(QRectF(x - 50, axisY + 4, 100, kAxisHeight - 5), Qt::AlignHCenter | Qt::AlignTop,
                    SecondsText(tick, decimals));
     }
-    p.setPen(kMuted);
+    p.setPen(colour::kMuted);
     p.drawText(QRect(6, axisY, kLabelWidth - 8, kAxisHeight), Qt::AlignLeft | Qt::AlignVCenter,
                paused ? QStringLiteral("пауза") : QStringLiteral("время"));
 }
@@ -586,7 +584,7 @@ void TimelineView::DrawCursor(QPainter& p) const {
         p.fillRect(r, QColor(255, 255, 255, 225));
         p.setPen(kCursor);
         p.drawRect(r.adjusted(0, 0, -1, -1));
-        p.setPen(kInk);
+        p.setPen(colour::kInk);
         p.drawText(r, Qt::AlignCenter, text);
     };
     box(SecondsText(at - origin, 3), axisY + 3, kAxisHeight - 5);

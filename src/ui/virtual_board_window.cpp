@@ -19,8 +19,6 @@ constexpr int kPortTop   = 62;
 constexpr int kRowPitch  = 30;
 
 const QColor kPanel{0xEE, 0xF1, 0xEC};
-const QColor kInk{0x2B, 0x33, 0x2E};
-const QColor kMuted{0x7A, 0x85, 0x7E};
 const QColor kLedOn{0xE5, 0x3B, 0x2E};
 const QColor kLedOff{0xD9, 0xCF, 0xCC};
 const QColor kSwitchOn{0x3C, 0xA5, 0x5C};
@@ -41,7 +39,7 @@ void Switch(QPainter& p, QRectF box, const QString& name, bool on) {
     p.setPen(QPen(on ? kSwitchOn.darker(120) : kSwitchOff.darker(115), 1));
     p.setBrush(on ? kSwitchOn : kSwitchOff);
     p.drawRoundedRect(box, 5, 5);
-    p.setPen(on ? Qt::white : kInk);
+    p.setPen(on ? Qt::white : colour::kInk);
     p.drawText(box, Qt::AlignCenter, name);
 }
 
@@ -136,7 +134,7 @@ void TVirtualBoardForm::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const BoardState& s = shown;
 
-    p.setPen(kInk);
+    p.setPen(colour::kInk);
     p.setFont(DesignFont(Face::SansSerif, 15, true));
     p.drawText(QRect(16, 10, kWidth - 32, 22), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Виртуальная плата"));
@@ -144,17 +142,17 @@ void TVirtualBoardForm::paintEvent(QPaintEvent*) {
     const char* run = s.runState == BoardStatus::kRunning   ? "работает"
                       : s.runState == BoardStatus::kStopped ? "остановлена"
                                                             : "в исходном";
-    p.setPen(s.runState == BoardStatus::kRunning ? kSwitchOn.darker(130) : kMuted);
+    p.setPen(s.runState == BoardStatus::kRunning ? kSwitchOn.darker(130) : colour::kMuted);
     p.drawText(QRect(16, 10, kWidth - 32, 22), Qt::AlignRight | Qt::AlignVCenter, QString::fromUtf8(run));
 
     // Ports: bit 1 leftmost, as the eight digits of a program are written.
-    p.setPen(kMuted);
+    p.setPen(colour::kMuted);
     for (int bit = 0; bit < 8; ++bit)
         p.drawText(QRect(kLedLeft + bit * kLedPitch - 10, kPortTop - 24, 20, 14), Qt::AlignCenter,
                    QString::number(bit + 1));
     for (int port = 0; port < 7; ++port) {
         const int y = kPortTop + port * kRowPitch;
-        p.setPen(kInk);
+        p.setPen(colour::kInk);
         p.drawText(QRect(14, y - 9, 60, 18), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("порт_%1").arg(port + 1));
         for (int bit = 0; bit < 8; ++bit)
@@ -162,7 +160,7 @@ void TVirtualBoardForm::paintEvent(QPaintEvent*) {
     }
 
     int y = kPortTop + 7 * kRowPitch;
-    p.setPen(kMuted);
+    p.setPen(colour::kMuted);
     p.drawLine(14, y - 4, kWidth - 14, y - 4);
     for (int i = 0; i < 4; ++i)
         Switch(p, QRectF(14 + i * 68, y + 8, 62, 26), QStringLiteral("реле_%1").arg(i + 1),
@@ -172,13 +170,13 @@ void TVirtualBoardForm::paintEvent(QPaintEvent*) {
                QStringLiteral("ключ_%1").arg(i + 1), s.keys & (1u << i));
 
     y += 120;
-    p.setPen(kMuted);
+    p.setPen(colour::kMuted);
     p.drawLine(14, y, kWidth - 14, y);
     p.setFont(DesignFont(Face::SansSerif, 13));
     auto value = [&](int x, const QString& name, const QString& text) {
-        p.setPen(kMuted);
+        p.setPen(colour::kMuted);
         p.drawText(QRect(x, y + 10, 60, 18), Qt::AlignLeft, name);
-        p.setPen(kInk);
+        p.setPen(colour::kInk);
         p.setFont(DesignFont(Face::CourierNew, 18, true));
         p.drawText(QRect(x, y + 28, 80, 24), Qt::AlignLeft, text);
         p.setFont(DesignFont(Face::SansSerif, 13));
