@@ -376,8 +376,6 @@ struct ShortcutRow {
     void (TMainForm::*handler)();
 };
 
-bool IsShortcutKey(const QKeyEvent& key);
-
 } // namespace
 
 // A free function cannot name the private run-control handlers; the table lives with the class.
@@ -397,14 +395,6 @@ struct TMainFormShortcuts {
     }
 };
 
-namespace {
-
-bool IsShortcutKey(const QKeyEvent& key) {
-    return TMainFormShortcuts::Find(key) != nullptr;
-}
-
-} // namespace
-
 void TMainForm::ScheduleStartLink() {
     if (startScheduled) return;
     startScheduled = true;
@@ -419,7 +409,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         return true;
     if (event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (IsCommandKey(key->key()) || IsShortcutKey(*key)) lastRelease = {key->key(), key->timestamp()};
+        if (IsCommandKey(key->key()) || TMainFormShortcuts::Find(*key))
+            lastRelease = {key->key(), key->timestamp()};
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -462,7 +453,7 @@ bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
         }
     }
     if (key->key() == Qt::Key_F10 && widget->window() == this) return FormKeyDown(key);
-    if (ShortcutKey(widget, key)) return true;
+    if (ShortcutKey(key)) return true;
     if (ConsoleHistoryKey(receiver, key)) return true;
     // Enter in the console, with any modifier, is the console's: it never inserts a line break itself.
     if (IsConsoleEnter(receiver, key)) {
@@ -474,7 +465,7 @@ bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
 
 // On press only, never while a check or an upload runs, and not while a modal dialog is open. The file
 // keys act as their buttons do, so in console mode they do nothing, as the buttons do not.
-bool TMainForm::ShortcutKey(const QWidget*, const QKeyEvent* key) {
+bool TMainForm::ShortcutKey(const QKeyEvent* key) {
     const ShortcutRow* row = TMainFormShortcuts::Find(*key);
     if (!row || QApplication::activeModalWidget()) return false;
     if (!IsAutoRepeat(*key) && !programBusy) (this->*row->handler)();

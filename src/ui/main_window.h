@@ -166,7 +166,7 @@ class TMainForm : public QWidget, public LinkView {
     bool IsConsoleEnter(QObject* receiver, const QKeyEvent* key) const;
     bool ConsoleHistoryKey(QObject* receiver, const QKeyEvent* key); // Up, Down, Escape
     void SetConsoleCommand(const QString& command);                  // the current '>' line
-    bool ShortcutKey(const QWidget* widget, const QKeyEvent* key);   // Ctrl+N/O/S/P, run control
+    bool ShortcutKey(const QKeyEvent* key);                          // Ctrl+N/O/S/P, run control
     void PressRunControl(QToolButton* button);
     void KeyPlay() { PressRunControl(btPlay); }
     void KeyStop() { PressRunControl(btStop); }
