@@ -19,7 +19,9 @@ namespace {
 using namespace quorvel;
 
 struct QuietView : LinkView {
-    void ShowPortState(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    void ShowPortState(const std::string& portName, PortState state) override {
+        if (state == PortState::Failed) std::fprintf(stderr, "port %s failed\n", portName.c_str());
+    }
     void ErrorBeep() override {}
     void ShowMessageBox(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
     void ShowEepromError() override {}

@@ -20,7 +20,11 @@
 namespace quorvel::test {
 
 struct RecordingView : LinkView {
-    void ShowPortState(const std::string& text) override { portStates.push_back(text); }
+    // As the window's status bar words it.
+    void ShowPortState(const std::string& portName, PortState state) override {
+        const char* words[] = {" - открываю...", " - ОК", " - ошибка"};
+        portStates.push_back("Порт " + portName + words[static_cast<int>(state)]);
+    }
     void ErrorBeep() override { ++beeps; }
     void ShowMessageBox(const std::string& text) override { messages.push_back(text); }
     void ShowEepromError() override { ++eepromErrors; }

@@ -170,19 +170,22 @@ TEST_F(LinkOverPty, SurvivesNoiseSplitTruncatedAndOversizedReplies) {
     }
 }
 
-TEST_F(LinkOverPty, FailedOpenKeepsTheWatchdogAndSendsNothingThenReopens) {
+// With no port open the link is down at once (nothing stands behind the board's last answers), nothing
+// is sent, and only a reply brings the link up again.
+TEST_F(LinkOverPty, FailedOpenTakesTheLinkDownAndSendsNothingThenReopens) {
     ExchangeScheduler& s = link.scheduler;
+    ASSERT_GT(s.LinkWatchdog(), 0);
     link.scheduler.OpenPort("/nonexistent/ttyQ");
     EXPECT_EQ(link.view.portStates.back(), "Порт /nonexistent/ttyQ - ошибка");
     ASSERT_EQ(link.view.messages.size(), 1u);
     EXPECT_EQ(FirstLine(link.view.messages.back()), "  Opening port Error: /nonexistent/ttyQ   ");
     EXPECT_EQ(link.view.beeps, 1);
-    const std::int32_t watchdog = s.LinkWatchdog();
-    EXPECT_GT(watchdog, 0);
+    EXPECT_EQ(s.LinkWatchdog(), 0);
+    EXPECT_FALSE(s.LinkUp());
     board.trace.Clear();
     PumpFor(400);
     EXPECT_TRUE(Requests(board.trace).empty());
-    EXPECT_EQ(s.LinkWatchdog(), watchdog);
+    EXPECT_FALSE(s.LinkUp());
 
     // Reopening the same port twice in a row works.
     for (int i = 0; i < 2; ++i) {
@@ -190,7 +193,25 @@ TEST_F(LinkOverPty, FailedOpenKeepsTheWatchdogAndSendsNothingThenReopens) {
         EXPECT_EQ(link.view.portStates.back(), "Порт " + board.DevicePath() + " - ОК");
         const std::size_t seen = Requests(board.trace).size();
         ASSERT_TRUE(PumpUntil([&] { return Requests(board.trace).size() >= seen + 3; }, 2000));
+        EXPECT_TRUE(s.LinkUp());
     }
+}
+
+// A console command on a port that does not open gives up before it is taken; once a working port is
+// chosen it still reaches the board, and the polls go on after it.
+TEST_F(LinkOverPty, ACommandThatGaveUpStillGoesOutAndThePollsGoOn) {
+    ExchangeScheduler& s = link.scheduler;
+    s.OpenPort("/nonexistent/ttyQ");
+    const Outcome outcome = s.Transact(Request::EepromErase, {20, 50, 50, 100, 50});
+    EXPECT_FALSE(outcome.Answered());
+    board.trace.Clear();
+    s.OpenPort(board.DevicePath());
+    ASSERT_TRUE(PumpUntil([&] { return Requests(board.trace).size() >= 8; }, 3000));
+    const std::vector<int> codes = Requests(board.trace);
+    EXPECT_EQ(codes[0], rqEepromErase);
+    EXPECT_TRUE(AllAre({codes.begin() + 1, codes.end()}, rqStatus));
+    EXPECT_EQ(s.AwaitedReplyCode(), 0);
+    EXPECT_TRUE(s.LinkUp());
 }
 
 TEST_F(LinkOverPty, TheMainLoopAloneServesTheHandOffs) {

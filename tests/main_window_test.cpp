@@ -23,6 +23,7 @@
 
 #include "settings/settings.h"
 #include "ui/command_help_window.h"
+#include "ui/console_help_window.h"
 #include "ui/main_window.h"
 #include "ui/style.h"
 #include "ui_harness.h"
@@ -99,7 +100,7 @@ TEST_F(MainWindow, F5ChecksWithExactMessagesAndAnyShiftOrCtrl) {
     }
 }
 
-TEST_F(MainWindow, ConsoleModeLetsF5ThroughAndF10SendsBack) {
+TEST_F(MainWindow, ConsoleModeLetsF5ThroughTakesF1AndF10SendsBack) {
     form->btPlay->click();
     const std::size_t seen = Requests(board->trace).size();
     ASSERT_TRUE(PumpUntil([&] { return CommandsSince(seen) == std::vector<int>{rqStart}; }, 2000));
@@ -119,6 +120,13 @@ TEST_F(MainWindow, ConsoleModeLetsF5ThroughAndF10SendsBack) {
     form->editConsol->removeEventFilter(&spy);
     EXPECT_EQ(spy.keys, std::vector<int>{Qt::Key_F5});
     EXPECT_EQ(Text(form->stError), "unchanged");
+
+    // F1 does what the help button does in this mode, as its hint says: the console's help, on and off.
+    QTest::keyClick(form->editConsol, Qt::Key_F1);
+    EXPECT_TRUE(form->ConsoleHelp().isVisible());
+    EXPECT_FALSE(form->CommandHelp().isVisible());
+    QTest::keyClick(form->editConsol, Qt::Key_F1);
+    EXPECT_FALSE(form->ConsoleHelp().isVisible());
 
     const std::size_t back = Requests(board->trace).size();
     QTest::keyClick(form->editConsol, Qt::Key_F10, Qt::ControlModifier);
@@ -224,6 +232,77 @@ TEST_F(MainWindow, LinkIndicatorAndBlink) {
     EXPECT_EQ(changes, 2);
 }
 
+// A port that does not open: the link shows as down at once (the board's last answers say nothing of
+// now), run control and the upload are out of reach, and the link is up again only on a reply.
+TEST_F(MainWindow, APortThatDoesNotOpenShowsTheLinkDown) {
+    form->TmTimer();
+    ASSERT_FALSE(form->pnControl->isHidden());
+    form->edit->setPlainText("пауза");
+    form->btCheckClick();
+
+    form->OpenPort("/nonexistent/ttyUSB7");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_FALSE(form->Link().LinkUp());
+    // As for a silent board: the indicator blinks "НЕТ СВЯЗИ" from its next blink on.
+    for (int tick = 0; tick < 10; ++tick) form->TmTimer();
+    for (int tick = 0; tick < 10; ++tick) {
+        form->TmTimer();
+        const QString text = form->stBarPanels[1]->text();
+        EXPECT_TRUE(text == "       НЕТ СВЯЗИ !!!    " || text == " ") << "tick " << tick << ": " << text.toStdString();
+    }
+    EXPECT_TRUE(form->pnControl->isHidden());
+    const std::size_t seen = Requests(board->trace).size();
+    QTest::keyClick(form->edit, Qt::Key_F6);
+    dialogs.Clear();
+    form->btSendClick();
+    EXPECT_EQ(dialogs.messages, std::vector<QString>{"Проверь связь с платой и повтори загрузку!"});
+    EXPECT_EQ(Requests(board->trace).size(), seen);
+
+    form->OpenPort(board->DevicePath());
+    EXPECT_EQ(Text(form->stBarPanels[0]), QString::fromStdString("Порт " + board->DevicePath() + " - ОК"));
+    ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return !form->pnControl->isHidden(); }, 1000));
+}
+
+// The port opens once the window is on the screen; until then the status bar says it is being opened.
+TEST_F(MainWindow, FromTheFirstPaintThePortIsBeingOpened) {
+    ProgramDirectory other("first-paint", "/dev/ttyUSB7");
+    TMainForm starting(ProgramEnvironment{other.Path()});
+    EXPECT_EQ(Text(starting.stBarPanels[0]), "Порт /dev/ttyUSB7 - открываю...");
+    EXPECT_FALSE(Text(starting.stBarPanels[2]).trimmed().isEmpty()); // the clock
+}
+
+// The port's state is what matters: a long name gives way in its middle, the state never; the whole
+// text is the panel's tooltip.
+TEST_F(MainWindow, ThePortPanelShortensTheNameNeverTheState) {
+    const struct {
+        std::string name;
+        PortState state;
+    } rows[] = {
+        {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", PortState::Failed},
+        {"/dev/serial/by-id/usb-1a86_USB_Serial-if00-port0", PortState::Open},
+        {"/dev/ttyUSB7", PortState::Opening},
+        {"COM1", PortState::Open},
+        {"", PortState::Failed},
+    };
+    const QLabel* panel = form->stBarPanels[0];
+    for (const auto& row : rows) {
+        form->ShowPortState(row.name, row.state);
+        const QString whole = PortStateText(QString::fromStdString(row.name), row.state);
+        const QString state = PortStateText(QString(), row.state).mid(QStringLiteral("Порт ").size());
+        EXPECT_TRUE(panel->text().startsWith("Порт ")) << row.name;
+        EXPECT_TRUE(panel->text().endsWith(state)) << row.name;
+        EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width()) << row.name;
+        EXPECT_EQ(panel->toolTip(), whole) << row.name;
+        const bool fits = panel->fontMetrics().horizontalAdvance(whole + "x") <= panel->contentsRect().width();
+        if (fits) {
+            EXPECT_EQ(panel->text(), whole) << row.name;
+        }
+    }
+    EXPECT_EQ(PortStateText("COM1", PortState::Open), "Порт COM1 - ОК");
+    EXPECT_EQ(PortStateText("COM1", PortState::Failed), "Порт COM1 - ошибка");
+}
+
 TEST_F(MainWindow, ChangeDetectionAndLineCounter) {
     // A character replaced by another of the same length is a change: the image goes, Save comes.
     Check("порт_1 = 10000000");
@@ -317,10 +396,15 @@ TEST_F(MainWindow, CommandKeysActOnAPressAlone) {
     EXPECT_FALSE(form->CommandHelp().isVisible());
 }
 
-TEST_F(MainWindow, TheClockFitsItsPanel) {
+TEST_F(MainWindow, TheStatusBarTextsFitTheirPanels) {
     form->ShowClock();
     const QLabel* clock = form->stBarPanels[2];
     EXPECT_LE(clock->fontMetrics().horizontalAdvance(clock->text()), clock->contentsRect().width()) << Text(clock).toStdString();
+    const QLabel* linkPanel = form->stBarPanels[1];
+    for (const QString& text : {LinkUpText(999999), QStringLiteral("       НЕТ СВЯЗИ !!!    ")})
+        EXPECT_LE(linkPanel->fontMetrics().horizontalAdvance(text), linkPanel->contentsRect().width()) << text.toStdString();
+    form->ShowPortState("/dev/ttyUSB0", PortState::Opening);
+    EXPECT_EQ(Text(form->stBarPanels[0]), "Порт /dev/ttyUSB0 - открываю...");
     EXPECT_EQ(form->stBarPanels[0]->width() + form->stBarPanels[1]->width() + clock->width(), form->width());
 }
 

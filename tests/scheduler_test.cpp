@@ -100,6 +100,41 @@ TEST_F(Scheduler, TheUploadKeepsTheImageItWasRaisedWith) {
     EXPECT_EQ(Built()[9], 0x42);
 }
 
+// A waiter that gave up before its request was taken (no port, a silent line) leaves it pending: when
+// the line works again it still goes out (an erase asked for is not lost), but nobody is left to clear
+// the awaited code, so it must pause no poll.
+TEST_F(Scheduler, ARequestTakenAfterItsWaiterGaveUpPausesNoPoll) {
+    const Waits brief{.takeRounds = 2, .takeStepMs = 1, .pauseMs = 0, .replyRounds = 2, .replyStepMs = 1};
+    const struct {
+        Request r;
+        std::uint8_t code;
+    } rows[] = {{Request::EepromErase, rqEepromErase},
+                {Request::DirectCommand, rqDirect},
+                {Request::LinkQuery, rqLinkQuery},
+                {Request::Upload, rqUpload}};
+    for (const auto& [r, code] : rows) {
+        const Outcome outcome = scheduler.Transact(r, brief, 0x21FF);
+        const int shown = code;
+        EXPECT_FALSE(outcome.taken) << shown;
+        EXPECT_TRUE(scheduler.Pending(r)) << shown;
+        EXPECT_EQ(scheduler.AwaitedReplyCode(), 0) << shown;
+
+        EXPECT_EQ(Cycle(), shown);
+        EXPECT_EQ(scheduler.AwaitedReplyCode(), 0) << shown;
+        EXPECT_EQ(Cycle(), rqStatus) << shown;
+        Reply(code, 0, 0); // handled as any reply
+        EXPECT_EQ(scheduler.LastReplyCode(), code);
+        EXPECT_EQ(Cycle(), rqStatus) << shown;
+    }
+
+    // Raised again before it went out, it has a waiter again: its reply is awaited as always.
+    scheduler.Transact(Request::DirectCommand, brief, 0x21FF);
+    scheduler.Raise(Request::DirectCommand, 0x2100);
+    EXPECT_EQ(Cycle(), rqDirect);
+    EXPECT_EQ(scheduler.AwaitedReplyCode(), rqDirect);
+    EXPECT_EQ(Cycle(), -1);
+}
+
 TEST_F(Scheduler, WatchdogCountsDownOncePerCycle) {
     Reply(rqStatus, 0, 26);
     EXPECT_EQ(scheduler.LinkWatchdog(), 40);

@@ -206,6 +206,23 @@ TEST_F(Console, DirectCommandsAndTheBoardFollows) {
     EXPECT_EQ(form->Link().AwaitedReplyCode(), 0);
 }
 
+// A command typed while the chosen port does not open gives up before it is taken; once a working port
+// is chosen it still reaches the board, and the polls go on after it.
+TEST_F(Console, ACommandOnAPortThatDidNotOpenGoesOutLaterAndThePollsGoOn) {
+    form->OpenPort("/nonexistent/ttyUSB7");
+    EXPECT_EQ(Enter("порт_1 = вкл"),
+              (QStringList{">порт_1 = вкл", ">>выполняю...  ОШИБКА: плата не отвечает ! ", ">"}));
+    const std::size_t n = board->trace.Entries().size();
+    form->OpenPort(board->DevicePath());
+    ASSERT_TRUE(PumpUntil([&] { return RequestsSince(n, true).size() >= 10; }, 3000));
+    const std::vector<int> codes = RequestsSince(n, true);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), rqDirect), 1);
+    EXPECT_EQ(codes.back(), rqStatus);
+    ASSERT_TRUE(PumpUntil([&] { return form->stP[0]->text() == "11111111"; }, 1000));
+    EXPECT_EQ(form->Link().AwaitedReplyCode(), 0);
+    EXPECT_EQ(Enter("порт_1 = выкл"), (QStringList{">порт_1 = выкл", ">>выполняю...  OK", ">"}));
+}
+
 // A stop that comes while a command waits for the board closes the window once the command is done:
 // the port owner the waits rely on is not taken away under them.
 TEST_F(Console, AStopDuringACommandClosesAfterIt) {

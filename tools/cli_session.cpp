@@ -47,8 +47,15 @@ bool BoardSession::Open(const std::string& portName) {
     link.OpenPort(portName);
     if (kxcom->IsOpen()) return true;
     // The port owner's own words, through this one place, as the window's status bar and box show them.
-    std::cerr << portState << "\n" << portMessage << "\n";
+    std::cerr << portState << "\n"
+              << portMessage << "\n"
+              << "quorvel-cli: another port can be given with --port NAME (a device path, COMn or VIRTUAL)\n";
     return false;
+}
+
+// Worded as the window's status bar words it; only a failure is ever written.
+void BoardSession::ShowPortState(const std::string& portName, PortState state) {
+    portState = "Порт " + portName + (state == PortState::Failed ? " - ошибка" : " - ОК");
 }
 
 void BoardSession::ShowEepromError() {

@@ -44,7 +44,7 @@ class BoardSession final : public LinkView {
     bool AwaitPollAnswer(std::uint32_t pollsBefore);
 
     // LinkView
-    void ShowPortState(const std::string& text) override { portState = text; }
+    void ShowPortState(const std::string& portName, PortState state) override;
     void ErrorBeep() override {}
     void ShowMessageBox(const std::string& text) override { portMessage = text; }
     void ShowEepromError() override;

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/main_thread.h"
 #include "platform/serial_port.h"
@@ -89,7 +90,8 @@ void ExchangeScheduler::Raise(Request request, CommandWord word) {
     } else if (request == Request::DirectCommand) {
         directCommand = DirectCommandPayload(word);
     }
-    pending[Index(request)] = true;
+    pending[Index(request)]    = true;
+    unattended[Index(request)] = false;
 }
 
 std::span<const std::uint8_t> ExchangeScheduler::Payload(Request request) {
@@ -112,11 +114,13 @@ void ExchangeScheduler::SelectNextRequest(RequestSlot& slot) {
     const auto row = std::find_if(kRequestRows.begin(), kRequestRows.end(),
                                   [this](const RequestRow& r) { return pending[Index(r.request)]; });
     if (row != kRequestRows.end()) {
-        pending[Index(row->request)]         = false;
-        pollsBeforeTake[Index(row->request)] = pollsSent;
+        const std::size_t index = Index(row->request);
+        pending[index]          = false;
+        pollsBeforeTake[index]  = pollsSent;
         const std::uint8_t code =
             row->codeFrom == CodeFrom::RunControlDown ? RunControlCode(view.RunControlDown()) : row->code;
-        if (row->awaited) {
+        // With no waiter left the awaited code would never be cleared, and the polls would stop for good.
+        if (row->awaited && !std::exchange(unattended[index], false)) {
             awaitedReplyCode = code;
             // Forget the last reply's code: otherwise a reply with the same code from an earlier
             // transaction would count as this one's answer even if the board never answers.
@@ -162,6 +166,7 @@ Outcome ExchangeScheduler::Transact(Request request, const Waits& waits, Command
     outcome.taken          = outcome.takeRoundsRun < waits.takeRounds;
     outcome.replied        = outcome.replyRoundsRun < waits.replyRounds;
     outcome.status         = lastReplyStatus;
+    if (Pending(request)) unattended[Index(request)] = true;
     ResumePolling();
     return outcome;
 }
@@ -174,23 +179,29 @@ void ExchangeScheduler::OpenPort(const std::string& name) {
 bool ExchangeScheduler::Reopen(const std::string& name, bool quiet) {
     opening     = true;
     currentPort = name;
+    view.ShowPortState(name, PortState::Opening);
     kxcom->SetExchangeEnabled(false);
     ProcessMessages();
     SleepMs(kReopenPauseMs);
     ProcessMessages();
     const bool ok = kxcom->Open(name, kPortBaud);
     if (ok) {
-        view.ShowPortState("Порт " + name + " - ОК");
+        view.ShowPortState(name, PortState::Open);
         if (quiet) {
             // Raised before the exchange resumes, so it is the first request on the line.
             view.PortReopened();
             Raise(Request::RunControl);
         }
         kxcom->SetExchangeEnabled(true);
-    } else if (!quiet) {
-        view.ErrorBeep();
-        view.ShowPortState("Порт " + name + " - ошибка");
-        view.ShowMessageBox(kxcom->OpenFailureMessage());
+    } else {
+        // No port is open: the board's last answers say nothing of now. The link shows as down until
+        // a reply comes, so nothing offers run control or an upload with nothing behind it.
+        linkWatchdog = 0;
+        view.ShowPortState(name, PortState::Failed);
+        if (!quiet) {
+            view.ErrorBeep();
+            view.ShowMessageBox(kxcom->OpenFailureMessage());
+        }
     }
     opening = false;
     return ok;
@@ -200,7 +211,7 @@ bool ExchangeScheduler::Reopen(const std::string& name, bool quiet) {
 void ExchangeScheduler::PortLost() {
     linkWatchdog = 0;
     lostPort     = currentPort;
-    view.ShowPortState("Порт " + currentPort + " - ошибка");
+    view.ShowPortState(currentPort, PortState::Failed);
     if (!retryTimer) {
         retryTimer = std::make_unique<QTimer>();
         retryTimer->setInterval(kRetryIntervalMs);

@@ -26,12 +26,15 @@ namespace quorvel {
 
 enum class RunControlButton { Play, Stop, Back };
 
+// Where the opening of a port stands; the view words it.
+enum class PortState { Opening, Open, Failed };
+
 // How the link reaches the window (main thread). Texts are UTF-8.
 class LinkView {
   public:
-    virtual void ShowPortState(const std::string& text)  = 0; // status bar, panel 0
-    virtual void ErrorBeep()                             = 0;
-    virtual void ShowMessageBox(const std::string& text) = 0;
+    virtual void ShowPortState(const std::string& portName, PortState state) = 0; // status bar, panel 0
+    virtual void ErrorBeep()                                                 = 0;
+    virtual void ShowMessageBox(const std::string& text)                     = 0;
     virtual void ShowEepromError() = 0; // "ERROR EEPROM" in the message field, colour unchanged
     virtual RunControlButton RunControlDown() const = 0;
     // Whether a quiet reopening of a port that went away may run now (one that pumps messages must not
@@ -99,12 +102,15 @@ class ExchangeScheduler final : public LinkClient {
     bool RetryingPort() const { return !lostPort.empty(); }
 
     // Raises a request. The upload takes the checked image as it is now; the direct command carries
-    // word. Raising one that is pending already changes nothing but its payload.
+    // word. Raising one that is pending already changes nothing but its payload (and gives it a waiter
+    // again, if its last one had given up).
     void Raise(Request request, CommandWord word = 0);
     bool Pending(Request request) const { return pending[Index(request)]; }
 
     // One transaction of the awaited-reply protocol: raise, wait for the take, pause, wait for the
-    // reply, clear the awaited code. Every wait pumps messages. The caller judges the status.
+    // reply, clear the awaited code. Every wait pumps messages. The caller judges the status. A request
+    // not taken by the end stays pending and is still sent once the line works (an erase asked for is
+    // not lost), but its reply then pauses no poll: it is handled as any reply.
     Outcome Transact(Request request, const Waits& waits, CommandWord word = 0);
     // Lets the status polls resume (awaitedReplyCode = 0); Transact does it at its end.
     void ResumePolling() { awaitedReplyCode = 0; }
@@ -143,6 +149,9 @@ class ExchangeScheduler final : public LinkClient {
     bool opening = false;
 
     std::array<bool, kRequestKinds> pending{};
+    // Pending requests whose waiter gave up before they were taken: they still go out, but nobody
+    // will clear an awaited code for them.
+    std::array<bool, kRequestKinds> unattended{};
     std::array<std::uint32_t, kRequestKinds> pollsBeforeTake{};
     std::uint32_t pollsSent       = 0;
     std::uint32_t pollsAnswered   = 0;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -43,6 +45,7 @@ constexpr int kStartWithoutExposeMs = 500;
 // The widest the clock gets: its pattern with the widest digits, and a panel's frame and margins.
 const QString kClockSample  = QStringLiteral("   00/00/0000                   00:00:00");
 constexpr int kPanelPadding = 8;
+const QString kPortSample   = QStringLiteral("Порт /dev/ttyUSB0 - открываю...");
 
 struct ToolButtonLayout {
     QToolButton* TMainForm::*member;
@@ -99,6 +102,10 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
     // The settings first: the port to open and the editor's colours come from them.
     LoadSettings(environment.directory);
+    // The port opens only once the window is on the screen, and that takes a moment: the first paint
+    // says what is going on.
+    ShowPortState(iniFileData.portName, PortState::Opening);
+    ShowClock();
     // A missing image ends the start-up before anything reaches the line.
     LoadGlyphs();
     ShowGlyph(btPlay, glyphPlayUp);
@@ -272,9 +279,12 @@ void TMainForm::BuildForm() {
 
     stBar = new QFrame(this);
     stBar->setGeometry(0, 588, 712, 19);
-    // The clock's panel is as wide as its text in this font; the link's centred panel takes the rest.
+    // The clock's panel is as wide as its text in this font, the port's holds a usual device's name
+    // with its longest state; the link's centred panel takes the rest.
     const int clockWidth = fontMetrics().horizontalAdvance(kClockSample) + kPanelPadding;
-    const int widths[]   = {150, 712 - 150 - clockWidth, clockWidth};
+    const int portWidth =
+        std::max(150, fontMetrics().horizontalAdvance(kPortSample + QLatin1Char('x')) + kPanelPadding);
+    const int widths[] = {portWidth, 712 - portWidth - clockWidth, clockWidth};
     for (int i = 0, x = 0; i < 3; x += widths[i], ++i) {
         auto* label = new QLabel(stBar);
         label->setGeometry(x, 0, widths[i], 19);
@@ -325,8 +335,23 @@ void TMainForm::ShowMessage(const QString& text, const QColor& colour) {
 // ---------------------------------------------------------------------------------------------------
 // The link's view of the window.
 
-void TMainForm::ShowPortState(const std::string& text) {
-    SetStatusText(0, QString::fromStdString(text));
+QString PortStateText(const QString& portName, PortState state) {
+    static const char* const kStates[] = {" - открываю...", " - ОК", " - ошибка"};
+    return QStringLiteral("Порт ") + portName + QString::fromUtf8(kStates[static_cast<int>(state)]);
+}
+
+// The state is what matters and is never cut: a long name (every /dev/serial/by-id/ one) gives way in
+// its middle, and the whole text is the panel's tooltip.
+void TMainForm::ShowPortState(const std::string& portName, PortState state) {
+    QLabel* panel       = stBarPanels[0];
+    const QString name  = QString::fromStdString(portName);
+    const QString whole = PortStateText(name, state);
+    const QFontMetrics metrics(panel->font());
+    // A framed label indents its text by half an x on each side.
+    const int room = panel->contentsRect().width() - metrics.horizontalAdvance(QLatin1Char('x')) -
+                     metrics.horizontalAdvance(PortStateText(QString(), state));
+    panel->setText(PortStateText(metrics.elidedText(name, Qt::ElideMiddle, std::max(room, 0)), state));
+    panel->setToolTip(whole);
 }
 void TMainForm::ErrorBeep() {
     AppDialogs().MessageBeep(BeepKind::Error);
@@ -430,18 +455,21 @@ bool TMainForm::IsAutoRepeat(const QKeyEvent& key) const {
 bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
     const auto* widget = qobject_cast<QWidget*>(receiver);
     if (!widget) return false;
+    const bool noAlt = !(key->modifiers() & Qt::AltModifier);
+    // F1 is the help button's key in both modes, as its hint says; the button shows the mode's help.
+    const bool helpKey = noAlt && key->key() == Qt::Key_F1;
     if (IsCommandKey(key->key())) {
         if (QApplication::activeModalWidget()) return false;
-        const bool editorKey =
-            consoleMode == 0 && !(key->modifiers() & Qt::AltModifier) && key->key() != Qt::Key_F10;
-        const bool ours = editorKey || (key->key() == Qt::Key_F10 && widget->window() == this);
+        const bool editorKey = consoleMode == 0 && noAlt && key->key() != Qt::Key_F10;
+        const bool ours = helpKey || editorKey || (key->key() == Qt::Key_F10 && widget->window() == this);
         if (ours && (IsAutoRepeat(*key) || programBusy)) return true; // taken, and dropped
     }
-    if (consoleMode == 0 && !(key->modifiers() & Qt::AltModifier)) {
+    if (helpKey) {
+        btHelpClick();
+        return true;
+    }
+    if (consoleMode == 0 && noAlt) {
         switch (key->key()) {
-        case Qt::Key_F1:
-            btHelpClick();
-            return true;
         case Qt::Key_F5:
             btCheckClick();
             return true;

@@ -50,6 +50,9 @@ const QStringList& ConsoleHeader(bool afterClear);
 // The link indicator's text while the link is up.
 QString LinkUpText(std::int32_t ioCount);
 
+// The port panel's whole text ("Порт COM1 - ОК"); the panel itself may shorten the name to fit.
+QString PortStateText(const QString& portName, PortState state);
+
 // Where the program finds its files; each folder ends with '/'.
 struct ProgramEnvironment {
     // Quorvel.ini, the virtual board's EEPROM and the recovery file.
@@ -107,7 +110,7 @@ class TMainForm : public QWidget, public LinkView {
     void ShowRunningLine(); // the editor marks the line of the word the board runs
 
     // LinkView.
-    void ShowPortState(const std::string& text) override;
+    void ShowPortState(const std::string& portName, PortState state) override;
     void ErrorBeep() override;
     void ShowMessageBox(const std::string& text) override;
     void ShowEepromError() override;
