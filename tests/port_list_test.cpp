@@ -53,12 +53,41 @@ TEST(PortList, AssembledFromTheLibrarysRecords) {
          {acm, bare, usb},
          {{"/dev/serial/by-id/other", "/dev/ttyUSB7"}},
          WithComPorts({{"/dev/ttyACM0 — Arduino (2341:0043)", "/dev/ttyACM0"},
-                       {"/dev/ttyS0", "/dev/ttyS0"},
                        {"/dev/ttyUSB0 — USB-Serial Controller (067b:2303)", "/dev/ttyUSB0"}})},
+        {"a COM device once, under its COM name, with what is known of it",
+         {bare, usb, {"/dev/ttyS2", "16550A UART", "", std::nullopt, std::nullopt}, {"/dev/ttyS9", "", "", {}, {}}},
+         {},
+         {{"VIRTUAL", "VIRTUAL"},
+          {"/dev/ttyUSB0 — USB-Serial Controller (067b:2303)", "/dev/ttyUSB0"},
+          {"/dev/ttyS9", "/dev/ttyS9"},
+          {"COM1", "COM1"},
+          {"COM2", "COM2"},
+          {"COM3 — 16550A UART", "COM3"},
+          {"COM4", "COM4"},
+          {"COM5", "COM5"}}},
+        {"a COM device with a stable name stays under it",
+         {bare},
+         {{"/dev/serial/by-path/pnp-0:00", "/dev/ttyS0"}},
+         WithComPorts({{"/dev/serial/by-path/pnp-0:00", "/dev/serial/by-path/pnp-0:00"}})},
     };
     for (const auto& row : rows)
         EXPECT_EQ(PortListItems(row.records, row.stable), row.expected)
             << row.name << "\n got " << Show(PortListItems(row.records, row.stable));
+}
+
+TEST(PortList, TheSamePortUnderEitherName) {
+    const struct {
+        const char *a, *b;
+        bool same;
+    } rows[] = {
+        {"COM1", "/dev/ttyS0", true},   {"/dev/ttyS4", "COM5", true}, {"ttyUSB0", "/dev/ttyUSB0", true},
+        {"COM1", "COM1", true},         {"VIRTUAL", "VIRTUAL", true}, {"com1", "COM1", false},
+        {"COM1", "/dev/ttyS1", false},  {"VIRTUAL", "/dev/VIRTUAL", false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(SamePort(row.a, row.b), row.same) << row.a << " ~ " << row.b;
+        EXPECT_EQ(SamePort(row.b, row.a), row.same) << row.b << " ~ " << row.a;
+    }
 }
 
 TEST(PortOpenAdvice, OneLineForEachCause) {

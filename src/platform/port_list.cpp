@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/serial_port.h"
+
 namespace quorvel {
 namespace {
 
@@ -28,15 +30,31 @@ std::string ItemText(const std::string& path, const SerialPortRecord& record) {
 
 std::vector<PortListItem> PortListItems(const std::vector<SerialPortRecord>& records,
                                         const std::vector<StableName>& stableNames) {
+    auto comRecord = [&](const char* com) {
+        return std::find_if(records.begin(), records.end(),
+                            [&](const SerialPortRecord& r) { return r.path == SerialDevicePath(com); });
+    };
     std::vector<PortListItem> items{{"VIRTUAL", "VIRTUAL"}};
     for (const SerialPortRecord& record : records) {
-        const auto stable       = std::find_if(stableNames.begin(), stableNames.end(),
-                                               [&](const StableName& s) { return s.target == record.path; });
+        const auto stable = std::find_if(stableNames.begin(), stableNames.end(),
+                                         [&](const StableName& s) { return s.target == record.path; });
+        const bool isCom  = std::any_of(kComNames.begin(), kComNames.end(),
+                                        [&](const char* com) { return SerialDevicePath(com) == record.path; });
+        if (stable == stableNames.end() && isCom) continue; // listed below under its COM name
         const std::string& path = stable != stableNames.end() ? stable->link : record.path;
         items.push_back({ItemText(path, record), path});
     }
-    for (const char* com : kComNames) items.push_back({com, com});
+    for (const char* com : kComNames) {
+        const auto record = comRecord(com);
+        items.push_back({record != records.end() ? ItemText(com, *record) : com, com});
+    }
     return items;
+}
+
+bool SamePort(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    if (a == "VIRTUAL" || b == "VIRTUAL") return false;
+    return SerialDevicePath(a) == SerialDevicePath(b);
 }
 
 } // namespace quorvel

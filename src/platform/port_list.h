@@ -33,8 +33,12 @@ struct PortListItem {
 };
 
 // VIRTUAL first, then the devices in the order given, each under its stable name where it has one, then
-// COM1 to COM5. Text: "path — description (vvvv:pppp)" with what is known.
+// COM1 to COM5. Text: "path — description (vvvv:pppp)" with what is known. A device that is one of
+// COM1 to COM5 (/dev/ttyS0 is COM1) is listed once, as that COM name with what is known of it.
 std::vector<PortListItem> PortListItems(const std::vector<SerialPortRecord>& records,
                                         const std::vector<StableName>& stableNames);
+
+// Whether two port names open the same device: "COM1" and "/dev/ttyS0" do; VIRTUAL only itself.
+bool SamePort(const std::string& a, const std::string& b);
 
 } // namespace quorvel

@@ -122,8 +122,10 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     chHighlight->setChecked(iniFileData.highlight != 0);
     cbPortName->setCurrentIndex(-1);
     const QString portName = QString::fromStdString(iniFileData.portName);
-    const int known =
-        cbPortName->findData(portName, Qt::UserRole, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    // "/dev/ttyS0" selects the COM1 item: both are the same device.
+    int known = -1;
+    for (int i = 0; i < cbPortName->count() && known < 0; ++i)
+        if (SamePort(cbPortName->itemData(i).toString().toStdString(), iniFileData.portName)) known = i;
     if (known >= 0) {
         cbPortName->setCurrentIndex(known);
     } else {
@@ -159,8 +161,10 @@ void TFormConfig::btSaveClick() {
     INI_FILE_DATA settings = iniFileData;
     settings.bgColor       = static_cast<std::int16_t>(cbBGcolor->currentIndex());
     settings.txtColor      = static_cast<std::int16_t>(cbTEXTcolor->currentIndex());
-    settings.portName      = ChosenPortName().toStdString();
-    settings.highlight     = chHighlight->isChecked() ? 1 : 0;
+    // The same device under the other name it has is no change: the port is not opened again for it.
+    const std::string chosen = ChosenPortName().toStdString();
+    settings.portName        = SamePort(chosen, iniFileData.portName) ? iniFileData.portName : chosen;
+    settings.highlight       = chHighlight->isChecked() ? 1 : 0;
     SetSettings(settings);
     std::string error;
     if (!SaveSettings(directory, &error)) {
