@@ -281,9 +281,11 @@ TEST_F(Cli, WhatFailsBeforeTheBoardSendsNothing) {
         {{"upload", bad},                         1, "", "[стр.  2] ОШИБКА: команда\n", false},
         {{"upload", comments},                    1, "", "Проверь программу и повтори загрузку!\n", false},
         {{"upload", (dir_ / "missing").string()}, 2, "", "quorvel-cli: cannot read " + (dir_ / "missing").string() + ": No such file or directory\n", false},
-        {{"exec", "порт_9 = вкл", "порт_1 = вкл"}, 1, ">>ОШИБКА: команда\n", "", true},
-        {{"exec", "порт_1 = вкл", "порт_1 = 2"},   1, ">>выполняю...  OK\n>>ОШИБКА: параметр команды\n", "", true},
-        {{"exec", "порт_1 = ☺"},                  1, ">>ОШИБКА: недопустимый символ\n", "", true},
+        // Standard output as the console writes it; each command named on standard error before it.
+        {{"exec", "порт_9 = вкл", "порт_1 = вкл"}, 1, ">>ОШИБКА: команда\n", ">порт_9 = вкл\n", true},
+        {{"exec", "порт_1 = вкл", ">порт_1 = 2"},  1, ">>выполняю...  OK\n>>ОШИБКА: параметр команды\n", ">порт_1 = вкл\n>порт_1 = 2\n", true},
+        {{"exec", "порт_1 = ☺"},                  1, ">>ОШИБКА: недопустимый символ\n", ">порт_1 = ☺\n", true},
+        {{"exec", "", ">очистить", "реле_1 = вкл"}, 0, ">>выполняю...  OK\n", ">реле_1 = вкл\n", true},
     };
     for (const auto& row : rows) {
         const std::size_t n = Trace().size();
@@ -387,6 +389,12 @@ TEST_F(Cli, ThePortAndItsErrors) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err.substr(0, run.err.find("\n", run.err.find("Opening") ) + 1),
               "Порт " + missing + " - ошибка\n  Opening port Error: " + missing + "   \n");
+    EXPECT_NE(run.err.find("--port NAME"), std::string::npos) << run.err; // not the window's settings alone
+
+    // VIRTUAL here is a board of the command's own: the shell user is told it is not the window's.
+    run = Invoke({"--port", "VIRTUAL", "status"}, copy.string());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("VIRTUAL is a virtual board of this command's own"), std::string::npos) << run.err;
 }
 
 TEST_F(Cli, HelpVersionAndCheckAsQuorvelCheck) {

@@ -76,7 +76,8 @@ constexpr CommandHelp kCommandHelp[] = {
     {"exec", "usage: quorvel-cli [--port NAME] exec 'COMMAND'...\n"
              "Each argument is a console line as typed after the console's '>' prompt (a leading '>'\n"
              "may be given), e.g. 'порт_1 = 10100101', '>сброс', 'ППЗУ = записать'. Prints the\n"
-             "console's line for each. Exit 0 all done, 1 one did not compile, 3 no answer, 4 memory\n"
+             "console's line for each, and the command it answers on standard error. Exit 0 all done, 1 one "
+             "did not compile, 3 no answer, 4 memory\n"
              "failure, 5 refused; nothing after a command that was not done is sent.\n"},
     {"status", "usage: quorvel-cli [--port NAME] status [--watch] [--json]\n"
                "One status poll decoded: step, run state, ports (lines and decimal), relays, keys,\n"
@@ -217,8 +218,15 @@ int RunControl(const Arguments& a, tool::BoardSession& session) {
 int Exec(const Arguments& a, tool::BoardSession& session) {
     for (const std::string& typed : a.operands) {
         if (tool::StopWanted()) return kExitInterrupted;
-        const Cp1251Encoding line = Utf8ToCp1251(typed.starts_with('>') ? typed : ">" + typed);
+        const std::string command = typed.starts_with('>') ? typed : ">" + typed;
+        const Cp1251Encoding line = Utf8ToCp1251(command);
         const ConsoleStep step    = ReadConsoleLine(line.bytes, line.invalid.has_value());
+        // Standard output stays as the console writes it (scripts read it); which command each outcome
+        // answers goes to standard error, ahead of it.
+        if (step.action == ConsoleAction::Error || step.action == ConsoleAction::Send) {
+            std::cerr << command << "\n";
+            std::cerr.flush();
+        }
         if (step.action == ConsoleAction::Error) {
             std::printf("%s\n", step.errorLine.c_str());
             return kExitFailed;
@@ -315,7 +323,12 @@ int Run(const std::vector<std::string>& args) {
     if (a.command == "upload") return Upload(a, session, *portName);
     if (!session.Open(*portName)) return kExitError;
     if (a.command == "exec") return Exec(a, session);
-    if (a.command == "status") return Status(a, session);
+    if (a.command == "status") {
+        if (*portName == "VIRTUAL")
+            std::cerr << "quorvel-cli: VIRTUAL is a virtual board of this command's own, not the one in the "
+                         "program's window\n";
+        return Status(a, session);
+    }
     return RunControl(a, session);
 }
 
