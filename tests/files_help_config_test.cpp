@@ -272,6 +272,119 @@ TEST_F(FilesKeptOften, UnsavedWorkIsKeptWhileTheProgramRuns) {
 }
 
 
+// A file a Linux editor wrote (UTF-8, with or without a byte-order mark) opens as its text; the message
+// field says so, the text counts as unsaved, and Save writes the program files' CP1251 with CR LF.
+TEST_F(Files, AUtf8FileOpensAsTextAndSaveWritesItAsAProgramFile) {
+    const std::string text = "// мигалка: «Ёлочка» — №1\nметка_1:\nпорт_1 = вкл\nпауза+\nпереход метка_1";
+    for (const bool bom : {false, true}) {
+        const std::string name = bom ? "мигалка-bom.txt" : "мигалка.txt";
+        Write(name, (bom ? "\xEF\xBB\xBF" : "") + text + "\n");
+        dialogs.saveChoice = SaveChoice::Discard;
+        Open(name);
+        EXPECT_EQ(form->edit->toPlainText(), QString::fromStdString(text)) << name;
+        EXPECT_EQ(form->stError->text(), "файл был в UTF-8: запись в CP1251, CR LF") << name;
+        EXPECT_EQ(Foreground(form->stError), colour::clBlue) << name;
+        EXPECT_LE(form->stError->fontMetrics().horizontalAdvance(form->stError->text()),
+                  form->stError->contentsRect().width())
+            << "the whole message shows";
+        EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — " + QString::fromStdString(name) + " *") << name;
+        EXPECT_TRUE(form->btSaveToFile->isEnabled()) << name;
+        EXPECT_TRUE(form->HasUnsavedChanges()) << name;
+        // The change test sees no change: the message stays.
+        PumpFor(1200);
+        EXPECT_EQ(form->stError->text(), "файл был в UTF-8: запись в CP1251, CR LF") << name;
+
+        dialogs.fileRequests.clear();
+        Save(name);
+        ASSERT_EQ(dialogs.fileRequests.size(), 1u) << name;
+        EXPECT_EQ(dialogs.fileRequests[0].proposedName, QPath(name)) << name;
+        std::string expected = Utf8ToCp1251(text).bytes + "\r\n";
+        for (std::size_t at = expected.find('\n'); at + 2 < expected.size(); at = expected.find('\n', at + 2))
+            expected.insert(at, "\r");
+        EXPECT_EQ(Bytes(Path(name)), expected) << name;
+        EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — " + QString::fromStdString(name)) << name;
+        EXPECT_FALSE(form->btSaveToFile->isEnabled()) << name;
+        EXPECT_EQ(form->stError->text(), "") << name;
+
+        // Opened again, it is a program file like any other.
+        Open(name);
+        EXPECT_EQ(form->edit->toPlainText(), QString::fromStdString(text)) << name;
+        EXPECT_EQ(form->stError->text(), "") << name;
+        EXPECT_FALSE(form->HasUnsavedChanges()) << name;
+    }
+}
+
+// Killed with unsaved changes to a file: the next start names that file, and after "yes" the title and
+// Save follow it.
+TEST_F(Files, RecoveredWorkKeepsItsFile) {
+    Write("мигалка.txt", Utf8ToCp1251("порт_1 = вкл\r\n").bytes);
+    Open("мигалка.txt");
+    form->edit->appendPlainText("пауза+");
+    form->CloseFromSignal();
+    ASSERT_TRUE(fs::exists(Path(kRecoveryFileName)));
+    EXPECT_EQ(Bytes(Path(kRecoveryFileName)), "порт_1 = вкл\r\nпауза+\r\n") << "the text file as it always was";
+    EXPECT_EQ(Bytes(Path(kRecoveryNameFileName)), Path("мигалка.txt"));
+
+    ownWindow.reset();
+    dialogs.Clear();
+    dialogs.yes = true;
+    ownWindow = std::make_unique<TMainForm>(ProgramEnvironment{directory->Path()});
+    form = ownWindow.get();
+    form->show();
+    ASSERT_TRUE(PumpUntil([&] { return !dialogs.questions.empty(); }, 10000));
+    EXPECT_EQ(dialogs.questions.back(), "Восстановить несохранённую программу " + QPath("мигалка.txt") + "?");
+    EXPECT_EQ(form->edit->toPlainText(), "порт_1 = вкл\nпауза+");
+    EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — мигалка.txt *");
+    EXPECT_TRUE(form->btSaveToFile->isEnabled());
+    EXPECT_FALSE(fs::exists(Path(kRecoveryFileName)));
+    EXPECT_FALSE(fs::exists(Path(kRecoveryNameFileName)));
+
+    // Save proposes the file itself and writes it.
+    Save("мигалка.txt");
+    EXPECT_EQ(dialogs.fileRequests.back().proposedName, QPath("мигалка.txt"));
+    EXPECT_EQ(Bytes(Path("мигалка.txt")), Utf8ToCp1251("порт_1 = вкл\r\nпауза+\r\n").bytes);
+    EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — мигалка.txt");
+}
+
+// A recovery file without a name beside it (a new program, or one an older copy left) is offered as
+// new work, as it always was; a stale name never attaches itself to it.
+TEST_F(Files, ARecoveryFileWithoutANameIsOfferedAsNewWork) {
+    for (const bool newProgram : {true, false}) {
+        if (newProgram) {
+            // Written by this copy: the name of an earlier file does not stay beside the new text.
+            Write(kRecoveryNameFileName, Path("old.txt"));
+            form->edit->setPlainText("А=1");
+            form->CloseFromSignal();
+            EXPECT_FALSE(fs::exists(Path(kRecoveryNameFileName)));
+        } else {
+            ownWindow.reset();
+            Write(kRecoveryFileName, "А=1\r\n");
+        }
+        ownWindow.reset();
+        dialogs.Clear();
+        dialogs.yes = true;
+        ownWindow = std::make_unique<TMainForm>(ProgramEnvironment{directory->Path()});
+        form = ownWindow.get();
+        form->show();
+        ASSERT_TRUE(PumpUntil([&] { return !dialogs.questions.empty(); }, 10000)) << newProgram;
+        EXPECT_EQ(dialogs.questions.back(), "Восстановить несохранённую программу?") << newProgram;
+        EXPECT_EQ(form->edit->toPlainText(), "А=1") << newProgram;
+        EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — прог_0001.txt *") << newProgram;
+        form->btSaveToFileClick(); // cancelled
+        EXPECT_EQ(dialogs.fileRequests.back().proposedName, QPath("прог_0001.txt")) << newProgram;
+    }
+}
+
+// The print dialog's "print to file" proposes a PDF named after the program in the program files'
+// folder, not the folder the program was started from.
+TEST_F(Files, PrintingToAFileProposesTheProgramFilesFolder) {
+    fs::create_directories(Path("elsewhere"));
+    form->edit->setPlainText("пауза");
+    Save("elsewhere/мигалка.txt");
+    form->btPrintFileClick(); // cancelled
+    EXPECT_EQ(dialogs.printerFile, QPath("мигалка.pdf"));
+}
+
 // A file larger than any program is refused with a message naming it and the limit; one at the limit
 // opens. A device that never ends is refused too.
 TEST_F(Files, AFileOverTheSizeLimitIsRefusedAndTheTextKept) {
