@@ -12,6 +12,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QPrinter>
+#include <QDialog>
+#include <QGroupBox>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
@@ -27,6 +31,7 @@
 #include "ui/help_pages.h"
 #include "ui/settings_dialog.h"
 #include "ui/command_help_window.h"
+#include "ui/dialogs.h"
 #include "ui/console_help_window.h"
 #include "ui/docking.h"
 #include "platform/cp1251.h"
@@ -447,6 +452,40 @@ TEST_F(Files, PrintsToAPdfFileWithTheProgramLines) {
     for (const char* expected : {"print\\.txt", "1\\s+метка_1:", "2\\s+порт_1 = вкл", "3\\s+переход метка_1",
                                  "стр\\. 1 из 1"})
         EXPECT_TRUE(out.contains(QRegularExpression(QString::fromUtf8(expected)))) << expected << "\n" << out.toStdString();
+}
+
+// A portable copy keeps no history outside its folder: the file dialogs' (Qt's own settings file) goes
+// there, and nothing appears in the user's home.
+TEST(PortableCopy, TheDialogsKeepTheirHistoryInItsFolder) {
+    const fs::path root = fs::temp_directory_path() / ("quorvel-portable-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const fs::path home = root / "home", copy = root / "copy";
+    fs::create_directories(home);
+    fs::create_directories(copy);
+    qputenv("HOME", QByteArray(home.c_str()));
+    qputenv("XDG_CONFIG_HOME", QByteArray((home / ".config").c_str()));
+    // Where Qt would keep them otherwise: the home this test watches.
+    ASSERT_TRUE(QSettings(QSettings::UserScope, "QtProject").fileName().startsWith(QString::fromStdString(home.string())));
+
+    KeepDialogHistoryIn(QString::fromStdString(copy.string() + "/"));
+    SetAppDialogs(nullptr);
+    QTimer closer; // each dialog is closed as soon as it is up
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    closer.start(20);
+    const QString folder = QString::fromStdString(copy.string());
+    EXPECT_FALSE(AppDialogs().OpenFileName({"Открыть", "Файлы (*.txt)", folder + "/a.txt", folder, {}, false}));
+    EXPECT_FALSE(AppDialogs().SaveFileName({"Сохранить", "Файлы (*.txt)", folder + "/a.txt", folder, "txt", true}));
+    QPrinter printer;
+    EXPECT_FALSE(AppDialogs().ChoosePrinter(printer));
+    closer.stop();
+
+    EXPECT_TRUE(fs::exists(copy / "QtProject.conf")) << "the dialogs kept a history";
+    std::string written;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(home)) written += entry.path().string() + "\n";
+    EXPECT_EQ(written, "");
+    fs::remove_all(root);
 }
 
 // ---------------------------------------------------------------------------------------------------
