@@ -708,6 +708,41 @@ TEST_F(Settings, EnterSavesEscapeCancelsAndTheButtonsSayWhatTheyDo) {
     EXPECT_NE(Bytes(directory->Path() + "Quorvel.ini").find("BG_COLOR=2"), std::string::npos);
 }
 
+// Text that would be hard to read on its background is named in the dialog, and the choice is kept.
+TEST_F(Settings, ColoursOfTooLittleContrastAreNamedAndKept) {
+    const struct {
+        int background, text;
+        const char* warning; // empty: none
+    } rows[] = {
+        {0, 4, ""},                                                                  // black, white
+        {2, 0, ""},                                                                  // white, black
+        {1, 1, ""},                                                                  // navy, yellow
+        {2, 4, "текст плохо виден на этом фоне: контраст 1.0 : 1, нужно от 4.5 : 1"}, // white, white
+        {0, 0, "текст плохо виден на этом фоне: контраст 1.0 : 1, нужно от 4.5 : 1"}, // black, black
+        {1, 3, "текст плохо виден на этом фоне: контраст 1.9 : 1, нужно от 4.5 : 1"}, // navy, blue
+        {2, 1, "текст плохо виден на этом фоне: контраст 1.1 : 1, нужно от 4.5 : 1"}, // white, yellow
+    };
+    for (const auto& row : rows) {
+        WithConfig(form, [&](TFormConfig& d) {
+            d.cbBGcolor->setCurrentIndex(row.background);
+            d.cbTEXTcolor->setCurrentIndex(row.text);
+            EXPECT_EQ(d.stContrast->text(), row.warning) << row.background << " " << row.text;
+            EXPECT_TRUE(d.stContrast->isVisible());
+            EXPECT_TRUE(d.rect().contains(d.stContrast->geometry().translated(d.GroupBox1->pos())));
+        });
+    }
+    // White on white, saved: it is the user's choice, and the dialog says so again when it opens.
+    WithConfig(form, [](TFormConfig& d) {
+        d.cbBGcolor->setCurrentIndex(2);
+        d.cbTEXTcolor->setCurrentIndex(4);
+        d.btSave->click();
+    });
+    EXPECT_EQ(iniFileData.bgColor, 2);
+    EXPECT_EQ(iniFileData.txtColor, 4);
+    EXPECT_EQ(Background(form->edit), colour::clWhite);
+    WithConfig(form, [](TFormConfig& d) { EXPECT_FALSE(d.stContrast->text().isEmpty()); });
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The virtual board
 
