@@ -51,6 +51,7 @@ TEST_F(CheckTool, Invocations) {
     const std::string bad = File("bad.txt", "пауза\nпорт_9 = вкл\n");
     const std::string utf8 = File("utf8.txt", "если кн_2==вкл тогда порт_1=01000000\nА=5", true);
     const std::string smiley = File("smiley.txt", "пауза\n// ☺\n", true);
+    const std::string bom = File("bom.txt", "\xEF\xBB\xBFесли кн_2==вкл тогда порт_1=01000000\r\nА=5\r\n", true);
     const std::string lines = File("lines.txt", "если кн_2==вкл тогда порт_1=01000000\r\n\r\n>пауза\nпауза");
     const std::string trailing = File("trailing.txt", "пауза\n");
     const std::string empty = File("empty.txt", "");
@@ -78,6 +79,17 @@ TEST_F(CheckTool, Invocations) {
         {"--lines " + empty,               0, ""},
         {"--lines --utf8 " + utf8,         0, "0 1 6302 2102 0\n0 0 0000 9105 0\n"},
         {"--utf8 --lines " + smiley,       2, ""},
+        // A file's encoding is read from its bytes, unless a flag says it.
+        {utf8,                             0, "  >>> без ошибок\n6302\n2102\n9105\n"},
+        {"- < " + utf8,                    0, "  >>> без ошибок\n6302\n2102\n9105\n"},
+        {bom,                              0, "  >>> без ошибок\n6302\n2102\n9105\n"},
+        {"--utf8 " + bom,                  0, "  >>> без ошибок\n6302\n2102\n9105\n"},
+        {"--lines " + utf8,                0, "0 1 6302 2102 0\n0 0 0000 9105 0\n"},
+        {"--cp1251 " + utf8,               1, "[стр.  1] ОШИБКА: команда\n"},
+        {"--cp1251 " + good,               0, "  >>> без ошибок\n21FF\nE000\n"},
+        {"--utf8 " + good,                 1, "[стр.  1] ОШИБКА: недопустимый символ\n"},
+        {"--utf8 --cp1251 " + good,        2, ""},
+        {"--cp1251 --utf8 " + utf8,        2, ""},
         {(dir_ / "missing.txt").string(),  2, ""},
         {"",                               2, ""},
         {"--verbose " + good,              2, ""},
@@ -139,6 +151,7 @@ TEST_F(CheckTool, RefusedInputAndOutput) {
         }
     }
     EXPECT_NE(Invoke("--help").out.find(std::to_string(limit) + " bytes"), std::string::npos);
+    EXPECT_NE(Invoke("--help").out.find("--utf8 | --cp1251"), std::string::npos);
 }
 
 // Lines come out the same however the file's bytes arrive in pieces.

@@ -272,6 +272,8 @@ TEST_F(Cli, WhatFailsBeforeTheBoardSendsNothing) {
     StartBoard();
     const std::string bad = Program("bad.txt", "пауза\nпорт_9 = вкл\n");
     const std::string comments = Program("comments.txt", "// только комментарий\n");
+    const std::string badUtf8 = (dir_ / "bad-utf8.txt").string();
+    std::ofstream(badUtf8, std::ios::binary) << "пауза\nпорт_9 = вкл\n";
     const struct {
         std::vector<std::string> arguments;
         int exitCode;
@@ -280,6 +282,8 @@ TEST_F(Cli, WhatFailsBeforeTheBoardSendsNothing) {
     } rows[] = {
         {{"upload", bad},                         1, "", "[стр.  2] ОШИБКА: команда\n", false},
         {{"upload", comments},                    1, "", "Проверь программу и повтори загрузку!\n", false},
+        {{"upload", badUtf8},                     1, "", "[стр.  2] ОШИБКА: команда\n", false},
+        {{"--cp1251", "upload", badUtf8},         1, "", "[стр.  1] ОШИБКА: команда\n", false},
         {{"upload", (dir_ / "missing").string()}, 2, "", "quorvel-cli: cannot read " + (dir_ / "missing").string() + ": No such file or directory\n", false},
         // Standard output as the console writes it; each command named on standard error before it.
         {{"exec", "порт_9 = вкл", "порт_1 = вкл"}, 1, ">>ОШИБКА: команда\n", ">порт_9 = вкл\n", true},
@@ -402,6 +406,8 @@ TEST_F(Cli, HelpVersionAndCheckAsQuorvelCheck) {
     const std::string bad = Program("bad.txt", "пауза\nпорт_9 = вкл\n");
     const std::string utf8 = (dir_ / "utf8.txt").string();
     std::ofstream(utf8) << "А=5\n";
+    const std::string bom = (dir_ / "bom.txt").string();
+    std::ofstream(bom) << "\xEF\xBB\xBFА=5\r\n";
     const struct {
         std::vector<std::string> arguments;
         int exitCode;
@@ -410,6 +416,12 @@ TEST_F(Cli, HelpVersionAndCheckAsQuorvelCheck) {
         {{"check", good},           0, "  >>> без ошибок\n21FF\nE000\n"},
         {{"check", bad},            1, "[стр.  2] ОШИБКА: команда\n"},
         {{"--utf8", "check", utf8}, 0, "  >>> без ошибок\n9105\n"},
+        {{"check", utf8},           0, "  >>> без ошибок\n9105\n"},
+        {{"check", bom},            0, "  >>> без ошибок\n9105\n"},
+        {{"--cp1251", "check", utf8}, 1, "[стр.  1] ОШИБКА: команда\n"},
+        {{"--cp1251", "check", good}, 0, "  >>> без ошибок\n21FF\nE000\n"},
+        {{"--utf8", "--cp1251", "check", good}, 2, ""},
+        {{"--cp1251", "status"},    2, ""},
         {{"--version"},             0, std::string("quorvel-cli ") + QUORVEL_VERSION + "\n"},
         {{"--help"},                0, ""},
         {{"upload", "--help"},      0, ""},
@@ -430,6 +442,8 @@ TEST_F(Cli, HelpVersionAndCheckAsQuorvelCheck) {
         }
     }
     EXPECT_NE(Invoke({"--help"}).out.find("130 stopped by SIGINT or SIGTERM"), std::string::npos);
+    EXPECT_NE(Invoke({"--help"}).out.find("--cp1251"), std::string::npos);
+    EXPECT_NE(Invoke({"check", "--help"}).out.find("[--utf8 | --cp1251] check FILE"), std::string::npos);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/cp1251.h"
+#include "platform/text_encoding.h"
 
 namespace quorvel {
 namespace {
@@ -59,6 +60,51 @@ TEST(Cp1251, UnrepresentableCharactersAreReported) {
         EXPECT_EQ(e.invalid->offset, row.offset) << row.utf8;
         EXPECT_EQ(e.invalid->character, row.character) << row.utf8;
     }
+}
+
+// Real program texts both ways: written by the board's tools (CP1251) they are never taken for UTF-8;
+// written by a Linux editor (UTF-8, with or without a byte-order mark) they are; ASCII stays CP1251.
+TEST(TextEncoding, ProgramFilesAreTakenForWhatTheyAre) {
+    const std::string blink =
+        "// мигание порта 1\r\nметка_1:\r\nпорт_1 = 11111111\r\nпауза+++++\r\nпорт_1 = выкл\r\n"
+        "если кн_1==вкл тогда переход метка_2\r\nпереход метка_1\r\nметка_2:\r\nА = А+1\r\nзвук = до\r\n";
+    const std::string remarks = "// «Ёлочка» — огни №1…№7, ждём кнопку; ППЗУ = записать\nреле_1 = вкл\n";
+    const std::string bom = std::string(kUtf8ByteOrderMark);
+    const struct {
+        const char* what;
+        std::string bytes;
+        TextEncoding expected;
+    } rows[] = {
+        {"CP1251 program", Utf8ToCp1251(blink).bytes, TextEncoding::Cp1251},
+        {"CP1251 remarks with «», —, №, …, Ё", Utf8ToCp1251(remarks).bytes, TextEncoding::Cp1251},
+        {"CP1251 one word", Utf8ToCp1251("пауза").bytes, TextEncoding::Cp1251},
+        {"UTF-8 program", blink, TextEncoding::Utf8},
+        {"UTF-8 remarks", remarks, TextEncoding::Utf8},
+        {"UTF-8 program with a byte-order mark", bom + blink, TextEncoding::Utf8},
+        {"a byte-order mark before ASCII", bom + "A=1\r\n", TextEncoding::Utf8},
+        {"a byte-order mark alone", bom, TextEncoding::Utf8},
+        {"ASCII", "A=1\r\n// comment\r\n", TextEncoding::Cp1251},
+        {"empty", "", TextEncoding::Cp1251},
+        {"UTF-8 with one CP1251 byte", blink + "\xE0", TextEncoding::Cp1251},
+        {"UTF-8 cut inside its last character", blink.substr(0, blink.size() - 5) + "\xD0", TextEncoding::Cp1251},
+        {"an overlong '/'", "//\xC0\xAF", TextEncoding::Cp1251},
+        {"a surrogate", "//\xED\xA0\x80", TextEncoding::Cp1251},
+        {"beyond U+10FFFF", "//\xF4\x90\x80\x80", TextEncoding::Cp1251},
+        {"a four-byte character", "// \xF0\x9F\x98\x80", TextEncoding::Utf8},
+    };
+    for (const auto& row : rows) EXPECT_EQ(DetectTextEncoding(row.bytes), row.expected) << row.what;
+
+    // Two CP1251 letters side by side never form UTF-8: any Russian word of two letters or more
+    // keeps its file CP1251.
+    for (int first = 0xC0; first <= 0xFF; ++first)
+        for (int second = 0xC0; second <= 0xFF; ++second) {
+            const std::string pair{static_cast<char>(first), static_cast<char>(second)};
+            ASSERT_EQ(DetectTextEncoding("// " + pair + "\r\n"), TextEncoding::Cp1251) << Cp1251ToUtf8(pair);
+        }
+
+    EXPECT_EQ(WithoutByteOrderMark(bom + "пауза"), "пауза");
+    EXPECT_EQ(WithoutByteOrderMark("пауза"), "пауза");
+    EXPECT_EQ(WithoutByteOrderMark(bom + bom), bom) << "only one mark is the file's";
 }
 
 } // namespace

@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
+#include <QToolTip>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -95,6 +97,50 @@ TEST_F(Editor, AdviceAsYouTypeAndTheCheckStillDecides) {
     form->edit->setPlainText("порт_1 = вклпривет\nпауза+++++++");
     form->btCheckClick();
     EXPECT_EQ(form->stError->text(), "  >>> без ошибок");
+}
+
+// An advice tooltip shows only over the underlined text, never beside a line's end or below the last
+// line, and a check that passes takes it away even when the mouse has not moved.
+TEST_F(Editor, AnAdviceTooltipShowsOverItsTextOnlyAndGoesOnAPassedCheck) {
+    form->edit->setPlainText("пауза\nпорт_9 = вкл");
+    form->edit->AdviseNow();
+    QWidget* view = form->edit->viewport();
+    const QTextBlock line = form->edit->document()->findBlockByNumber(1);
+    const auto caretAt = [&](int column) {
+        QTextCursor cursor(line);
+        cursor.setPosition(line.position() + column);
+        return form->edit->cursorRect(cursor);
+    };
+    const QRect start = caretAt(0), end = caretAt(line.length() - 1);
+    const QPoint onText((start.left() + end.left()) / 2, start.center().y());
+    const auto hover = [&](QPoint point) {
+        QHelpEvent help(QEvent::ToolTip, point, view->mapToGlobal(point));
+        QApplication::sendEvent(view, &help);
+    };
+    const auto shownTip = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };
+    const struct {
+        const char* where;
+        QPoint point;
+        QString tip;
+    } rows[] = {
+        {"over the underlined text", onText, "ОШИБКА: команда"},
+        {"right of the line's end", {end.right() + 40, start.center().y()}, ""},
+        {"below the last line", {onText.x(), start.bottom() + 170}, ""},
+        {"over the line above, which is sound", {onText.x(), start.center().y() - start.height()}, ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(form->edit->AdviceUnder(row.point), row.tip) << row.where;
+        hover(row.point);
+        if (row.tip.isEmpty()) PumpUntil([] { return !QToolTip::isVisible(); }, 2000);
+        EXPECT_EQ(shownTip(), row.tip) << row.where;
+    }
+
+    hover(onText);
+    ASSERT_EQ(shownTip(), "ОШИБКА: команда");
+    form->edit->setPlainText("пауза\nпорт_1 = вкл"); // mended, and checked before the advice caught up
+    form->btCheckClick();
+    ASSERT_EQ(form->stError->text(), "  >>> без ошибок");
+    EXPECT_TRUE(PumpUntil([] { return !QToolTip::isVisible(); }, 2000)) << shownTip().toStdString();
 }
 
 TEST_F(Editor, AFailedCheckMarksItsLineUntilTheNextEditOrCheck) {

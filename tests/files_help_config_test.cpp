@@ -12,6 +12,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QPrinter>
+#include <QDialog>
+#include <QGroupBox>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
@@ -27,6 +31,7 @@
 #include "ui/help_pages.h"
 #include "ui/settings_dialog.h"
 #include "ui/command_help_window.h"
+#include "ui/dialogs.h"
 #include "ui/console_help_window.h"
 #include "ui/docking.h"
 #include "platform/cp1251.h"
@@ -272,6 +277,119 @@ TEST_F(FilesKeptOften, UnsavedWorkIsKeptWhileTheProgramRuns) {
 }
 
 
+// A file a Linux editor wrote (UTF-8, with or without a byte-order mark) opens as its text; the message
+// field says so, the text counts as unsaved, and Save writes the program files' CP1251 with CR LF.
+TEST_F(Files, AUtf8FileOpensAsTextAndSaveWritesItAsAProgramFile) {
+    const std::string text = "// мигалка: «Ёлочка» — №1\nметка_1:\nпорт_1 = вкл\nпауза+\nпереход метка_1";
+    for (const bool bom : {false, true}) {
+        const std::string name = bom ? "мигалка-bom.txt" : "мигалка.txt";
+        Write(name, (bom ? "\xEF\xBB\xBF" : "") + text + "\n");
+        dialogs.saveChoice = SaveChoice::Discard;
+        Open(name);
+        EXPECT_EQ(form->edit->toPlainText(), QString::fromStdString(text)) << name;
+        EXPECT_EQ(form->stError->text(), "файл был в UTF-8: запись в CP1251, CR LF") << name;
+        EXPECT_EQ(Foreground(form->stError), colour::clBlue) << name;
+        EXPECT_LE(form->stError->fontMetrics().horizontalAdvance(form->stError->text()),
+                  form->stError->contentsRect().width())
+            << "the whole message shows";
+        EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — " + QString::fromStdString(name) + " *") << name;
+        EXPECT_TRUE(form->btSaveToFile->isEnabled()) << name;
+        EXPECT_TRUE(form->HasUnsavedChanges()) << name;
+        // The change test sees no change: the message stays.
+        PumpFor(1200);
+        EXPECT_EQ(form->stError->text(), "файл был в UTF-8: запись в CP1251, CR LF") << name;
+
+        dialogs.fileRequests.clear();
+        Save(name);
+        ASSERT_EQ(dialogs.fileRequests.size(), 1u) << name;
+        EXPECT_EQ(dialogs.fileRequests[0].proposedName, QPath(name)) << name;
+        std::string expected = Utf8ToCp1251(text).bytes + "\r\n";
+        for (std::size_t at = expected.find('\n'); at + 2 < expected.size(); at = expected.find('\n', at + 2))
+            expected.insert(at, "\r");
+        EXPECT_EQ(Bytes(Path(name)), expected) << name;
+        EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — " + QString::fromStdString(name)) << name;
+        EXPECT_FALSE(form->btSaveToFile->isEnabled()) << name;
+        EXPECT_EQ(form->stError->text(), "") << name;
+
+        // Opened again, it is a program file like any other.
+        Open(name);
+        EXPECT_EQ(form->edit->toPlainText(), QString::fromStdString(text)) << name;
+        EXPECT_EQ(form->stError->text(), "") << name;
+        EXPECT_FALSE(form->HasUnsavedChanges()) << name;
+    }
+}
+
+// Killed with unsaved changes to a file: the next start names that file, and after "yes" the title and
+// Save follow it.
+TEST_F(Files, RecoveredWorkKeepsItsFile) {
+    Write("мигалка.txt", Utf8ToCp1251("порт_1 = вкл\r\n").bytes);
+    Open("мигалка.txt");
+    form->edit->appendPlainText("пауза+");
+    form->CloseFromSignal();
+    ASSERT_TRUE(fs::exists(Path(kRecoveryFileName)));
+    EXPECT_EQ(Bytes(Path(kRecoveryFileName)), "порт_1 = вкл\r\nпауза+\r\n") << "the text file as it always was";
+    EXPECT_EQ(Bytes(Path(kRecoveryNameFileName)), Path("мигалка.txt"));
+
+    ownWindow.reset();
+    dialogs.Clear();
+    dialogs.yes = true;
+    ownWindow = std::make_unique<TMainForm>(ProgramEnvironment{directory->Path()});
+    form = ownWindow.get();
+    form->show();
+    ASSERT_TRUE(PumpUntil([&] { return !dialogs.questions.empty(); }, 10000));
+    EXPECT_EQ(dialogs.questions.back(), "Восстановить несохранённую программу " + QPath("мигалка.txt") + "?");
+    EXPECT_EQ(form->edit->toPlainText(), "порт_1 = вкл\nпауза+");
+    EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — мигалка.txt *");
+    EXPECT_TRUE(form->btSaveToFile->isEnabled());
+    EXPECT_FALSE(fs::exists(Path(kRecoveryFileName)));
+    EXPECT_FALSE(fs::exists(Path(kRecoveryNameFileName)));
+
+    // Save proposes the file itself and writes it.
+    Save("мигалка.txt");
+    EXPECT_EQ(dialogs.fileRequests.back().proposedName, QPath("мигалка.txt"));
+    EXPECT_EQ(Bytes(Path("мигалка.txt")), Utf8ToCp1251("порт_1 = вкл\r\nпауза+\r\n").bytes);
+    EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — мигалка.txt");
+}
+
+// A recovery file without a name beside it (a new program, or one an older copy left) is offered as
+// new work, as it always was; a stale name never attaches itself to it.
+TEST_F(Files, ARecoveryFileWithoutANameIsOfferedAsNewWork) {
+    for (const bool newProgram : {true, false}) {
+        if (newProgram) {
+            // Written by this copy: the name of an earlier file does not stay beside the new text.
+            Write(kRecoveryNameFileName, Path("old.txt"));
+            form->edit->setPlainText("А=1");
+            form->CloseFromSignal();
+            EXPECT_FALSE(fs::exists(Path(kRecoveryNameFileName)));
+        } else {
+            ownWindow.reset();
+            Write(kRecoveryFileName, "А=1\r\n");
+        }
+        ownWindow.reset();
+        dialogs.Clear();
+        dialogs.yes = true;
+        ownWindow = std::make_unique<TMainForm>(ProgramEnvironment{directory->Path()});
+        form = ownWindow.get();
+        form->show();
+        ASSERT_TRUE(PumpUntil([&] { return !dialogs.questions.empty(); }, 10000)) << newProgram;
+        EXPECT_EQ(dialogs.questions.back(), "Восстановить несохранённую программу?") << newProgram;
+        EXPECT_EQ(form->edit->toPlainText(), "А=1") << newProgram;
+        EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — прог_0001.txt *") << newProgram;
+        form->btSaveToFileClick(); // cancelled
+        EXPECT_EQ(dialogs.fileRequests.back().proposedName, QPath("прог_0001.txt")) << newProgram;
+    }
+}
+
+// The print dialog's "print to file" proposes a PDF named after the program in the program files'
+// folder, not the folder the program was started from.
+TEST_F(Files, PrintingToAFileProposesTheProgramFilesFolder) {
+    fs::create_directories(Path("elsewhere"));
+    form->edit->setPlainText("пауза");
+    Save("elsewhere/мигалка.txt");
+    form->btPrintFileClick(); // cancelled
+    EXPECT_EQ(dialogs.printerFile, QPath("мигалка.pdf"));
+}
+
 // A file larger than any program is refused with a message naming it and the limit; one at the limit
 // opens. A device that never ends is refused too.
 TEST_F(Files, AFileOverTheSizeLimitIsRefusedAndTheTextKept) {
@@ -334,6 +452,40 @@ TEST_F(Files, PrintsToAPdfFileWithTheProgramLines) {
     for (const char* expected : {"print\\.txt", "1\\s+метка_1:", "2\\s+порт_1 = вкл", "3\\s+переход метка_1",
                                  "стр\\. 1 из 1"})
         EXPECT_TRUE(out.contains(QRegularExpression(QString::fromUtf8(expected)))) << expected << "\n" << out.toStdString();
+}
+
+// A portable copy keeps no history outside its folder: the file dialogs' (Qt's own settings file) goes
+// there, and nothing appears in the user's home.
+TEST(PortableCopy, TheDialogsKeepTheirHistoryInItsFolder) {
+    const fs::path root = fs::temp_directory_path() / ("quorvel-portable-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const fs::path home = root / "home", copy = root / "copy";
+    fs::create_directories(home);
+    fs::create_directories(copy);
+    qputenv("HOME", QByteArray(home.c_str()));
+    qputenv("XDG_CONFIG_HOME", QByteArray((home / ".config").c_str()));
+    // Where Qt would keep them otherwise: the home this test watches.
+    ASSERT_TRUE(QSettings(QSettings::UserScope, "QtProject").fileName().startsWith(QString::fromStdString(home.string())));
+
+    KeepDialogHistoryIn(QString::fromStdString(copy.string() + "/"));
+    SetAppDialogs(nullptr);
+    QTimer closer; // each dialog is closed as soon as it is up
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    closer.start(20);
+    const QString folder = QString::fromStdString(copy.string());
+    EXPECT_FALSE(AppDialogs().OpenFileName({"Открыть", "Файлы (*.txt)", folder + "/a.txt", folder, {}, false}));
+    EXPECT_FALSE(AppDialogs().SaveFileName({"Сохранить", "Файлы (*.txt)", folder + "/a.txt", folder, "txt", true}));
+    QPrinter printer;
+    EXPECT_FALSE(AppDialogs().ChoosePrinter(printer));
+    closer.stop();
+
+    EXPECT_TRUE(fs::exists(copy / "QtProject.conf")) << "the dialogs kept a history";
+    std::string written;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(home)) written += entry.path().string() + "\n";
+    EXPECT_EQ(written, "");
+    fs::remove_all(root);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -554,6 +706,41 @@ TEST_F(Settings, EnterSavesEscapeCancelsAndTheButtonsSayWhatTheyDo) {
     });
     EXPECT_EQ(iniFileData.bgColor, 2);
     EXPECT_NE(Bytes(directory->Path() + "Quorvel.ini").find("BG_COLOR=2"), std::string::npos);
+}
+
+// Text that would be hard to read on its background is named in the dialog, and the choice is kept.
+TEST_F(Settings, ColoursOfTooLittleContrastAreNamedAndKept) {
+    const struct {
+        int background, text;
+        const char* warning; // empty: none
+    } rows[] = {
+        {0, 4, ""},                                                                  // black, white
+        {2, 0, ""},                                                                  // white, black
+        {1, 1, ""},                                                                  // navy, yellow
+        {2, 4, "текст плохо виден на этом фоне: контраст 1.0 : 1, нужно от 4.5 : 1"}, // white, white
+        {0, 0, "текст плохо виден на этом фоне: контраст 1.0 : 1, нужно от 4.5 : 1"}, // black, black
+        {1, 3, "текст плохо виден на этом фоне: контраст 1.9 : 1, нужно от 4.5 : 1"}, // navy, blue
+        {2, 1, "текст плохо виден на этом фоне: контраст 1.1 : 1, нужно от 4.5 : 1"}, // white, yellow
+    };
+    for (const auto& row : rows) {
+        WithConfig(form, [&](TFormConfig& d) {
+            d.cbBGcolor->setCurrentIndex(row.background);
+            d.cbTEXTcolor->setCurrentIndex(row.text);
+            EXPECT_EQ(d.stContrast->text(), row.warning) << row.background << " " << row.text;
+            EXPECT_TRUE(d.stContrast->isVisible());
+            EXPECT_TRUE(d.rect().contains(d.stContrast->geometry().translated(d.GroupBox1->pos())));
+        });
+    }
+    // White on white, saved: it is the user's choice, and the dialog says so again when it opens.
+    WithConfig(form, [](TFormConfig& d) {
+        d.cbBGcolor->setCurrentIndex(2);
+        d.cbTEXTcolor->setCurrentIndex(4);
+        d.btSave->click();
+    });
+    EXPECT_EQ(iniFileData.bgColor, 2);
+    EXPECT_EQ(iniFileData.txtColor, 4);
+    EXPECT_EQ(Background(form->edit), colour::clWhite);
+    WithConfig(form, [](TFormConfig& d) { EXPECT_FALSE(d.stContrast->text().isEmpty()); });
 }
 
 // ---------------------------------------------------------------------------------------------------

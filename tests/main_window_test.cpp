@@ -182,6 +182,9 @@ TEST_F(MainWindow, MonitorCellsAndLamps) {
     EXPECT_EQ(Text(form->stPd[0]), "165");
     EXPECT_EQ(Text(form->stP[6]), "00000000");
     EXPECT_EQ(Text(form->stPd[6]), "0");
+    // The digits run from bit 7 down, while a program writes line 1 first: each cell says its order.
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(form->stP[i]->toolTip(), QStringLiteral("порт_%1: линии 8 … 1").arg(i + 1)) << i;
     EXPECT_EQ(Text(form->stStep), "65535");
     EXPECT_EQ(Text(form->stVarA), "200");
     EXPECT_EQ(Background(form->stKey[0]), colour::clLime);

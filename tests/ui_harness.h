@@ -29,6 +29,7 @@ struct RecordingDialogs : Dialogs {
     std::optional<QString> OpenFileName(const FileDialogRequest& request) override { return Answer(request); }
     std::optional<QString> SaveFileName(const FileDialogRequest& request) override { return Answer(request); }
     bool ChoosePrinter(QPrinter& printer) override {
+        printerFile = printer.outputFileName();
         if (printToPdf.isEmpty()) return false;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printToPdf);
@@ -58,6 +59,7 @@ struct RecordingDialogs : Dialogs {
     std::vector<FileDialogRequest> fileRequests;
     std::optional<QString> nextFile; // the next file dialog's answer; nothing is Cancel
     QString printToPdf;              // the print dialog prints to this PDF; empty is Cancel
+    QString printerFile;             // the output file the print dialog was given
 };
 
 // A program directory with Res/ and, if given, a port name in Quorvel.ini.

@@ -11,9 +11,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/text_encoding.h"
+
 namespace quorvel::tool {
 
-std::optional<ProgramSource> ReadProgramFile(const std::string& path, bool utf8, std::string& error) {
+std::optional<ProgramSource> ReadProgramFile(const std::string& path, FileEncoding encoding,
+                                             std::string& error) {
     const bool standardInput = path == "-";
     const int fd             = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     const auto fail          = [&](const std::string& why) {
@@ -25,7 +28,8 @@ std::optional<ProgramSource> ReadProgramFile(const std::string& path, bool utf8,
     if (fd < 0 || ::fstat(fd, &st) != 0) return fail(std::strerror(errno));
     if (S_ISDIR(st.st_mode)) return fail(std::strerror(EISDIR));
 
-    ProgramFileLines lines(utf8);
+    // Whole, since the encoding is known only once every byte is seen; the limit keeps it small.
+    std::string bytes;
     std::vector<char> buffer(64 * 1024);
     std::size_t total = 0;
     for (;;) {
@@ -37,10 +41,12 @@ std::optional<ProgramSource> ReadProgramFile(const std::string& path, bool utf8,
         if (total > kMaxProgramFileBytes)
             return fail("larger than " + std::to_string(kMaxProgramFileBytes) +
                         " bytes, not a Quorvel program");
-        lines.Add(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        bytes.append(buffer.data(), static_cast<std::size_t>(n));
     }
     if (!standardInput) ::close(fd);
-    return lines.Finish();
+    const bool utf8 = encoding == FileEncoding::Utf8 ||
+                      (encoding == FileEncoding::Detect && DetectTextEncoding(bytes) == TextEncoding::Utf8);
+    return ProgramSource::FromFileBytes(utf8 ? WithoutByteOrderMark(bytes) : std::string_view(bytes), utf8);
 }
 
 bool PrintCheck(const ProgramSource& source) {

@@ -1,4 +1,4 @@
-// quorvel-check [--lines | --console-lines] [--consumed] [--utf8] FILE
+// quorvel-check [--lines | --console-lines] [--consumed] [--utf8 | --cp1251] FILE
 // The program check without the window. Its output is an interface for scripts: keep it exactly so.
 #include <cstdio>
 #include <exception>
@@ -21,8 +21,11 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage  = 2;
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: quorvel-check [--lines | --console-lines] [--consumed] [--utf8] FILE   (FILE may be -)\n"
+    out << "usage: quorvel-check [--lines | --console-lines] [--consumed] [--utf8 | --cp1251] FILE\n"
            "       quorvel-check --help | --version\n"
+           "       FILE may be - for standard input. It is read as UTF-8 when it is valid UTF-8 holding\n"
+           "       a character beyond ASCII or starts with a byte-order mark, else as CP1251;\n"
+           "       --utf8 or --cp1251 reads it so whatever it holds\n"
            "       --consumed adds a sixth column to --lines and --console-lines: the bytes of the CP1251\n"
            "       line that the command was read from (0 when the line yields no command)\n"
            "       FILE holds at most "
@@ -54,8 +57,8 @@ int PrintCompiledLines(const quorvel::ProgramSource& source, Mode mode, bool con
 
 int Run(int argc, char** argv) {
     Mode mode     = Mode::Check;
-    bool utf8     = false;
     bool consumed = false;
+    std::optional<quorvel::tool::FileEncoding> encoding;
     std::string path;
     bool modeGiven = false;
     for (int i = 1; i < argc; ++i) {
@@ -72,8 +75,11 @@ int Run(int argc, char** argv) {
             if (modeGiven) return Usage();
             mode      = arg == "--lines" ? Mode::Lines : Mode::ConsoleLines;
             modeGiven = true;
-        } else if (arg == "--utf8") {
-            utf8 = true;
+        } else if (arg == "--utf8" || arg == "--cp1251") {
+            const auto given =
+                arg == "--utf8" ? quorvel::tool::FileEncoding::Utf8 : quorvel::tool::FileEncoding::Cp1251;
+            if (encoding && *encoding != given) return Usage();
+            encoding = given;
         } else if (arg == "--consumed") {
             consumed = true;
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
@@ -87,7 +93,8 @@ int Run(int argc, char** argv) {
     if (path.empty() || (consumed && mode == Mode::Check)) return Usage();
 
     std::string error;
-    const std::optional<quorvel::ProgramSource> read = quorvel::tool::ReadProgramFile(path, utf8, error);
+    const std::optional<quorvel::ProgramSource> read =
+        quorvel::tool::ReadProgramFile(path, encoding.value_or(quorvel::tool::FileEncoding::Detect), error);
     if (!read) {
         std::cerr << "quorvel-check: " << error << "\n";
         return kExitUsage;

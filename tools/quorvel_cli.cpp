@@ -32,7 +32,7 @@ constexpr int kExitRefused     = 5;
 constexpr int kExitInterrupted = 130;
 
 constexpr const char* kUsage =
-    "usage: quorvel-cli [--port NAME] [--utf8] COMMAND [ARGUMENTS]\n"
+    "usage: quorvel-cli [--port NAME] [--utf8 | --cp1251] COMMAND [ARGUMENTS]\n"
     "       quorvel-cli --help | --version | COMMAND --help\n"
     "\n"
     "commands:\n"
@@ -45,7 +45,10 @@ constexpr const char* kUsage =
     "options:\n"
     "  --port NAME  a device path, COMn (/dev/ttyS<n-1>) or VIRTUAL (a built-in board living as long\n"
     "               as the command); without it, PORT_NAME from the settings file Quorvel.ini\n"
-    "  --utf8       FILE is UTF-8 (default CP1251); FILE may be - for standard input\n"
+    "  --utf8       FILE is UTF-8; without it or --cp1251, FILE is read as UTF-8 when it is valid\n"
+    "               UTF-8 holding a character beyond ASCII or starts with a byte-order mark, else\n"
+    "               as CP1251; FILE may be - for standard input\n"
+    "  --cp1251     FILE is CP1251, whatever it holds\n"
     "\n"
     "exit codes:\n"
     "  0 done\n"
@@ -62,10 +65,10 @@ struct CommandHelp {
 };
 
 constexpr CommandHelp kCommandHelp[] = {
-    {"check", "usage: quorvel-cli [--utf8] check FILE\n"
+    {"check", "usage: quorvel-cli [--utf8 | --cp1251] check FILE\n"
               "The program check: its message, then one line per command word (four hex digits) when\n"
               "it passed. Exit 0 passed, 1 failed, 2 the file cannot be read or is over the size limit.\n"},
-    {"upload", "usage: quorvel-cli [--port NAME] [--utf8] upload FILE [--run]\n"
+    {"upload", "usage: quorvel-cli [--port NAME] [--utf8 | --cp1251] upload FILE [--run]\n"
                "Checks FILE; a failed check prints its message and exits 1 without touching the port.\n"
                "Then sends the board back to its initial state, asks whether it answers and loads the\n"
                "program, printing the upload's lines on standard error; with --run it starts the\n"
@@ -96,11 +99,12 @@ struct Arguments {
     std::string command;
     std::vector<std::string> operands;
     std::optional<std::string> port;
-    bool utf8  = false;
-    bool run   = false;
-    bool watch = false;
-    bool json  = false;
-    bool help  = false;
+    bool utf8   = false;
+    bool cp1251 = false;
+    bool run    = false;
+    bool watch  = false;
+    bool json   = false;
+    bool help   = false;
 };
 
 int Usage(const std::string& why) {
@@ -126,6 +130,8 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string
             a.port = args[++i];
         } else if (arg == "--utf8") {
             a.utf8 = true;
+        } else if (arg == "--cp1251") {
+            a.cp1251 = true;
         } else if (arg == "--run") {
             a.run = true;
         } else if (arg == "--watch") {
@@ -156,9 +162,15 @@ void PrintRunState(const BoardStatus& status) {
     std::printf("%s %s\n", std::string(row.name).c_str(), tool::SignalText(status, row).c_str());
 }
 
+tool::FileEncoding Encoding(const Arguments& a) {
+    if (a.utf8) return tool::FileEncoding::Utf8;
+    if (a.cp1251) return tool::FileEncoding::Cp1251;
+    return tool::FileEncoding::Detect;
+}
+
 int Check(const Arguments& a) {
     std::string error;
-    const std::optional<ProgramSource> source = tool::ReadProgramFile(a.operands[0], a.utf8, error);
+    const std::optional<ProgramSource> source = tool::ReadProgramFile(a.operands[0], Encoding(a), error);
     if (!source) {
         std::cerr << "quorvel-cli: " << error << "\n";
         return kExitError;
@@ -168,7 +180,7 @@ int Check(const Arguments& a) {
 
 int Upload(const Arguments& a, tool::BoardSession& session, const std::string& portName) {
     std::string error;
-    const std::optional<ProgramSource> source = tool::ReadProgramFile(a.operands[0], a.utf8, error);
+    const std::optional<ProgramSource> source = tool::ReadProgramFile(a.operands[0], Encoding(a), error);
     if (!source) {
         std::cerr << "quorvel-cli: " << error << "\n";
         return kExitError;
@@ -294,6 +306,9 @@ bool Valid(const Arguments& a, std::string& why) {
         ok = false, why = "--watch and --json belong to status";
     if (ok && a.utf8 && a.command != "check" && a.command != "upload")
         ok = false, why = "--utf8 needs a FILE";
+    if (ok && a.cp1251 && a.command != "check" && a.command != "upload")
+        ok = false, why = "--cp1251 needs a FILE";
+    if (ok && a.utf8 && a.cp1251) ok = false, why = "--utf8 and --cp1251 exclude each other";
     return ok;
 }
 

@@ -7,12 +7,15 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSettings>
 #include <QTranslator>
 
 #include "ui/style.h"
 
 namespace quorvel {
 namespace {
+
+bool qtDialogsOnly = false;
 
 class WidgetDialogs final : public Dialogs {
   public:
@@ -65,6 +68,7 @@ class WidgetDialogs final : public Dialogs {
 
   private:
     static std::optional<QString> Run(QFileDialog& dialog, const FileDialogRequest& request) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog, qtDialogsOnly);
         dialog.selectFile(QFileInfo(request.proposedName).fileName());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return dialog.selectedFiles().front();
@@ -83,6 +87,13 @@ bool InstallQtTranslations() {
         return false;
     }
     return QCoreApplication::installTranslator(translator);
+}
+
+void KeepDialogHistoryIn(const QString& folder) {
+    // On this system the native format is the ini format; both, so neither finds the home folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    qtDialogsOnly = true;
 }
 
 Dialogs& AppDialogs() {

@@ -49,6 +49,11 @@ class Dialogs {
 // False when the translation is not installed (the dialogs then speak English).
 bool InstallQtTranslations();
 
+// A portable copy keeps nothing outside its folder: Qt's own settings, where its file dialogs keep
+// their history (QtProject.conf), go to folder too, and the file dialogs are Qt's own, since a
+// desktop's native dialog keeps a history of its own in the user's home.
+void KeepDialogHistoryIn(const QString& folder);
+
 Dialogs& AppDialogs();
 // Replaces the dialogs (tests); nullptr restores the real ones.
 void SetAppDialogs(Dialogs* dialogs);

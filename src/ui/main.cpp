@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
         ProgramEnvironment environment{.directory = SettingsDirectory(),
                                        .resources = ResourceDirectory(executable),
                                        .programs  = ProgramFilesDirectory(executable)};
+        if (environment.directory == executable) KeepDialogHistoryIn(QString::fromStdString(executable));
         auto* form = new TMainForm(std::move(environment));
         form->setAttribute(Qt::WA_DeleteOnClose);
         SetStopAction([form = QPointer<TMainForm>(form)] {

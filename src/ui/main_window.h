@@ -69,6 +69,8 @@ struct ProgramEnvironment {
 
 // Where an unsaved program is kept when the program is stopped by a signal or dies: beside the settings.
 inline constexpr const char* kRecoveryFileName = "Quorvel.recovered.txt";
+// Beside it: the path of the file that text belongs to, when it has one.
+inline constexpr const char* kRecoveryNameFileName = "Quorvel.recovered.name";
 
 class TMainForm : public QWidget, public LinkView {
     Q_OBJECT
@@ -138,6 +140,7 @@ class TMainForm : public QWidget, public LinkView {
     const QString& SaveFileName() const { return saveFileName; }
     bool HasUnsavedChanges() const; // the editor's text differs from the one last opened, saved or made new
     QString RecoveryPath() const;
+    QString RecoveryNamePath() const;
     const QStringList& LastUploadMemo() const { return lastUploadMemo; } // of the last upload dialog
     const ConsoleHistory& ConsoleCommands() const { return consoleHistory; }
 
@@ -216,6 +219,8 @@ class TMainForm : public QWidget, public LinkView {
     // and as it was last opened, saved or made new (the title's mark and the questions go by it).
     QString knownText, checkedText, savedText;
     QString currentFile; // the file the text belongs to; empty for a new program
+    // That file is not in the program files' form (it was UTF-8): Save has something to write.
+    bool fileIsNotCp1251 = false;
     QTimer* recoveryTimer;
     std::int32_t tickCount = 0;
     QStringList lastUploadMemo;

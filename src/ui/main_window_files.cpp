@@ -1,5 +1,6 @@
 // Program files: new, open, save and print. Files are CP1251 text without a byte-order mark; lines
-// are read as quorvel-check reads them and written each with CR LF.
+// are read as quorvel-check reads them and written each with CR LF. A file in UTF-8 (as Linux editors
+// write it) is read as such, and Save writes it in the program files' form.
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -17,8 +18,10 @@
 #include "language/program_source.h"
 #include "platform/cp1251.h"
 #include "platform/main_thread.h"
+#include "platform/text_encoding.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
+#include "ui/style.h"
 
 namespace quorvel {
 namespace {
@@ -26,6 +29,8 @@ namespace {
 const QString kFilter                 = QStringLiteral("Файлы программ Quorvel(*.txt)");
 const QString kNewProgramHeader       = QStringLiteral("//------- программа Quorvel -------");
 const char* const kDefaultProgramName = "прог_0001.txt";
+// Short enough for the message field.
+const QString kUtf8FileText = QStringLiteral("файл был в UTF-8: запись в CP1251, CR LF");
 
 QString DirectoryOf(const QString& path) {
     return QFileInfo(path).absolutePath();
@@ -36,9 +41,10 @@ QString DirectoryOf(const QString& path) {
 // After New, Open and Save: the text in the editor is the one in the file (or the new one), seen as is.
 void TMainForm::AcceptTextAsSaved(const QString& file) {
     ProcessMessages();
-    savedText   = edit->toPlainText();
-    knownText   = savedText;
-    currentFile = file;
+    savedText       = edit->toPlainText();
+    knownText       = savedText;
+    currentFile     = file;
+    fileIsNotCp1251 = false;
     stError->setText(QString());
     RemoveRecoveryFile(); // the work is in its file now, or was given up on purpose
     UpdateTitle();
@@ -54,7 +60,7 @@ QString TMainForm::DefaultProgramPath() const {
 }
 
 bool TMainForm::HasUnsavedChanges() const {
-    return edit->toPlainText() != savedText;
+    return fileIsNotCp1251 || edit->toPlainText() != savedText;
 }
 
 // Before the text is replaced or the window closes: true when it may go (nothing unsaved, saved now,
@@ -108,13 +114,20 @@ void TMainForm::btLoadFromFileClick() {
             QStringLiteral("Файл %1 больше %2 байт: это не программа Quorvel.").arg(openFileName).arg(limit));
         return;
     }
+    const std::string_view all(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const bool utf8 = DetectTextEncoding(all) == TextEncoding::Utf8;
     QStringList lines;
-    for (const std::string& line :
-         SplitProgramLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
-        lines << QString::fromStdString(Cp1251ToUtf8(line));
+    for (const std::string& line : SplitProgramLines(utf8 ? WithoutByteOrderMark(all) : all))
+        lines << QString::fromStdString(utf8 ? line : Cp1251ToUtf8(line));
     edit->setPlainText(lines.join('\n'));
     printName = openFileName;
     AcceptTextAsSaved(openFileName);
+    if (utf8) {
+        // What Save writes differs from the file on disk, so the text has something to save.
+        fileIsNotCp1251 = true;
+        UpdateTitle();
+        ShowMessage(kUtf8FileText, colour::clBlue);
+    }
     btPrintFile->setEnabled(true);
     program.imageWordCount = 0;
 }
@@ -170,6 +183,13 @@ void TMainForm::btPrintFileClick() {
     if (consoleMode) return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QFileInfo(printName).fileName());
+    // Printing to a file proposes the program files' folder, not whatever folder the program was
+    // started in. The name makes the printer a PDF one; a machine with a printer keeps it as the
+    // default, and the name waits for the dialog's file choice.
+    const QPrinter::OutputFormat format = printer.outputFormat();
+    printer.setOutputFileName(QString::fromStdString(environment.Programs()) +
+                              QFileInfo(printName).completeBaseName() + QStringLiteral(".pdf"));
+    if (format == QPrinter::NativeFormat) printer.setOutputFormat(QPrinter::NativeFormat);
     if (!AppDialogs().ChoosePrinter(printer)) return;
     QStringList lines;
     for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next())

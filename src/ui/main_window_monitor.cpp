@@ -77,6 +77,8 @@ void TMainForm::BuildMonitorPanel() {
         stPd[i] = Cell(pnControl, QStringLiteral("255"), {131, y, 31, 16}, colour::clBtnFace);
         stP[i]->setFont(plain);
         stPd[i]->setFont(plain);
+        // The cell shows bit 7 first, while a program writes a port's lines from line 1 on.
+        stP[i]->setToolTip(QStringLiteral("порт_%1: линии 8 … 1").arg(i + 1));
     }
     Bevel(pnControl, 172);
     for (int i = 0; i < 6; ++i) {

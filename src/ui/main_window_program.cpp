@@ -37,6 +37,8 @@ void TMainForm::btCheckClick() {
     ShowMessage(QString::fromStdString(message.text), colour);
     // The line the message names, unless the text has changed under the check.
     if (message.line > 0 && edit->toPlainText() == text) edit->MarkErrorLine(static_cast<int>(message.line));
+    // The advice catches up with the text the check read, so no tooltip of a mended line outlives it.
+    edit->AdviseNow();
     // Keys pressed during the pause wait in the queue: take them now, while the command keys among them
     // are still dropped (a held F5 would otherwise check again and again); typed text goes in as usual.
     ProcessMessages();

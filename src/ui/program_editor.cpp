@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
 
@@ -112,6 +113,29 @@ QString ProgramEditor::AdviceAt(int line, int column) const {
     return {};
 }
 
+QString ProgramEditor::AdviceUnder(QPoint point) const {
+    // The nearest position to the point, as cursorForPosition gives it, may lie far from it: the
+    // point must be on a character of a line.
+    const QTextCursor cursor  = cursorForPosition(point);
+    const QTextBlock block    = cursor.block();
+    const QTextLayout* layout = block.layout();
+    if (!block.isValid() || !layout) return {};
+    const QPointF inBlock =
+        QPointF(point) - blockBoundingGeometry(block).translated(contentOffset()).topLeft();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const QRectF text    = line.naturalTextRect();
+        if (inBlock.y() < line.y() || inBlock.y() >= line.y() + line.height()) continue;
+        if (inBlock.x() < text.left() || inBlock.x() >= text.right()) return {};
+        const int column = line.xToCursor(inBlock.x(), QTextLine::CursorOnCharacter);
+        for (const Advice& a : advice)
+            if (a.line == block.blockNumber() + 1 && column >= a.from && column < a.from + a.length)
+                return a.text;
+        return {};
+    }
+    return {};
+}
+
 void ProgramEditor::AdviseNow() {
     adviceTimer->stop();
     advice.clear();
@@ -133,6 +157,10 @@ void ProgramEditor::AdviseNow() {
         }
     }
     ShowMarks();
+    if (!tipText.isEmpty() && AdviceUnder(tipPoint) != tipText) {
+        if (QToolTip::isVisible() && QToolTip::text() == tipText) QToolTip::hideText();
+        tipText.clear();
+    }
 }
 
 void ProgramEditor::OnContentsChange(int, int removed, int added) {
@@ -180,13 +208,13 @@ void ProgramEditor::changeEvent(QEvent* event) {
 
 bool ProgramEditor::viewportEvent(QEvent* event) {
     if (event->type() != QEvent::ToolTip) return QPlainTextEdit::viewportEvent(event);
-    const auto* help         = static_cast<QHelpEvent*>(event);
-    const QTextCursor cursor = cursorForPosition(help->pos());
-    const QString text       = AdviceAt(cursor.blockNumber() + 1, cursor.positionInBlock());
-    if (text.isEmpty())
+    const auto* help = static_cast<QHelpEvent*>(event);
+    tipPoint         = help->pos();
+    tipText          = AdviceUnder(tipPoint);
+    if (tipText.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(help->globalPos(), text, viewport());
+        QToolTip::showText(help->globalPos(), tipText, viewport());
     return true;
 }
 

@@ -45,7 +45,11 @@ class ProgramEditor : public QPlainTextEdit {
 
     const std::vector<Advice>& CurrentAdvice() const { return advice; }
     QString AdviceAt(int line, int column) const; // the tooltip there, or empty
-    void AdviseNow();                             // without waiting for the pause in typing
+    // The tooltip at a point of the viewport: only over the marked characters themselves, never
+    // beside a line's end or below the last line.
+    QString AdviceUnder(QPoint point) const;
+    // Without waiting for the pause in typing; a tooltip the new advice no longer backs goes.
+    void AdviseNow();
 
     int GutterWidth() const;
 
@@ -69,6 +73,8 @@ class ProgramEditor : public QPlainTextEdit {
     QTimer* adviceTimer;
     EditorColours colours;
     std::vector<Advice> advice;
+    QPoint tipPoint; // where the advice tooltip on show was asked for
+    QString tipText; // that tooltip's text; empty when none of ours shows
     int errorLine    = 0;
     int runningLine  = 0;
     bool recolouring = false;

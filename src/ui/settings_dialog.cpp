@@ -13,6 +13,7 @@
 #include "platform/serial_port_info.h"
 #include "settings/settings.h"
 #include "ui/dialogs.h"
+#include "ui/program_highlighter.h"
 #include "ui/style.h"
 
 namespace quorvel {
@@ -80,10 +81,10 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     : QDialog(parent), directory(std::move(programDirectory)) {
     setWindowTitle(QStringLiteral("Quorvel  Настройки"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(288, 519);
+    setFixedSize(288, 559);
     move(518, 119);
 
-    GroupBox1 = Group(this, QStringLiteral("  Редактор  "), {12, 12, 264, 230});
+    GroupBox1 = Group(this, QStringLiteral("  Редактор  "), {12, 12, 264, 270});
     Label1    = Caption(GroupBox1, QStringLiteral("цвет фона"), {16, 32, 120, 18});
     cbBGcolor = Combo(GroupBox1, {"черный", "синий", "белый"}, false, {16, 52, 232, 24});
     Label2    = Caption(GroupBox1, QStringLiteral("цвет текста"), {16, 88, 120, 18});
@@ -96,8 +97,11 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     chHighlight = new QCheckBox(QStringLiteral("подсвечивать команды"), GroupBox1);
     chHighlight->setGeometry(16, 202, 232, 20);
     chHighlight->setToolTip(QStringLiteral("слова команд, значения, метки и заметки своим цветом"));
+    stContrast = Caption(GroupBox1, QString(), {16, 226, 232, 36});
+    stContrast->setWordWrap(true);
+    SetForeground(stContrast, colour::clRed);
 
-    GroupBox2  = Group(this, QStringLiteral("  Связь  "), {12, 254, 264, 160});
+    GroupBox2  = Group(this, QStringLiteral("  Связь  "), {12, 294, 264, 160});
     Label3     = Caption(GroupBox2, QStringLiteral("порт связи"), {16, 32, 120, 18});
     cbPortName = Combo(GroupBox2, {}, true, {16, 52, 232, 24});
     // The machine's ports as they are now, each showing what is known of it; its path is its data.
@@ -109,8 +113,8 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     cbPortSpeed->setEnabled(false);
 
     // Picture buttons; Save is the default, so Enter saves, and Escape cancels as the close box does.
-    btCancel = PictureButton(this, {40, 436, 88, 64}, false, QStringLiteral("Отменить (Esc)"));
-    btSave   = PictureButton(this, {160, 436, 88, 64}, true, QStringLiteral("Сохранить (Enter)"));
+    btCancel = PictureButton(this, {40, 476, 88, 64}, false, QStringLiteral("Отменить (Esc)"));
+    btSave   = PictureButton(this, {160, 476, 88, 64}, true, QStringLiteral("Сохранить (Enter)"));
     btSave->setDefault(true);
 
     // Construction in its order; the change handlers are connected afterwards, so they see only the user.
@@ -145,6 +149,14 @@ void TFormConfig::ColourExample() {
     if (const auto bg = EditorColorTable::Background(selBgColor))
         SetBackground(stExample, QColor::fromRgb(*bg));
     if (const auto fg = EditorColorTable::Text(selTxtColor)) SetForeground(stExample, QColor::fromRgb(*fg));
+    // The choice is the user's; the dialog only says what it will look like.
+    const double contrast = ContrastRatio(Foreground(stExample), Background(stExample));
+    stContrast->setText(
+        contrast < kMinimumContrast
+            ? QStringLiteral("текст плохо виден на этом фоне: контраст %1 : 1, нужно от %2 : 1")
+                  .arg(contrast, 0, 'f', 1)
+                  .arg(kMinimumContrast, 0, 'f', 1)
+            : QString());
 }
 
 void TFormConfig::cbBGcolorChange() {

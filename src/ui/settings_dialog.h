@@ -33,6 +33,7 @@ class TFormConfig : public QDialog {
     QLabel *Label1, *Label2, *Label3, *Label4;
     QComboBox *cbBGcolor, *cbTEXTcolor, *cbPortName, *cbPortSpeed;
     QLabel* stExample;
+    QLabel* stContrast;     // says so when the text would be hard to read on the background
     QCheckBox* chHighlight; // the command language's colours in the editor
     QPushButton *btCancel, *btSave;
 
