@@ -634,9 +634,11 @@ TEST_F(Help, ButtonToggleSwapOnF10AndDocking) {
     QTest::keyClick(form->edit, Qt::Key_F10);
     EXPECT_TRUE(consol.isVisible());
     EXPECT_FALSE(help.isVisible());
-    QTest::keyClick(form->editConsol, Qt::Key_F1); // F1 in the console does nothing
-    EXPECT_TRUE(consol.isVisible());
+    QTest::keyClick(form->editConsol, Qt::Key_F1); // F1 in the console does what its button does there
+    EXPECT_FALSE(consol.isVisible());
     form->btHelpClick(); // the button toggles the console help there
+    EXPECT_TRUE(consol.isVisible());
+    form->btHelpClick();
     EXPECT_FALSE(consol.isVisible());
     QTest::keyClick(form->editConsol, Qt::Key_F10);
     EXPECT_FALSE(help.isVisible()); // a closed help window stays closed
