@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/priority.h"
+
 namespace quorvel {
 namespace {
 
@@ -119,6 +121,7 @@ void BoardServer::WriteAll(const std::vector<std::uint8_t>& bytes) {
 }
 
 void BoardServer::Run() {
+    NameCurrentThread("virtual-board");
     std::array<std::uint8_t, 4096> buffer{};
     while (!stopped_.load()) {
         auto now         = Clock::now();

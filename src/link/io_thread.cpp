@@ -72,6 +72,7 @@ void TCOMport::SetPriority(ThreadPriority priority) {
 }
 
 void TCOMport::Execute() {
+    NameCurrentThread("quorvel-io");
     baseNice_ = CurrentThreadNice();
     while (!terminated_.load()) {
         if (hold_.load()) {

@@ -1,5 +1,6 @@
 #include "platform/priority.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -32,6 +33,10 @@ void RaiseProcessPriority() {
 
 void SetThreadPriority(ThreadPriority priority, int baseNice) {
     SetOwnNice(priority == ThreadPriority::Raised ? baseNice - kThreadBoost : baseNice);
+}
+
+void NameCurrentThread(const char* name) {
+    ::pthread_setname_np(::pthread_self(), name);
 }
 
 } // namespace quorvel

@@ -12,4 +12,7 @@ enum class ThreadPriority { Normal, Raised };
 void SetThreadPriority(ThreadPriority priority, int baseNice);
 int CurrentThreadNice();
 
+// Names the calling thread (at most 15 characters), so top, ps and the benchmarks tell the threads apart.
+void NameCurrentThread(const char* name);
+
 } // namespace quorvel

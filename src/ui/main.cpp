@@ -13,6 +13,7 @@
 #include "platform/stop_signals.h"
 #include "platform/version.h"
 #include "ui/dialogs.h"
+#include "ui/event_counter.h"
 #include "ui/main_window.h"
 #include "ui/style.h"
 
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     using namespace quorvel;
     InstallQtTranslations();
+    // The idle-cost benchmark's view of the repaints; nothing is counted otherwise.
+    std::optional<EventCounter> eventCounter;
+    if (const QByteArray counts = qgetenv("QUORVEL_EVENT_COUNTS"); !counts.isEmpty())
+        eventCounter.emplace().WriteEverySecond(QString::fromLocal8Bit(counts));
     // A signal while a start-up box is shown closes the box; the start-up then ends in order.
     InstallStopSignals([] {
         if (QWidget* box = QApplication::activeModalWidget())

@@ -278,6 +278,7 @@ void TMainForm::BuildForm() {
     BuildMonitorPanel();
 
     stBar = new QFrame(this);
+    stBar->setObjectName(QStringLiteral("stBar"));
     stBar->setGeometry(0, 588, 712, 19);
     // The clock's panel is as wide as its text in this font, the port's holds a usual device's name
     // with its longest state; the link's centred panel takes the rest.
@@ -288,6 +289,7 @@ void TMainForm::BuildForm() {
     for (int i = 0, x = 0; i < 3; x += widths[i], ++i) {
         auto* label = new QLabel(stBar);
         label->setGeometry(x, 0, widths[i], 19);
+        label->setObjectName(QStringLiteral("stBarPanel%1").arg(i));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         if (i == 1) label->setAlignment(Qt::AlignCenter);
         stBarPanels[static_cast<std::size_t>(i)] = label;
