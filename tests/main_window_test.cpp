@@ -24,6 +24,7 @@
 #include "settings/settings.h"
 #include "ui/command_help_window.h"
 #include "ui/console_help_window.h"
+#include "ui/event_counter.h"
 #include "ui/main_window.h"
 #include "ui/style.h"
 #include "ui_harness.h"
@@ -304,6 +305,30 @@ TEST_F(MainWindow, ThePortPanelShortensTheNameNeverTheState) {
     }
     EXPECT_EQ(PortStateText("COM1", PortState::Open), "Порт COM1 - ОК");
     EXPECT_EQ(PortStateText("COM1", PortState::Failed), "Порт COM1 - ошибка");
+}
+
+// Idle with the link up: the link's panel repaints with the tick, alone; the clock once a second; the
+// monitor of a board that stands still repaints nothing, and nothing asks the status bar to lay out.
+TEST_F(MainWindow, IdleTicksRepaintTheLinkPanelAlone) {
+    ASSERT_TRUE(PumpUntil([&] { return !form->pnControl->isHidden(); }, 1000));
+    PumpFor(300);
+    EventCounter counter;
+    PumpFor(2000);
+    QWidget* statusBar = form->stBarPanels[1]->parentWidget();
+    EXPECT_GE(counter.Of(form->stBarPanels[1]).paints, 10);
+    EXPECT_GE(counter.Of(form->stBarPanels[2]).paints, 1);
+    EXPECT_LE(counter.Of(form->stBarPanels[2]).paints, 3);
+    const struct {
+        const char* name;
+        const QWidget* widget;
+    } still[] = {{"port panel", form->stBarPanels[0]}, {"status bar", statusBar}, {"main window", form},
+                 {"monitor", form->pnControl},        {"step", form->stStep},     {"порт_1", form->stP[0]},
+                 {"А", form->stVarA},                 {"lamp", form->ledBack}};
+    for (const auto& w : still) EXPECT_EQ(counter.Of(w.widget).paints, 0) << w.name;
+    int layoutRequests = 0;
+    for (const EventCounter::Counts& c : counter.ByWidget()) layoutRequests += c.layoutRequests;
+    EXPECT_EQ(counter.Of(statusBar).layoutRequests, 0);
+    EXPECT_EQ(layoutRequests, 0);
 }
 
 TEST_F(MainWindow, ChangeDetectionAndLineCounter) {

@@ -7,7 +7,9 @@
 #include <QSocketNotifier>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -65,17 +67,21 @@ void WakeMainThreadWaits() {
 }
 
 bool MainThreadHandOff::Call(const std::function<void()>& fn) {
-    Pending pending{&fn};
-    std::unique_lock guard(lock_);
-    if (cancelled_) return false;
-    queue_.push_back(&pending);
+    {
+        std::lock_guard guard(lock_);
+        if (cancelled_) return false;
+        call_ = &fn;
+        state_.store(kQueued, std::memory_order_release);
+    }
     WakeMainThreadWaits();
     if (wakeFd_ >= 0) {
         const std::uint64_t one          = 1;
         [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
     }
-    finished_.wait(guard, [&] { return pending.done || pending.cancelled; });
-    return pending.done;
+    int state = state_.load(std::memory_order_acquire);
+    for (; state == kQueued || state == kRunning; state = state_.load(std::memory_order_acquire))
+        state_.wait(state, std::memory_order_acquire);
+    return state == kDone;
 }
 
 void MainThreadHandOff::Serve() {
@@ -83,31 +89,27 @@ void MainThreadHandOff::Serve() {
         std::uint64_t count              = 0;
         [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
     }
-    for (;;) {
-        Pending* pending = nullptr;
-        {
-            std::lock_guard guard(lock_);
-            if (queue_.empty()) return;
-            pending = queue_.front();
-            queue_.pop_front();
-        }
-        (*pending->fn)();
-        {
-            std::lock_guard guard(lock_);
-            pending->done = true;
-        }
-        finished_.notify_all();
+    const std::function<void()>* fn = nullptr;
+    {
+        std::lock_guard guard(lock_);
+        if (state_.load(std::memory_order_relaxed) != kQueued) return;
+        fn = call_;
+        state_.store(kRunning, std::memory_order_relaxed);
     }
+    (*fn)();
+    // The slot outlives the worker's wait, so waking it after the store touches nothing gone.
+    state_.store(kDone, std::memory_order_release);
+    state_.notify_one();
 }
 
 void MainThreadHandOff::Cancel() {
     {
         std::lock_guard guard(lock_);
         cancelled_ = true;
-        for (Pending* pending : queue_) pending->cancelled = true;
-        queue_.clear();
+        if (state_.load(std::memory_order_relaxed) != kQueued) return;
+        state_.store(kCancelled, std::memory_order_release);
     }
-    finished_.notify_all();
+    state_.notify_one();
 }
 
 void ProcessMessages() {

@@ -1,17 +1,17 @@
 // The blocking hand-off to the main thread, and the message pump that serves it.
 //
-// A worker thread calls Call(): the call is queued, the main thread's event loop is woken through an
-// eventfd watched by a QSocketNotifier (so the main loop and the nested loops of modal dialogs serve
-// it), and the worker waits until the main thread has run it. ProcessMessages() serves every queue
-// too, so each pumping wait of the program keeps the hand-offs running. The waiting is done with our
-// own mutex and condition variable only: no cross-thread Qt call is involved, which keeps
-// ThreadSanitizer's view of the synchronisation complete.
+// A worker thread calls Call(): the call is put in the hand-off's slot, the main thread's event loop is
+// woken through an eventfd watched by a QSocketNotifier (so the main loop and the nested loops of modal
+// dialogs serve it), and the worker waits until the main thread has run it. ProcessMessages() serves
+// every hand-off too, so each pumping wait of the program keeps the hand-offs running. A hand-off has
+// one worker, so one slot holds its call; the worker waits on the slot's atomic state, which costs a
+// futex wait and a wake a call and nothing else (no mutex to take again on waking). No cross-thread Qt
+// call is involved, which keeps ThreadSanitizer's view of the synchronisation complete.
 //
-// Threads: construct, Serve, Cancel and destroy on the main thread; Call from the worker only.
+// Threads: construct, Serve, Cancel and destroy on the main thread; Call from the one worker only.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -39,15 +39,11 @@ class MainThreadHandOff {
     void Cancel();
 
   private:
-    struct Pending {
-        const std::function<void()>* fn;
-        bool done      = false;
-        bool cancelled = false;
-    };
+    enum State : int { kIdle, kQueued, kRunning, kDone, kCancelled };
 
-    std::mutex lock_;
-    std::condition_variable finished_;
-    std::deque<Pending*> queue_;
+    std::mutex lock_; // orders the slot's filling against Serve and Cancel
+    const std::function<void()>* call_ = nullptr;
+    std::atomic<int> state_{kIdle}; // the worker waits on it
     bool cancelled_ = false;
     int wakeFd_     = -1;
     std::unique_ptr<QSocketNotifier> notifier_;

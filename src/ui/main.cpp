@@ -45,6 +45,11 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) return *answered;
+    // Our windows are small and the link's panel repaints ten times a second: copying its pixels to
+    // the X server costs less than the round trip that waits for a shared-memory image to be free
+    // before every paint. Read by the X connection, so set before the application object; a user's
+    // own setting stands.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     using namespace quorvel;
     InstallQtTranslations();

@@ -290,6 +290,11 @@ void TMainForm::BuildForm() {
         auto* label = new QLabel(stBar);
         label->setGeometry(x, 0, widths[i], 19);
         label->setObjectName(QStringLiteral("stBarPanel%1").arg(i));
+        // The link's panel changes its text ten times a second. At a fixed size a new text asks the
+        // status bar for no layout, and a panel that fills its own background repaints alone, not the
+        // status bar and the window under it as well.
+        label->setFixedSize(widths[i], 19);
+        label->setAutoFillBackground(true);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         if (i == 1) label->setAlignment(Qt::AlignCenter);
         stBarPanels[static_cast<std::size_t>(i)] = label;

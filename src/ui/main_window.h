@@ -223,6 +223,9 @@ class TMainForm : public QWidget, public LinkView {
     bool fileIsNotCp1251 = false;
     QTimer* recoveryTimer;
     std::int32_t tickCount = 0;
+    BoardStatus shownStatus; // the block the monitor shows, and whether its values were refreshed
+    bool shownRefresh = false;
+    bool statusShown  = false;
     QStringList lastUploadMemo;
     ConsoleHistory consoleHistory;
     // The board holds the image of the text on the screen: loaded by this program, not edited since.

@@ -195,11 +195,18 @@ void TMainForm::ShowRunControlImages() {
 // The lamps follow every status block; the values only while the board lets the panel refresh.
 void TMainForm::ShowBoardStatus() {
     const BoardStatus& status = link.Status();
-    const std::uint8_t run    = status.bytes[BoardStatus::kRunState];
+    // Ten ticks a second against a board that mostly stands still: while the block and its refresh
+    // gate are the ones shown, there is nothing to write.
+    const bool refresh = link.PanelRefresh();
+    if (statusShown && refresh == shownRefresh && status.bytes == shownStatus.bytes) return;
+    statusShown            = true;
+    shownRefresh           = refresh;
+    shownStatus            = status;
+    const std::uint8_t run = status.bytes[BoardStatus::kRunState];
     SetBackground(ledRun, run & BoardStatus::kRunning ? colour::clLime : colour::clGray);
     SetBackground(ledStop, run & BoardStatus::kStopped ? colour::clLime : colour::clGray);
     SetBackground(ledBack, run & BoardStatus::kAtInitialState ? colour::clLime : colour::clGray);
-    if (!link.PanelRefresh()) return;
+    if (!refresh) return;
     stStep->setText(QString::number(status.Step()));
     for (int i = 0; i < 7; ++i) {
         stP[i]->setText(Bits(status.Port(i + 1)));
