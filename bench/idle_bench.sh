@@ -44,7 +44,6 @@ threads() {
       "$(awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status")" "$(cut -d' ' -f1 "$t/schedstat")"
   done 2>/dev/null | sort -k1,1
 }
-cpuNs() { cat /proc/$1/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%d", ns}'; }
 
 start new "$build"
 program=$started
@@ -86,15 +85,19 @@ echo "== paired CPU: $baseline (old) and $build (new) side by side, $pairs × $p
 start old "$(realpath "$baseline")"
 old=$started
 sleep 6
+# CPU a second over a pair's window, summed over the threads alive at both ends (a thread that ended
+# meanwhile would take its whole time out of a plain sum), and the main thread's (its tid is the pid).
+pairCpu() {
+  join "$1" "$2" | awk -v s="$pairSeconds" -v pid="$3" \
+    '{ ns = $7 - $4; all += ns; if ($1 == pid) main = ns } END { printf "%.3f %.3f", 100 * all / 1e9 / s, 100 * main / 1e9 / s }'
+}
 for i in $(seq "$pairs"); do
-  o0=$(cpuNs $old) n0=$(cpuNs $program)
   threads $old >"$work/o0"; threads $program >"$work/n0"
   sleep "$pairSeconds"
-  o1=$(cpuNs $old) n1=$(cpuNs $program)
   threads $old >"$work/o1"; threads $program >"$work/n1"
-  mainCpu() { join "$1" "$2" | awk -v s="$pairSeconds" -v pid="$3" '$1 == pid { printf "%.3f", 100 * ($7 - $4) / 1e9 / s }'; }
-  awk -v o=$((o1 - o0)) -v n=$((n1 - n0)) -v s="$pairSeconds" -v i="$i" \
-      -v om="$(mainCpu "$work/o0" "$work/o1" $old)" -v nm="$(mainCpu "$work/n0" "$work/n1" $program)" \
-    'BEGIN { printf "  pair %d: old %.3f %%, new %.3f %% of a core (%+.1f %%); main thread old %s %%, new %s %%\n",
-                    i, 100 * o / 1e9 / s, 100 * n / 1e9 / s, 100 * (n - o) / o, om, nm }'
+  read -r oAll oMain <<<"$(pairCpu "$work/o0" "$work/o1" $old)"
+  read -r nAll nMain <<<"$(pairCpu "$work/n0" "$work/n1" $program)"
+  awk -v i="$i" -v oa="$oAll" -v om="$oMain" -v na="$nAll" -v nm="$nMain" \
+    'BEGIN { printf "  pair %d: old %.3f %%, new %.3f %% of a core (%+.1f %%); main thread old %.3f %%, new %.3f %%\n",
+                    i, oa, na, 100 * (na - oa) / oa, om, nm }'
 done
