@@ -72,6 +72,16 @@ protected:
         dialogs.nextFile = QPath(name);
         form->btSaveToFileClick();
     }
+    // The next start in the same folder, answering "Да" to the recovery question; true once asked.
+    bool RestartAnsweringYes() {
+        ownWindow.reset();
+        dialogs.Clear();
+        dialogs.yes = true;
+        ownWindow = std::make_unique<TMainForm>(ProgramEnvironment{directory->Path()});
+        form = ownWindow.get();
+        form->show();
+        return PumpUntil([&] { return !dialogs.questions.empty(); }, 10000);
+    }
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -247,12 +257,7 @@ TEST_F(Files, AStopSignalKeepsUnsavedWorkForTheNextStart) {
     EXPECT_EQ(Bytes(Path(kRecoveryFileName)),
               "порт_1 = вкл\r\n// ключ — €, ☺\r\nпауза\r\n");
 
-    ownWindow.reset();
-    dialogs.yes = true;
-    ownWindow = std::make_unique<TMainForm>(ProgramEnvironment{directory->Path()});
-    form = ownWindow.get();
-    form->show();
-    ASSERT_TRUE(PumpUntil([&] { return !dialogs.questions.empty(); }, 10000));
+    ASSERT_TRUE(RestartAnsweringYes());
     EXPECT_EQ(dialogs.questions.back(), "Восстановить несохранённую программу?");
     EXPECT_EQ(form->edit->toPlainText(), text);
     EXPECT_TRUE(form->HasUnsavedChanges());
@@ -330,13 +335,7 @@ TEST_F(Files, RecoveredWorkKeepsItsFile) {
     EXPECT_EQ(Bytes(Path(kRecoveryFileName)), "порт_1 = вкл\r\nпауза+\r\n") << "the text file as it always was";
     EXPECT_EQ(Bytes(Path(kRecoveryNameFileName)), Path("мигалка.txt"));
 
-    ownWindow.reset();
-    dialogs.Clear();
-    dialogs.yes = true;
-    ownWindow = std::make_unique<TMainForm>(ProgramEnvironment{directory->Path()});
-    form = ownWindow.get();
-    form->show();
-    ASSERT_TRUE(PumpUntil([&] { return !dialogs.questions.empty(); }, 10000));
+    ASSERT_TRUE(RestartAnsweringYes());
     EXPECT_EQ(dialogs.questions.back(), "Восстановить несохранённую программу " + QPath("мигалка.txt") + "?");
     EXPECT_EQ(form->edit->toPlainText(), "порт_1 = вкл\nпауза+");
     EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — мигалка.txt *");
@@ -365,13 +364,7 @@ TEST_F(Files, ARecoveryFileWithoutANameIsOfferedAsNewWork) {
             ownWindow.reset();
             Write(kRecoveryFileName, "А=1\r\n");
         }
-        ownWindow.reset();
-        dialogs.Clear();
-        dialogs.yes = true;
-        ownWindow = std::make_unique<TMainForm>(ProgramEnvironment{directory->Path()});
-        form = ownWindow.get();
-        form->show();
-        ASSERT_TRUE(PumpUntil([&] { return !dialogs.questions.empty(); }, 10000)) << newProgram;
+        ASSERT_TRUE(RestartAnsweringYes()) << newProgram;
         EXPECT_EQ(dialogs.questions.back(), "Восстановить несохранённую программу?") << newProgram;
         EXPECT_EQ(form->edit->toPlainText(), "А=1") << newProgram;
         EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — прог_0001.txt *") << newProgram;
