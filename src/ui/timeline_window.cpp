@@ -26,10 +26,9 @@ namespace {
 
 const QSize kDefaultSize{960, 640};
 const QSize kMinimumSize{480, 200};
-// Where it cannot stand below the main window: this tall (frame included), its ports folded, over the
-// main window's lower part.
-constexpr int kCompactHeight = 260;
-constexpr int kInfoMs        = 1000;
+constexpr int kInfoMs = 1000;
+// A user's move of the window is more than a window manager's shift of a few pixels.
+constexpr int kUserMove = 12;
 // The tool bar's free space: the gap between the file buttons and the settings button.
 const QRect kToolButtonPlace{248, 4, 20, 54};
 
@@ -81,6 +80,7 @@ TTimelineForm::TTimelineForm(ExchangeScheduler& scheduler, std::string programDi
     btPng = new QPushButton(QStringLiteral("Сохранить PNG..."), this);
     btPng->setToolTip(QStringLiteral("картина, как она видна"));
     stInfo = new QLabel(this);
+    stInfo->setWordWrap(true); // two lines in a narrow window, never cut
     SetForeground(stInfo, colour::clGray);
     for (QWidget* w :
          {static_cast<QWidget*>(btPause), static_cast<QWidget*>(btCsv), static_cast<QWidget*>(btPng)})
@@ -143,26 +143,26 @@ void TTimelineForm::Toggle() {
         hide();
         return;
     }
-    if (!placed) Place();
+    if (placement) Place(placement());
     show();
 }
 
-void TTimelineForm::Place() {
-    const QScreen* screen = mainWindow ? mainWindow->screen() : this->screen();
-    if (!screen || !mainWindow) return;
-    // Not framed yet: its frame will be as large as the main window's.
-    const QSize frame = mainWindow->frameGeometry().size() - mainWindow->size();
-    // The run control and the board's state, at the main window's right, stay in view where they can.
-    QRect keep;
-    if (keepInView) keep = QRect(keepInView->mapToGlobal(QPoint(0, 0)), keepInView->size());
-    const BelowPlacement at =
-        PlaceBelow(mainWindow->frameGeometry(), kDefaultSize + frame, kCompactHeight,
-                   kMinimumSize.width() + frame.width(), keep, screen->availableGeometry());
-    if (at.compact)
+void TTimelineForm::Follow(const QRect& frame) {
+    if (!isVisible() || frame.isNull()) return;
+    const QRect now = frameGeometry();
+    if ((now.topLeft() - placedFrame.topLeft()).manhattanLength() > kUserMove ||
+        now.size() != placedFrame.size())
+        return;
+    Place(frame);
+}
+
+void TTimelineForm::Place(const QRect& frame) {
+    if (frame.isNull()) return;
+    MoveFrameTo(this, frame, mainWindow);
+    // Shorter than its own size: every port folded to one row of its value.
+    if (height() < kDefaultSize.height())
         for (int port = 1; port <= 7; ++port) view->SetPortOpen(port, false);
-    resize(at.frame.size() - frame);
-    move(at.frame.topLeft());
-    placed = true;
+    placedFrame = frame;
 }
 
 void TTimelineForm::showEvent(QShowEvent* event) {
