@@ -43,10 +43,10 @@ TEST(Docking, BesideTheMainWindowButAlwaysOnTheScreen) {
         EXPECT_EQ(DockedPosition(row.main, help, row.side, row.available), row.expected) << row.what;
 }
 
-// The windows' frames as openbox draws them: a pixel at the sides and the bottom, a 22-pixel title bar.
+// The windows' frames as openbox draws them: a pixel at the sides and the bottom, a 20-pixel title bar.
 WindowSizes OpenboxSizes() {
     WindowSizes sizes;
-    sizes.frame = QMargins(1, 22, 1, 1);
+    sizes.frame = QMargins(1, 20, 1, 1);
     return sizes;
 }
 
@@ -159,13 +159,13 @@ TEST(Placement, WhereTheWindowsGo) {
         Layout expected;
     } rows[] = {
         {"1280x800: the help 262 wide, at the main window's right", {1280, 800}, {true, true, false},
-         {{303, 85, 714, 630}, {0, 85, 302, 630}, {1018, 85, 262, 630}, {}}},
+         {{303, 86, 714, 628}, {0, 86, 302, 628}, {1018, 86, 262, 628}, {}}},
         {"1366x768: all three side by side, centred", {1366, 768}, {true, true, false},
-         {{326, 69, 714, 630}, {23, 69, 302, 630}, {1041, 69, 300, 630}, {}}},
+         {{326, 70, 714, 628}, {23, 70, 302, 628}, {1041, 70, 300, 628}, {}}},
         {"1024x768: the group at the bottom, the help above the board and over its lamps", {1024, 768},
-         {true, true, false}, {{310, 138, 714, 630}, {7, 138, 302, 630}, {0, 0, 300, 552}, {}}},
+         {true, true, false}, {{310, 140, 714, 628}, {7, 140, 302, 628}, {0, 0, 300, 552}, {}}},
         {"1920x1080: the timeline at its full size beside the main window", {1920, 1080}, {false, false, true},
-         {{0, 225, 714, 630}, {}, {}, {715, 225, 962, 663}}},
+         {{0, 226, 714, 628}, {}, {}, {715, 226, 962, 661}}},
     };
     for (const auto& row : rows) {
         const QRect available(QPoint(0, 0), row.screen);

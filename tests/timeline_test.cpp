@@ -213,5 +213,24 @@ TEST_F(PolledTimeline, RecordsTheStatusBlocksAsTheyArrive) {
     EXPECT_EQ(csv.str().substr(csv.str().size() - 2), ",\n") << "the note is unknown on a real board";
 }
 
+// The placement gives the window its size: it keeps it, and its header stays whole in it, however
+// narrow ("…за 0 ми" was all a 1024-pixel screen showed of it).
+TEST_F(PolledTimeline, TheWindowKeepsThePlacedSizeAndItsWholeHeader) {
+    TTimelineForm& timeline = form->Timeline();
+    for (const QSize size : {QSize(528, 471), QSize(480, 200), QSize(960, 640), QSize(803, 305)}) {
+        timeline.resize(size);
+        timeline.show();
+        QApplication::processEvents();
+        timeline.stInfo->setText(timeline.stInfo->text() + " · записано изменений: 123456 за 109 мин");
+        QApplication::processEvents();
+        EXPECT_EQ(timeline.size(), size);
+        const QRect info = timeline.stInfo->geometry();
+        EXPECT_TRUE(timeline.rect().contains(info)) << size.width() << "x" << size.height();
+        EXPECT_LE(timeline.stInfo->heightForWidth(info.width()), info.height()) << size.width() << "x" << size.height();
+        EXPECT_TRUE(timeline.rect().contains(timeline.btPng->geometry())) << size.width() << "x" << size.height();
+        timeline.hide();
+    }
+}
+
 } // namespace
 } // namespace quorvel::test

@@ -27,6 +27,8 @@ namespace {
 const QSize kDefaultSize{960, 640};
 const QSize kMinimumSize{480, 200};
 constexpr int kInfoMs = 1000;
+// By then the window manager has framed a window that was just shown.
+constexpr int kFramedMs = 300;
 // A user's move of the window is more than a window manager's shift of a few pixels.
 constexpr int kUserMove = 12;
 // The tool bar's free space: the gap between the file buttons and the settings button.
@@ -104,7 +106,10 @@ TTimelineForm::TTimelineForm(ExchangeScheduler& scheduler, std::string programDi
     connect(btPng, &QPushButton::clicked, this, [this] { SavePng(); });
     infoTimer = new QTimer(this);
     infoTimer->setInterval(kInfoMs);
-    connect(infoTimer, &QTimer::timeout, this, [this] { ShowInfo(); });
+    connect(infoTimer, &QTimer::timeout, this, [this] {
+        ShowInfo();
+        KeepPlacedFrame();
+    });
 
     link.RecordInto(&recorder);
 }
@@ -156,9 +161,21 @@ void TTimelineForm::Follow(const QRect& frame) {
     Place(frame);
 }
 
+// Placed before it had a frame, its size was guessed from the main window's frame; a window that can be
+// resized may have a larger one (a grip at its bottom). Once it is known, the window fits the place again,
+// unless the user has moved or resized it meanwhile.
+void TTimelineForm::KeepPlacedFrame() {
+    const QRect now = frameGeometry();
+    if (!isVisible() || placedFrame.isNull() || now == placedFrame || size() != placedClient ||
+        (now.topLeft() - placedFrame.topLeft()).manhattanLength() > kUserMove)
+        return;
+    Place(placedFrame);
+}
+
 void TTimelineForm::Place(const QRect& frame) {
     if (frame.isNull()) return;
     MoveFrameTo(this, frame, mainWindow);
+    placedClient = size();
     // Shorter than its own size: every port folded to one row of its value.
     if (height() < kDefaultSize.height())
         for (int port = 1; port <= 7; ++port) view->SetPortOpen(port, false);
@@ -169,6 +186,7 @@ void TTimelineForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     ShowInfo();
     infoTimer->start();
+    QTimer::singleShot(kFramedMs, this, [this] { KeepPlacedFrame(); });
 }
 
 void TTimelineForm::hideEvent(QHideEvent* event) {

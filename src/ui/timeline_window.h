@@ -58,6 +58,7 @@ class TTimelineForm : public QWidget {
 
   private:
     void Place(const QRect& frame);
+    void KeepPlacedFrame();
     void ShowInfo();
     std::optional<QString> AskFile(const QString& title, const QString& filter, const QString& suffix);
 
@@ -66,7 +67,8 @@ class TTimelineForm : public QWidget {
     std::string directory;
     QWidget* mainWindow;
     std::function<QRect()> placement;
-    QRect placedFrame; // where it was placed last
+    QRect placedFrame;  // where it was placed last
+    QSize placedClient; // the size that gave it
     VirtualBoard* followed = nullptr;
     QTimer* infoTimer;
 };
