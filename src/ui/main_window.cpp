@@ -425,6 +425,8 @@ void TMainForm::ScheduleStartLink() {
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
         ScheduleStartLink();
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::MouseButtonPress)
+        if (const auto* widget = qobject_cast<QWidget*>(watched)) KeepSideWindowsOver(widget->window());
     if (event->type() == QEvent::KeyPress && HandleAppMessage(watched, static_cast<QKeyEvent*>(event)))
         return true;
     if (event->type() == QEvent::KeyRelease) {

@@ -199,6 +199,9 @@ class TMainForm : public QWidget, public LinkView {
     bool InPumpingHandler() const; // one of the handlers that a close must wait for runs
     void CloseIfWanted();          // the close that came while one of them ran
     QRect HelpFrame() const;       // where a help window docks now, the main window standing where it is
+    // A click raises the main or the board's window: a help window or the timeline placed over its
+    // parts that give way stays over them.
+    void KeepSideWindowsOver(const QWidget* raised);
     void UpdateBoardWindow();
     void AcceptTextAsSaved(const QString& file); // after New (no file), Open, Save
     bool MayDiscardText();                       // asks before unsaved work goes

@@ -48,4 +48,12 @@ QRect TMainForm::HelpFrame() const {
     return PlaceWindows(screen->availableGeometry(), frameGeometry(), open, PlacementSizes(), false).help;
 }
 
+void TMainForm::KeepSideWindowsOver(const QWidget* raised) {
+    if (!HelpForm || (raised != this && (!BoardForm || raised != BoardForm.get()))) return;
+    const QRect under = raised->frameGeometry();
+    for (QWidget* side : {static_cast<QWidget*>(HelpForm.get()), static_cast<QWidget*>(HelpConsolForm.get()),
+                          static_cast<QWidget*>(TimelineForm.get())})
+        if (side->isVisible() && side->frameGeometry().intersects(under)) side->raise();
+}
+
 } // namespace quorvel

@@ -123,6 +123,13 @@ class Display:
             result.append((name, (x - left, y - top, w + left + right, h + top + bottom), (x, y, w, h)))
         return result
 
+    def stacking(self):
+        """The program's windows' titles from the bottom of the stack to its top."""
+        listed = self.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).stdout.split("#", 1)[-1]
+        titles = [self.run(["xdotool", "getwindowname", str(int(wid, 16))], check_=False).stdout.rstrip("\n")
+                  for wid in listed.replace(",", " ").split()]
+        return [MAIN_TITLE if t.startswith(MAIN_TITLE + " — ") else t for t in titles]
+
     def click(self, x, y):
         self.run(["xdotool", "mousemove", str(x), str(y), "click", "1"])
 
@@ -376,6 +383,18 @@ def scenario_placement(folder, width, height, expected):
         frames, covered = placed(display)
         check(covered == expected, f"at {width}x{height}: {sorted(covered) or 'nothing covered'}, not "
                                    f"{sorted(expected) or 'nothing covered'}; windows {frames}")
+        # A click on Старт raises the main window, one on кн_1 the board's: what stands over them stays.
+        main = next(client for name, _, client in display.framed_windows() if name.startswith(MAIN_TITLE))
+        board_window = next(client for name, _, client in display.framed_windows() if name == BOARD_TITLE)
+        for clicked, (x, y) in ((MAIN_TITLE, (main[0] + 612, main[1] + 451)),
+                                (BOARD_TITLE, (board_window[0] + 48, board_window[1] + 560))):
+            display.click(x, y)
+            time.sleep(1)
+            order = display.stacking()
+            for side in (HELP_TITLE, TIMELINE_TITLE):
+                if intersection(frames[side], frames[clicked]):
+                    check(order.index(side) > order.index(clicked),
+                          f"after a click on {clicked!r} the stack is {order}: {side!r} went under it")
 
 
 def scenario_console_f1(folder):
