@@ -80,7 +80,7 @@ TTimelineForm::TTimelineForm(ExchangeScheduler& scheduler, std::string programDi
     btCsv = new QPushButton(QStringLiteral("Сохранить CSV..."), this);
     btCsv->setToolTip(QStringLiteral("вся запись: строка на каждое изменение"));
     btPng = new QPushButton(QStringLiteral("Сохранить PNG..."), this);
-    btPng->setToolTip(QStringLiteral("картина, как она видна"));
+    btPng->setToolTip(QStringLiteral("картина, как она видна, со всеми открытыми строками"));
     stInfo = new QLabel(this);
     stInfo->setWordWrap(true); // two lines in a narrow window, never cut
     SetForeground(stInfo, colour::clGray);
@@ -233,8 +233,9 @@ bool TTimelineForm::SaveCsv() {
 }
 
 bool TTimelineForm::SavePng() {
-    // The picture as it stands when the button is pressed, not after the dialog.
-    const QImage picture              = view->grab().toImage();
+    // The picture as it stands when the button is pressed, not after the dialog; every row that is open,
+    // those scrolled out of view too.
+    const QImage picture              = view->WholePicture();
     const std::optional<QString> path = AskFile(QStringLiteral("Сохранить картину..."),
                                                 QStringLiteral("Рисунки PNG (*.png)"), QStringLiteral("png"));
     if (!path) return false;
