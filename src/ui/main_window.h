@@ -198,7 +198,7 @@ class TMainForm : public QWidget, public LinkView {
     void ScheduleStartLink();
     bool InPumpingHandler() const; // one of the handlers that a close must wait for runs
     void CloseIfWanted();          // the close that came while one of them ran
-    QRect HelpFrame() const;       // where a help window docks now, the main window standing where it is
+    QRect HelpFrame();             // where a help window docks now, the main window standing where it is
     // A click raises the main or the board's window: a help window or the timeline placed over its
     // parts that give way stays over them.
     void KeepSideWindowsOver(const QWidget* raised);
@@ -255,6 +255,7 @@ class TMainForm : public QWidget, public LinkView {
     std::unique_ptr<TVirtualBoardForm> BoardForm;
     // The timeline and its record, for the whole run; destroyed first, so it lets go of the board first.
     std::unique_ptr<TTimelineForm> TimelineForm;
+    PlacementMemo helpPlacement;
 
     bool closing           = false;
     bool consoleBusy       = false;

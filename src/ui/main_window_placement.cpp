@@ -39,13 +39,13 @@ Layout TMainForm::ArrangeWindows(bool timelineOpening) {
 
 // Every second, for each help window: the help stands as the rule puts it beside the main window where
 // that stands now (the timeline, placed after it, does not move it).
-QRect TMainForm::HelpFrame() const {
+QRect TMainForm::HelpFrame() {
     const QScreen* screen = this->screen();
     if (!screen) return {};
     OpenWindows open;
     open.board = BoardForm != nullptr;
     open.help  = true;
-    return PlaceWindows(screen->availableGeometry(), frameGeometry(), open, PlacementSizes(), false).help;
+    return helpPlacement.Place(screen->availableGeometry(), frameGeometry(), open, PlacementSizes()).help;
 }
 
 void TMainForm::KeepSideWindowsOver(const QWidget* raised) {

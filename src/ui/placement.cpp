@@ -253,6 +253,20 @@ Covered CoveredBy(const Layout& layout, const WindowSizes& sizes) {
     return cost.covered;
 }
 
+Layout PlacementMemo::Place(const QRect& available, const QRect& mainFrame, OpenWindows open,
+                            const WindowSizes& sizes) {
+    if (!known || available != lastAvailable || mainFrame != lastMain || !(open == lastOpen) ||
+        !(sizes == lastSizes)) {
+        last          = PlaceWindows(available, mainFrame, open, sizes, false);
+        known         = true;
+        lastAvailable = available;
+        lastMain      = mainFrame;
+        lastOpen      = open;
+        lastSizes     = sizes;
+    }
+    return last;
+}
+
 QRect CentredMainFrame(const QRect& available, const WindowSizes& sizes) {
     const QSize size = FrameSize(sizes.main, sizes);
     return QRect(QPoint(available.left() + (available.width() - size.width()) / 2,

@@ -57,12 +57,16 @@ struct WindowSizes {
     QSize timeline{960, 640};
     QSize timelineLeast{480, 200};
     QMargins frame; // what the window manager adds around each window's client area
+
+    bool operator==(const WindowSizes&) const = default;
 };
 
 struct OpenWindows {
     bool board    = false;
     bool help     = false;
     bool timeline = false;
+
+    bool operator==(const OpenWindows&) const = default;
 };
 
 // Frames on the screen; a null rectangle for a window that is not open.
@@ -82,6 +86,20 @@ Covered CoveredBy(const Layout& layout, const WindowSizes& sizes);
 // that serves best (the group centred, at an edge of the screen, at the top or the bottom).
 Layout PlaceWindows(const QRect& available, const QRect& mainFrame, OpenWindows open,
                     const WindowSizes& sizes, bool mayMoveGroup);
+
+// PlaceWindows with the main window where it stands, its last answer kept: the help windows ask every
+// second, and mostly nothing has changed.
+class PlacementMemo {
+  public:
+    Layout Place(const QRect& available, const QRect& mainFrame, OpenWindows open, const WindowSizes& sizes);
+
+  private:
+    bool known = false;
+    QRect lastAvailable, lastMain;
+    OpenWindows lastOpen;
+    WindowSizes lastSizes;
+    Layout last;
+};
 
 // The main window's frame centred on `available`, as the program first shows it.
 QRect CentredMainFrame(const QRect& available, const WindowSizes& sizes);

@@ -415,8 +415,9 @@ def choose_port(display, port):
     main = next(client for name, _, client in display.framed_windows() if name.startswith(MAIN_TITLE))
     display.click(main[0] + 269 + 26, main[1] + 4 + 27)
     wait_for(lambda: SETTINGS_TITLE in display.titles(), 5, "the settings dialog")
-    dialog = next(client for name, _, client in display.framed_windows() if name == SETTINGS_TITLE)
-    display.click(dialog[0] + 12 + 16 + 100, dialog[1] + 254 + 52 + 12)
+    time.sleep(0.5)
+    # By the keyboard, as the dialog's order has it: the background, the text colour, the highlighting, the port.
+    display.key("Tab", "Tab", "Tab")
     display.key("ctrl+a")
     display.type(port)
     display.key("Return")
@@ -439,8 +440,12 @@ def scenario_port_back(folder):
         display.key("F5")
         time.sleep(1.6)
         display.key("F8")
-        time.sleep(6)  # the upload stops at its link test and shows why before it closes
-        check(display.titles() == [MAIN_TITLE], f"windows after F8 on the closed port: {display.titles()}")
+        # The upload stops at its link test, and says so in a box that the user answers.
+        wait_for(lambda: len(display.titles()) > 1, 10, "the upload's box for a board that does not answer")
+        time.sleep(0.5)
+        display.shot(os.path.join(folder, "after-f8.png"))
+        display.key("Return")
+        wait_for(lambda: display.titles() == [MAIN_TITLE], 10, "the main window alone after the box")
         back = board.now() + 1
         choose_port(display, board.device)
         wait_for(lambda: len([f for f in board.requests(back) if f[2] == 16]) >= 10, 8,
