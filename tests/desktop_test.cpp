@@ -10,6 +10,9 @@
 
 #include "ui/dialogs.h"
 #include "ui/docking.h"
+#include "ui/placement.h"
+
+#include <sstream>
 
 inline void PrintTo(const QPoint& p, std::ostream* out) { *out << "(" << p.x() << ", " << p.y() << ")"; }
 inline void PrintTo(const QRect& r, std::ostream* out) {
@@ -40,56 +43,170 @@ TEST(Docking, BesideTheMainWindowButAlwaysOnTheScreen) {
         EXPECT_EQ(DockedPosition(row.main, help, row.side, row.available), row.expected) << row.what;
 }
 
-TEST(Docking, TheGroupOnItsFirstShow) {
-    const QSize main(714, 630);
-    const struct {
-        const char* what;
-        int left, right;
-        QRect available;
-        QPoint expected;
-    } rows[] = {
-        {"the board window and the main window fit: centred", 302, 0, {0, 0, 1280, 800}, {434, 85}},
-        {"all three do not fit at 1280: the main window after the board's", 302, 300, {0, 0, 1280, 800}, {303, 85}},
-        {"1024: the two just fit", 302, 0, {0, 0, 1024, 768}, {306, 69}},
-        {"1024 with a help window too", 302, 300, {0, 0, 1024, 768}, {303, 69}},
-        {"a screen narrower than the main window", 302, 0, {0, 0, 640, 480}, {0, 0}},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(GroupedMainPosition(main, row.left, row.right, row.available), row.expected) << row.what;
+// The windows' frames as openbox draws them: a pixel at the sides and the bottom, a 20-pixel title bar.
+WindowSizes OpenboxSizes() {
+    WindowSizes sizes;
+    sizes.frame = QMargins(1, 20, 1, 1);
+    return sizes;
 }
 
-TEST(Docking, TheTimelineBelowOrLowAtTheScreensBottom) {
-    // Frames: the main window's 714x630, the timeline's own 962x663 at most, 260 tall when compact; the
-    // monitor and run-control panel to keep in view is 170x521 at 529,87 in the main window's frame.
-    const QSize preferred(962, 663);
-    auto panel = [](QPoint main) { return QRect(main + QPoint(529, 87), QSize(170, 521)); };
+// A window's parts that must stay in view, on the screen.
+std::vector<Area> ProtectedParts(const QRect& frame, const std::vector<Area>& areas, const WindowSizes& sizes) {
+    std::vector<Area> parts;
+    for (const Area& area : areas)
+        if (area.cover != Cover::MainRest)
+            parts.push_back({area.rect.translated(frame.topLeft() + QPoint(sizes.frame.left(), sizes.frame.top())),
+                             area.cover});
+    return parts;
+}
+
+std::string CoveredKinds(const Layout& layout, const WindowSizes& sizes) {
+    const Covered covered = CoveredBy(layout, sizes);
+    std::string kinds;
+    for (std::size_t i = 0; i < kCoverCount; ++i)
+        if (covered[i] > 0) kinds += std::string(kinds.empty() ? "" : ", ") + CoverName(static_cast<Cover>(i));
+    return kinds.empty() ? "nothing" : kinds;
+}
+
+// Every combination of the side windows on the screens a classroom has, the group placed as the
+// program does when a window opens: no window stands over the main window's tool bar, monitor panel,
+// run control or message field, nor over the board window's buttons and А/В/шаг row; every window is
+// whole on the screen and at least its least size; and where something must give way, it is what gives
+// way first: the board's lamps, then the main window's editor, never another side window.
+TEST(Placement, TheTableOfScreensAndWindows) {
+    const WindowSizes sizes = OpenboxSizes();
+    const char* const helps[] = {"no help", "the command help", "the console help"};
+    const struct {
+        QSize screen;
+        bool board, help, timeline;
+        const char* covered;
+    } rows[] = {
+        {{1024, 768}, false, false, true, "the main window's editor"},
+        {{1024, 768}, false, true, true, "the main window's editor"},
+        {{1024, 768}, true, false, true, "the main window's editor"},
+        {{1024, 768}, true, true, false, "the board's lamps"},
+        {{1024, 768}, true, true, true, "the board's lamps, the main window's editor"},
+        {{1280, 800}, false, true, true, "the main window's editor"},
+        {{1280, 800}, true, false, true, "the board's lamps"},
+        {{1280, 800}, true, true, true, "the main window's editor"},
+        {{1366, 768}, false, true, true, "the main window's editor"},
+        {{1366, 768}, true, false, true, "the board's lamps"},
+        {{1366, 768}, true, true, true, "the main window's editor"},
+    };
+    auto expected = [&](QSize screen, bool board, bool help, bool timeline) -> std::string {
+        for (const auto& row : rows)
+            if (row.screen == screen && row.board == board && row.help == help && row.timeline == timeline)
+                return row.covered;
+        return "nothing";
+    };
+    for (const QSize screen : {QSize(1024, 768), QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080)})
+        for (const bool board : {false, true})
+            for (int help = 0; help < 3; ++help)
+                for (const bool timeline : {false, true}) {
+                    const QRect available(QPoint(0, 0), screen);
+                    const OpenWindows open{board, help > 0, timeline};
+                    const Layout layout = PlaceWindows(available, CentredMainFrame(available, sizes), open, sizes, true);
+                    std::ostringstream what;
+                    what << screen.width() << "x" << screen.height() << (board ? ", the board" : "") << ", "
+                         << helps[help] << (timeline ? ", the timeline" : "");
+                    SCOPED_TRACE(what.str());
+
+                    EXPECT_TRUE(available.contains(layout.main));
+                    EXPECT_EQ(layout.board.isNull(), !board);
+                    EXPECT_EQ(layout.help.isNull(), help == 0);
+                    EXPECT_EQ(layout.timeline.isNull(), !timeline);
+                    const QSize helpLeast = sizes.helpLeast.grownBy(sizes.frame);
+                    const QSize timelineLeast = sizes.timelineLeast.grownBy(sizes.frame);
+                    if (help) {
+                        EXPECT_GE(layout.help.width(), helpLeast.width());
+                        EXPECT_GE(layout.help.height(), helpLeast.height());
+                    }
+                    if (timeline) {
+                        EXPECT_GE(layout.timeline.width(), timelineLeast.width());
+                        EXPECT_GE(layout.timeline.height(), timelineLeast.height());
+                    }
+                    // Each window against the parts of the others.
+                    struct Kept {
+                        QRect owner;
+                        Area part;
+                    };
+                    std::vector<Kept> kept;
+                    for (const Area& area : ProtectedParts(layout.main, MainWindowAreas(), sizes)) kept.push_back({layout.main, area});
+                    if (board)
+                        for (const Area& area : ProtectedParts(layout.board, BoardWindowAreas(), sizes))
+                            kept.push_back({layout.board, area});
+                    for (const QRect& frame : {layout.board, layout.help, layout.timeline}) {
+                        if (frame.isNull()) continue;
+                        EXPECT_TRUE(available.contains(frame)) << ::testing::PrintToString(frame);
+                        for (const Kept& k : kept) {
+                            if (k.owner == frame) continue;
+                            EXPECT_FALSE(frame.intersects(k.part.rect))
+                                << ::testing::PrintToString(frame) << " over " << CoverName(k.part.cover);
+                        }
+                    }
+                    EXPECT_EQ(CoveredKinds(layout, sizes), expected(screen, board, help > 0, timeline));
+                }
+}
+
+// The places the table pins: the help narrower beside the main window where the group just fits, over
+// the board's lamps where it does not, the timeline below or beside where the screen has room.
+TEST(Placement, WhereTheWindowsGo) {
+    const WindowSizes sizes = OpenboxSizes();
     const struct {
         const char* what;
-        QPoint main;
-        QRect keep;
-        QRect available;
-        QRect expected;
-        bool compact;
+        QSize screen;
+        OpenWindows open;
+        Layout expected;
     } rows[] = {
-        {"1280x800: no room below; low, left of the run control", {283, 85}, panel({283, 85}), {0, 0, 1280, 800}, {0, 540, 811, 260}, true},
-        {"1280x800 with the board's window", {434, 85}, panel({434, 85}), {0, 0, 1280, 800}, {0, 540, 962, 260}, true},
-        {"1024x768", {155, 69}, panel({155, 69}), {0, 0, 1024, 768}, {0, 508, 683, 260}, true},
-        {"1024x768 with the board's window", {306, 69}, panel({306, 69}), {0, 0, 1024, 768}, {0, 508, 834, 260}, true},
-        {"1920x1080: 224 below is too little", {603, 225}, panel({603, 225}), {0, 0, 1920, 1080}, {0, 820, 1131, 260}, true},
-        {"1920x1080, the main window at the top: below it", {603, 0}, panel({603, 0}), {0, 0, 1920, 1080}, {478, 631, 962, 449}, false},
-        {"1920x1200: below it, as large as it likes", {603, 60}, panel({603, 60}), {0, 0, 1920, 1200}, {478, 691, 962, 509}, false},
-        {"the main window at the left: the wider side, right of the run control", {0, 85}, panel({0, 85}), {0, 0, 1280, 800}, {700, 540, 580, 260}, true},
-        {"no side leaves room enough: the whole width", {93, 35}, {300, 100, 400, 500}, {0, 0, 900, 700}, {0, 440, 900, 260}, true},
-        {"a panel at the screen's bottom", {283, 60}, panel({283, 60}), {0, 0, 1280, 760}, {0, 500, 811, 260}, true},
+        {"1280x800: the help 262 wide, at the main window's right", {1280, 800}, {true, true, false},
+         {{303, 86, 714, 628}, {0, 86, 302, 628}, {1018, 86, 262, 628}, {}}},
+        {"1366x768: all three side by side, centred", {1366, 768}, {true, true, false},
+         {{326, 70, 714, 628}, {23, 70, 302, 628}, {1041, 70, 300, 628}, {}}},
+        {"1024x768: the group at the bottom, the help above the board and over its lamps", {1024, 768},
+         {true, true, false}, {{310, 140, 714, 628}, {7, 140, 302, 628}, {0, 0, 300, 552}, {}}},
+        {"1920x1080: the timeline at its full size beside the main window", {1920, 1080}, {false, false, true},
+         {{0, 226, 714, 628}, {}, {}, {715, 226, 962, 661}}},
     };
     for (const auto& row : rows) {
-        const BelowPlacement at = PlaceBelow(QRect(row.main, QSize(714, 630)), preferred, 260, 482, row.keep, row.available);
-        EXPECT_EQ(at.frame, row.expected) << row.what;
-        EXPECT_EQ(at.compact, row.compact) << row.what;
-        EXPECT_TRUE(row.available.contains(at.frame)) << row.what;
+        const QRect available(QPoint(0, 0), row.screen);
+        const Layout at = PlaceWindows(available, CentredMainFrame(available, sizes), row.open, sizes, true);
+        EXPECT_EQ(at.main, row.expected.main) << row.what;
+        EXPECT_EQ(at.board, row.expected.board) << row.what;
+        EXPECT_EQ(at.help, row.expected.help) << row.what;
+        EXPECT_EQ(at.timeline, row.expected.timeline) << row.what;
+        // Docked again a second later, with the main window where it now stands, nothing moves.
+        const Layout again = PlaceWindows(available, at.main, row.open, sizes, false);
+        EXPECT_EQ(again.help, at.help) << row.what;
+        EXPECT_EQ(again.timeline, at.timeline) << row.what;
     }
 }
 
+// Where nothing else can be: the parts a user works with give way in the order the README gives.
+TEST(Placement, WhatGivesWayWhereThereIsNoRoom) {
+    const WindowSizes openbox = OpenboxSizes();
+    WindowSizes wide = openbox; // a help window that fits nowhere but over the main window
+    wide.help = wide.helpLeast = {600, 100};
+    WindowSizes tall = openbox; // one that fits nowhere but over a whole window
+    tall.helpLeast = {300, 600};
+    const struct {
+        const char* what;
+        QSize screen;
+        OpenWindows open;
+        WindowSizes sizes;
+        const char* covered;
+    } rows[] = {
+        {"the editor first", {714, 630}, {false, true, false}, openbox, "the main window's editor"},
+        {"the monitor before the tool bar and the run control", {714, 630}, {false, true, false}, wide,
+         "the main window's editor, the monitor panel"},
+        {"the board's buttons before anything of the main window", {1017, 630}, {true, true, false}, tall,
+         "the board's lamps, the board's А/В/шаг row, the board's buttons"},
+    };
+    for (const auto& row : rows) {
+        const QRect available(QPoint(0, 0), row.screen);
+        const Layout at = PlaceWindows(available, CentredMainFrame(available, row.sizes), row.open, row.sizes, true);
+        EXPECT_EQ(CoveredKinds(at, row.sizes), row.covered) << row.what;
+    }
+}
 // Qt's standard dialogs speak Russian once the translation is loaded.
 TEST(Translations, StandardDialogsSpeakRussian) {
     ASSERT_TRUE(InstallQtTranslations()) << "qtbase_ru.qm is not installed (package qt6-translations-l10n)";

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -620,8 +621,11 @@ TEST_F(Help, ButtonToggleSwapOnF10AndDocking) {
     EXPECT_TRUE(help.isVisible());
     help.Timer1Timer();
     const QRect screen = form->screen()->availableGeometry();
-    EXPECT_EQ(help.frameGeometry().topLeft(),
-              DockedPosition(form->frameGeometry(), help.frameGeometry().size(), DockSide::Right, screen));
+    OpenWindows open;
+    open.board = form->BoardWindow() != nullptr;
+    open.help  = true;
+    EXPECT_EQ(help.frameGeometry(),
+              PlaceWindows(screen, form->frameGeometry(), open, form->PlacementSizes(), false).help);
     EXPECT_TRUE(screen.contains(help.frameGeometry()));
 
     QTest::keyClick(form->edit, Qt::Key_F10);
@@ -670,6 +674,53 @@ TEST_F(Help, AMovedHelpWindowStaysUntilTheMainWindowMoves) {
     form->move(form->frameGeometry().topLeft() + QPoint(0, 20));
     help.Timer1Timer();
     EXPECT_EQ(help.frameGeometry().topLeft(), docked + QPoint(0, 20));
+}
+
+// The placement rule knows the windows' parts by their places: they must be where the windows have them.
+TEST_F(Help, ThePartsThePlacementKeepsInViewAreTheWindowsOwn) {
+    auto area = [](const std::vector<Area>& areas, Cover cover) {
+        QRect rect;
+        for (const Area& a : areas)
+            if (a.cover == cover) rect |= a.rect;
+        return rect;
+    };
+    auto onForm = [&](const QWidget* w) { return QRect(w->mapTo(form, QPoint(0, 0)), w->size()); };
+    const std::vector<Area>& main = MainWindowAreas();
+    for (const QWidget* button : {form->btNew, form->btLoadFromFile, form->btSaveToFile, form->btPrintFile,
+                                  form->btParam, form->btHelp, form->btCheck, form->btSend})
+        EXPECT_TRUE(area(main, Cover::ToolBar).contains(onForm(button))) << button->toolTip().toStdString();
+    EXPECT_EQ(area(main, Cover::Monitor) | area(main, Cover::RunControl), onForm(form->pnControl));
+    for (const QWidget* button : {form->btPlay, form->btStop, form->btBack})
+        EXPECT_TRUE(area(main, Cover::RunControl).contains(onForm(button)));
+    EXPECT_TRUE(area(main, Cover::MessageField).contains(onForm(form->stError)));
+    EXPECT_TRUE(area(main, Cover::MessageField).contains(onForm(form->stNumLine)));
+    EXPECT_TRUE(area(main, Cover::MainRest).contains(onForm(form->edit)));
+
+    BoardEmulator emulator;
+    TVirtualBoardForm boardWindow(emulator, form);
+    for (const QWidget* button : boardWindow.buttons)
+        EXPECT_TRUE(area(BoardWindowAreas(), Cover::BoardButtons).contains(button->geometry()));
+}
+
+// At its least size the command help keeps every topic on its panel and wraps its page: nothing cut.
+TEST_F(Help, TheHelpAtItsLeastSizeCutsNothing) {
+    THelpForm& help = form->CommandHelp();
+    help.setFixedSize(WindowSizes{}.helpLeast);
+    help.show();
+    for (int label = 2; label <= 12; ++label)
+        EXPECT_TRUE(help.Panel1->contentsRect().contains(help.Topic(label)->geometry()))
+            << "Label" << label << " ends at " << help.Topic(label)->geometry().right() << " on a panel "
+            << help.Panel1->width() << " wide";
+    for (int label = 2; label <= 12; ++label) {
+        QTest::mouseClick(help.Topic(label), Qt::LeftButton);
+        EXPECT_EQ(help.memMain->horizontalScrollBar()->maximum(), 0) << "Label" << label;
+    }
+    THelpConsolForm& consol = form->ConsoleHelp();
+    consol.setFixedSize(WindowSizes{}.helpLeast);
+    consol.show();
+    EXPECT_EQ(consol.Memo1->horizontalScrollBar()->maximum(), 0);
+    help.hide();
+    consol.hide();
 }
 
 TEST_F(Help, TheAboutSeparatorStopsShortOfThePicture) {

@@ -118,5 +118,30 @@ TEST(StatusRecorderTest, RingKeepsTheNewestAndFindsByTime) {
     EXPECT_EQ(Csv(recorder), kHeader);
 }
 
+// A start is where the run state turns to running: not a block that was running already when the
+// record began, not a stop, not a second running block; the starts go with the changes the ring drops.
+TEST(StatusRecorderTest, KnowsWhereTheProgramStarted) {
+    const std::uint8_t running = BoardStatus::kRunning, stopped = BoardStatus::kStopped, back = BoardStatus::kAtInitialState;
+    StatusRecorder recorder(5);
+    const struct {
+        std::int64_t ms;
+        std::uint8_t runState, a;
+    } blocks[] = {
+        {100, running, 0}, // running when the record begins: no start seen
+        {200, stopped, 0}, {300, running, 0}, // a start
+        {400, running, 7},                    // still running
+        {500, back, 7},    {600, running, 7}, // another
+        {700, stopped, 7}, {800, running, 7}, // and another
+    };
+    for (const auto& b : blocks) recorder.RecordPolled(b.ms, Block({{BoardStatus::kRunState, b.runState}, {BoardStatus::kVarA, b.a}}));
+    EXPECT_EQ(recorder.StartsBetween(0, 1000), (std::vector<std::int64_t>{600, 800})) << "300 went with the ring's oldest";
+    EXPECT_EQ(recorder.StartsBetween(601, 799), std::vector<std::int64_t>{});
+    const std::pair<std::int64_t, std::int64_t> last[] = {{599, -1}, {600, 600}, {799, 600}, {5000, 800}};
+    for (const auto& [at, start] : last) EXPECT_EQ(recorder.LastStartMs(at), start) << at;
+    EXPECT_EQ(Csv(recorder).substr(kHeader.size(), 4), "300,") << "the CSV counts from the record's own zero, not from a start";
+    recorder.Clear();
+    EXPECT_EQ(recorder.LastStartMs(5000), -1);
+}
+
 } // namespace
 } // namespace quorvel

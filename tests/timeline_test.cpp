@@ -92,6 +92,7 @@ TEST_F(VirtualTimeline, ExportsTheRecordAsCsvAndTheViewAsPng) {
     TTimelineForm& timeline = Timeline();
     Run({"метка_1:", "порт_1 = вкл", "пауза+", "порт_1 = выкл", "пауза+", "переход метка_1"});
     timeline.Toggle();
+    timeline.resize(700, 300);
     ASSERT_TRUE(PumpUntil([&] { return timeline.Recorder().Size() >= 10; }, 20000));
     timeline.btPause->click();
     EXPECT_TRUE(timeline.view->Paused());
@@ -113,7 +114,11 @@ TEST_F(VirtualTimeline, ExportsTheRecordAsCsvAndTheViewAsPng) {
     ASSERT_TRUE(timeline.SavePng());
     const QImage image(QString::fromStdString(png));
     ASSERT_FALSE(image.isNull()) << "the PNG decodes";
-    EXPECT_EQ(image.size(), timeline.view->size() * timeline.view->devicePixelRatio());
+    // Every row that is open, those scrolled out of view too, and the axis.
+    const qreal ratio = timeline.view->devicePixelRatio();
+    EXPECT_EQ(image.width(), timeline.view->width() * ratio);
+    EXPECT_EQ(image.height(), (timeline.view->ContentHeight() + TimelineView::kAxisHeight) * ratio);
+    EXPECT_GT(image.height(), timeline.view->height() * ratio) << "the rows of this window scroll";
 
     dialogs.nextFile = QString::fromStdString(directory->Path() + "no/such/folder/x.png");
     EXPECT_FALSE(timeline.SavePng());
@@ -123,7 +128,7 @@ TEST_F(VirtualTimeline, ExportsTheRecordAsCsvAndTheViewAsPng) {
 
 // The board's state in a scripted run at time t (ms from its start): порт_1.1 blinking, порт_2
 // counting, А stepping through one-, two- and three-digit values, В jumping once (its scale moves),
-// the step going round.
+// the step going round, the program started and stopped.
 BoardStatus Scripted(std::int64_t t) {
     BoardStatus status;
     status.bytes[BoardStatus::kPort1] = static_cast<std::uint8_t>((t / 100) % 2);
@@ -132,6 +137,8 @@ BoardStatus Scripted(std::int64_t t) {
     status.bytes[BoardStatus::kVarB] = t < 3000 ? 5 : 250;
     status.bytes[BoardStatus::kStep] = static_cast<std::uint8_t>((t / 50) % 5);
     status.bytes[BoardStatus::kSound] = static_cast<std::uint8_t>(1 + (t / 400) % 14);
+    // Started at 2.5 s, stopped at 5 s, started again at 7.5 s: the axis moves its zero twice.
+    status.bytes[BoardStatus::kRunState] = (t / 2500) % 2 ? BoardStatus::kRunning : BoardStatus::kStopped;
     return status;
 }
 
@@ -211,6 +218,179 @@ TEST_F(PolledTimeline, RecordsTheStatusBlocksAsTheyArrive) {
     WriteCsv(csv, recorder.All(), recorder.OriginMs());
     EXPECT_EQ(csv.str().back(), '\n');
     EXPECT_EQ(csv.str().substr(csv.str().size() - 2), ",\n") << "the note is unknown on a real board";
+}
+
+// The placement gives the window its size: it keeps it, and its header stays whole in it, however
+// narrow ("…за 0 ми" was all a 1024-pixel screen showed of it).
+TEST_F(PolledTimeline, TheWindowKeepsThePlacedSizeAndItsWholeHeader) {
+    TTimelineForm& timeline = form->Timeline();
+    for (const QSize size : {QSize(528, 471), QSize(480, 200), QSize(960, 640), QSize(803, 305)}) {
+        timeline.resize(size);
+        timeline.show();
+        QApplication::processEvents();
+        timeline.stInfo->setText(timeline.stInfo->text() + " · записано изменений: 123456 за 109 мин");
+        QApplication::processEvents();
+        EXPECT_EQ(timeline.size(), size);
+        const QRect info = timeline.stInfo->geometry();
+        EXPECT_TRUE(timeline.rect().contains(info)) << size.width() << "x" << size.height();
+        EXPECT_LE(timeline.stInfo->heightForWidth(info.width()), info.height()) << size.width() << "x" << size.height();
+        EXPECT_TRUE(timeline.rect().contains(timeline.btPng->geometry())) << size.width() << "x" << size.height();
+        timeline.hide();
+    }
+}
+
+} // namespace
+} // namespace quorvel::test
+namespace quorvel::test {
+namespace {
+
+BoardStatus Block(std::uint8_t port1, std::uint8_t runState) {
+    BoardStatus status;
+    status.bytes[BoardStatus::kPort1]    = port1;
+    status.bytes[BoardStatus::kRunState] = runState;
+    return status;
+}
+
+// A picture as the screen keeps it: whole once (a dialog over it went away), then only the regions that
+// each frame asked to be painted again.
+class Screen : public QObject {
+public:
+    explicit Screen(TimelineView& shown) : view(shown), image(shown.grab().toImage()) { shown.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !copying) pending += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    void Frame() {
+        view.Tick();
+        QApplication::processEvents(); // only what the frame asked for is painted
+        const QRegion painted = std::exchange(pending, QRegion());
+        copying = true;
+        for (const QRect& r : painted) view.render(&image, r.topLeft(), QRegion(r));
+        copying = false;
+    }
+    TimelineView& view;
+    QImage image;
+    QRegion pending;
+    bool copying = false;
+};
+
+// After a dialog stood over it, frame by frame the view shows what a view drawn whole shows around its
+// plot: nothing of an old label stays beside "время", and the names' column follows the scales beside it.
+TEST(TimelinePicture, WhatWasUncoveredFollowsTheFrames) {
+    constexpr std::int64_t kStart = 5'000'000;
+    for (int startMs : {0, 250, 500, 750, 1000, 1250, 1500, 1750}) {
+        StatusRecorder recorder;
+        std::int64_t now = kStart + 10'000 + startMs;
+        for (std::int64_t t = 0; t <= now - kStart; t += 50) recorder.RecordPolled(kStart + t, Scripted(t));
+        TimelineView live(recorder);
+        live.SetClock([&] { return now; });
+        live.resize(640, 760);
+        live.show();
+        live.Tick();
+        Screen screen(live);
+        for (int frame = 0; frame < 15; ++frame) {
+            now += 100;
+            recorder.RecordPolled(now, Scripted(now - kStart));
+            screen.Frame();
+        }
+        TimelineView whole(recorder);
+        whole.SetClock([&] { return now; });
+        whole.resize(640, 760);
+        whole.show();
+        const QImage drawn = whole.grab().toImage().convertToFormat(screen.image.format());
+        // The names' column and the axis band (the plot between them has a test of its own).
+        const int axisY = whole.height() - TimelineView::kAxisHeight;
+        int differing = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if ((x < TimelineView::kLabelWidth || y >= axisY) && drawn.pixel(x, y) != screen.image.pixel(x, y) &&
+                    differing++ == 0)
+                    firstX = x, firstY = y;
+        if (differing) {
+            screen.image.save(QStringLiteral("/tmp/timeline_screen.png"));
+            drawn.save(QStringLiteral("/tmp/timeline_drawn.png"));
+        }
+        EXPECT_EQ(differing, 0) << "frames from " << startMs << " ms: first at " << firstX << "," << firstY
+                                << (firstY >= axisY ? " (the axis band)" : "")
+                                << " (pictures in /tmp/timeline_screen.png and timeline_drawn.png)";
+    }
+}
+
+// The axis counts from the program's last start, from the record's start before any; the CSV keeps
+// its own zero. Each start is marked by a line across the rows.
+TEST(TimelinePicture, TheAxisCountsFromTheLastStart) {
+    StatusRecorder recorder;
+    std::int64_t now = 1'000'000;
+    TimelineView view(recorder);
+    view.SetClock([&] { return now; });
+    view.resize(640, 480);
+    view.show();
+    recorder.RecordPolled(now - 8000, Block(0, BoardStatus::kAtInitialState));
+    recorder.RecordPolled(now - 7000, Block(1, BoardStatus::kAtInitialState));
+    view.Tick();
+    EXPECT_EQ(view.AxisOriginMs(), now - 8000) << "before any start: the record's start";
+    recorder.RecordPolled(now - 6000, Block(1, BoardStatus::kRunning));
+    recorder.RecordPolled(now - 3000, Block(0, BoardStatus::kStopped));
+    recorder.RecordPolled(now - 2000, Block(0, BoardStatus::kRunning));
+    now += 100;
+    view.Tick();
+    EXPECT_EQ(view.AxisOriginMs(), now - 2100) << "the last start";
+    view.SetPaused(true);
+    EXPECT_NEAR(static_cast<double>(view.RightMs()), static_cast<double>(now), view.SpanMs() / 400) << "Pause keeps the picture where it stands";
+    std::ostringstream csv;
+    WriteCsv(csv, recorder.All(), recorder.OriginMs());
+    EXPECT_NE(csv.str().find("\n0,"), std::string::npos) << "the CSV counts from the record's start";
+
+    // The start marks: two columns of the plot green from top to bottom.
+    const QImage picture = view.grab().toImage();
+    int marks = 0;
+    for (int x = TimelineView::kLabelWidth; x < picture.width(); ++x) {
+        int green = 0;
+        for (int y = 0; y < 300; ++y) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.green() > c.red() + 60 && c.green() > c.blue() + 40) ++green;
+        }
+        if (green > 250) ++marks;
+    }
+    EXPECT_EQ(marks, 2);
+}
+
+// A value written on its line, a low one low, a high one high; and a folded port row names its highest
+// value beside its name even where the board holds it too briefly to write it on the line.
+TEST(TimelinePicture, ValuesStandOnTheirLinesAndEveryScaleIsNamed) {
+    StatusRecorder recorder;
+    const std::int64_t now = 2'000'000;
+    for (std::int64_t t = 0; t < 10'000; t += 1000) {
+        recorder.RecordPolled(now - 10'000 + t, Block(255, 0));
+        recorder.RecordPolled(now - 10'000 + t + 50, Block(0, 0)); // 255 for 50 ms of every second
+    }
+    TimelineView view(recorder);
+    view.SetClock([&] { return now; });
+    view.resize(640, 480);
+    view.show();
+    view.Tick();
+    view.SetPortOpen(1, false);
+    view.Tick();
+    const QImage picture = view.grab().toImage();
+    const TimelineRow& port1 = view.Rows()[0];
+    ASSERT_EQ(port1.name, "порт_1");
+    ASSERT_FALSE(view.PortOpen(1));
+    auto ink = [&](int fromX, int toX, int fromY, int toY) {
+        int dark = 0;
+        for (int y = fromY; y < toY; ++y)
+            for (int x = fromX; x < toX; ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (c.lightness() < 140 && std::abs(c.red() - c.green()) < 25 && std::abs(c.green() - c.blue()) < 25) ++dark;
+            }
+        return dark;
+    };
+    const int middle = port1.y + port1.height / 2;
+    // In the plot: the 0s low in the row, nothing written high (the 255s are too short to be written).
+    EXPECT_GT(ink(TimelineView::kLabelWidth, 600, middle, port1.y + port1.height), 0);
+    EXPECT_EQ(ink(TimelineView::kLabelWidth, 600, port1.y, middle - 2), 0);
+    // Beside the name: 255 high, 0 low.
+    EXPECT_GT(ink(TimelineView::kLabelWidth - 30, TimelineView::kLabelWidth, port1.y, middle - 2), 0) << "the 255";
+    EXPECT_GT(ink(TimelineView::kLabelWidth - 30, TimelineView::kLabelWidth, middle, port1.y + port1.height), 0) << "the 0";
 }
 
 } // namespace

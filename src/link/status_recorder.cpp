@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "link/status_signals.h"
 
@@ -16,6 +17,10 @@ bool SameSignals(const RecordedChange& last, const BoardStatus& status, bool exa
         if (SignalValue(last.status, row) != SignalValue(status, row)) return false;
     }
     return exact == last.exact;
+}
+
+bool Running(const BoardStatus& status) {
+    return (status.bytes[BoardStatus::kRunState] & BoardStatus::kRunning) != 0;
 }
 
 } // namespace
@@ -46,6 +51,7 @@ void StatusRecorder::Store(std::int64_t timeMs, const BoardStatus& status, bool 
         const RecordedChange& last = Logical(ring.size() - 1);
         if (SameSignals(last, status, exact)) return;
         timeMs = std::max(timeMs, last.timeMs); // the record's times never run backwards
+        if (Running(status) && !Running(last.status)) starts.push_back(timeMs);
     }
     if (originMs < 0) originMs = timeMs;
     const RecordedChange change{timeMs, status, exact};
@@ -54,6 +60,7 @@ void StatusRecorder::Store(std::int64_t timeMs, const BoardStatus& status, bool 
     } else {
         ring[head] = change;
         head       = (head + 1) % ring.size();
+        while (!starts.empty() && starts.front() < Logical(0).timeMs) starts.pop_front();
     }
     ++revision;
 }
@@ -72,6 +79,7 @@ bool StatusRecorder::ExactFeed() const {
 void StatusRecorder::Clear() {
     std::lock_guard guard(lock);
     ring.clear();
+    starts.clear();
     head       = 0;
     originMs   = -1;
     lastPollMs = -1;
@@ -143,6 +151,19 @@ bool StatusRecorder::At(std::int64_t timeMs, RecordedChange& change) const {
     if (after == 0) return false;
     change = Logical(after - 1);
     return true;
+}
+
+std::int64_t StatusRecorder::LastStartMs(std::int64_t timeMs) const {
+    std::lock_guard guard(lock);
+    const auto after = std::upper_bound(starts.begin(), starts.end(), timeMs);
+    return after == starts.begin() ? -1 : *std::prev(after);
+}
+
+std::vector<std::int64_t> StatusRecorder::StartsBetween(std::int64_t fromMs, std::int64_t toMs) const {
+    std::lock_guard guard(lock);
+    const auto from = std::lower_bound(starts.begin(), starts.end(), fromMs);
+    const auto to   = std::upper_bound(starts.begin(), starts.end(), toMs);
+    return from < to ? std::vector<std::int64_t>(from, to) : std::vector<std::int64_t>{};
 }
 
 void WriteCsv(std::ostream& out, const std::vector<RecordedChange>& changes, std::int64_t originMs) {

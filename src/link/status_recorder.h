@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <ostream>
 #include <vector>
@@ -69,6 +70,11 @@ class StatusRecorder {
     // The change in force at timeMs; false when the record starts later (or is empty).
     bool At(std::int64_t timeMs, RecordedChange& change) const;
 
+    // The program's starts: the changes at which the run state turned to running (Старт), as long as
+    // the record keeps them. The last at or before timeMs (-1 for none), and those in [fromMs, toMs].
+    std::int64_t LastStartMs(std::int64_t timeMs) const;
+    std::vector<std::int64_t> StartsBetween(std::int64_t fromMs, std::int64_t toMs) const;
+
   private:
     void Store(std::int64_t timeMs, const BoardStatus& status, bool exact); // lock held
     const RecordedChange& Logical(std::size_t i) const { return ring[(head + i) % ring.size()]; }
@@ -77,6 +83,7 @@ class StatusRecorder {
     const std::size_t capacity;
     mutable std::mutex lock;
     std::vector<RecordedChange> ring; // grows to capacity, then the oldest is overwritten
+    std::deque<std::int64_t> starts;  // oldest first
     std::size_t head        = 0;      // logical index 0 (the oldest) once the ring is full
     std::int64_t originMs   = -1;
     std::int64_t lastPollMs = -1;

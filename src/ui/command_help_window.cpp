@@ -80,8 +80,10 @@ THelpForm::THelpForm(QWidget* mainForm)
     memMain = new QPlainTextEdit(this);
     memMain->setGeometry(0, 258, 297, 351);
     memMain->setReadOnly(true);
-    memMain->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memMain->setFont(DesignFont(Face::Arial, 12)); // nearer Tahoma's width than DejaVu Sans, so the lines fit
+    // Nearer Tahoma's width than DejaVu Sans, so the lines fit the window's own width; a narrower one wraps
+    // them.
+    memMain->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memMain->setFont(DesignFont(Face::Arial, 12));
     SetBackground(memMain, colour::clBlack);
     SetForeground(memMain, colour::clWhite);
     memMain->viewport()->setCursor(Qt::ArrowCursor);
@@ -92,6 +94,12 @@ THelpForm::THelpForm(QWidget* mainForm)
     Timer1->setInterval(kDockMs);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     Timer1->start();
+}
+
+void THelpForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Panel1->resize(width() - 3, Panel1->height());
+    memMain->setGeometry(0, 258, width() - 1, height() - 256);
 }
 
 bool THelpForm::eventFilter(QObject* watched, QEvent* event) {

@@ -26,6 +26,7 @@ class THelpForm : public QWidget {
     void Panel1MouseMove();
     void Timer1Timer();
     void DockNow() { docker.DockNow(); }
+    void SetPlacement(std::function<QRect()> where) { docker.SetPlacement(std::move(where)); }
 
     QLabel* Label1;
     QFrame* Panel1;
@@ -37,6 +38,8 @@ class THelpForm : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Narrower or shorter where the screen has no room: the topics keep their panel, the page wraps.
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     Docker docker;

@@ -18,7 +18,7 @@ THelpConsolForm::THelpConsolForm(QWidget* mainForm)
     // Not read-only: what the user types there stays until the end of the run and is never used.
     Memo1 = new QPlainTextEdit(this);
     Memo1->setGeometry(1, 30, 296, 577);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setFont(DesignFont(Face::Arial, 12));
     SetBackground(Memo1, colour::clBlack);
     SetForeground(Memo1, colour::clWhite);
@@ -30,6 +30,11 @@ THelpConsolForm::THelpConsolForm(QWidget* mainForm)
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     Timer1->start();
+}
+
+void THelpConsolForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Memo1->setGeometry(1, 30, width() - 2, height() - 30);
 }
 
 void THelpConsolForm::Timer1Timer() {

@@ -17,9 +17,13 @@ class THelpConsolForm : public QWidget {
     explicit THelpConsolForm(QWidget* mainForm);
     void Timer1Timer();
     void DockNow() { docker.DockNow(); }
+    void SetPlacement(std::function<QRect()> where) { docker.SetPlacement(std::move(where)); }
 
     QPlainTextEdit* Memo1;
     QTimer* Timer1;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override; // the text wraps in a narrower window
 
   private:
     Docker docker;

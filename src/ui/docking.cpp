@@ -32,42 +32,17 @@ QPoint DockedPosition(const QRect& mainFrame, QSize size, DockSide side, const Q
     return {x, y};
 }
 
-QPoint GroupedMainPosition(QSize mainFrame, int leftWidth, int rightWidth, const QRect& available) {
-    const int left  = leftWidth > 0 ? leftWidth + kGap : 0;
-    const int right = rightWidth > 0 ? rightWidth + kGap : 0;
-    const int group = left + mainFrame.width() + right;
-    int x           = available.left() + (available.width() - group) / 2 + left;
-    if (group > available.width()) x = available.left() + left; // the left window in view first
-    x           = Within(x, mainFrame.width(), available.left(), available.left() + available.width());
-    const int y = available.top() + std::max(0, (available.height() - mainFrame.height()) / 2);
-    return {x, y};
-}
-
-BelowPlacement PlaceBelow(const QRect& mainFrame, QSize preferred, int compactHeight, int minWidth,
-                          const QRect& keep, const QRect& available) {
-    const int below = mainFrame.bottom() + 1 + kGap;
-    const int room  = available.bottom() + 1 - below;
-    if (room >= compactHeight) {
-        const QSize size(std::min(preferred.width(), available.width()), std::min(preferred.height(), room));
-        const int x = Within(mainFrame.center().x() - size.width() / 2, size.width(), available.left(),
-                             available.left() + available.width());
-        return {QRect(QPoint(x, below), size), false};
+void MoveFrameTo(QWidget* window, const QRect& frame, const QWidget* mainWindow) {
+    QSize decoration = window->frameGeometry().size() - window->size();
+    if (decoration.isEmpty() && mainWindow)
+        decoration = mainWindow->frameGeometry().size() - mainWindow->size();
+    const QSize client = frame.size() - decoration;
+    if (window->minimumSize() == window->maximumSize()) {
+        if (window->size() != client) window->setFixedSize(client);
+    } else if (window->size() != client) {
+        window->resize(client);
     }
-    // At the bottom of the screen: over the main window's lower part, which shows the least.
-    const int height = std::min(compactHeight, available.height());
-    const int top    = available.bottom() + 1 - height;
-    int left = available.left(), right = available.right();
-    if (!keep.isEmpty() && keep.bottom() >= top) {
-        const int leftWidth  = keep.left() - kGap - available.left();
-        const int rightWidth = available.right() - keep.right() - kGap;
-        if (std::max(leftWidth, rightWidth) >= minWidth) {
-            if (leftWidth >= rightWidth)
-                right = keep.left() - kGap - 1;
-            else
-                left = keep.right() + kGap + 1;
-        }
-    }
-    return {QRect(QPoint(left, top), QPoint(right, available.bottom())), true};
+    if (window->frameGeometry().topLeft() != frame.topLeft()) window->move(frame.topLeft());
 }
 
 void MakeSideWindow(QWidget* window, const QString& title, QSize size) {
@@ -98,8 +73,15 @@ void Docker::DockNow() {
     QSize size        = window->frameGeometry().size();
     const bool framed = size != window->size();
     if (!framed) size += mainFrame.size() - mainWindow->size();
-    const QPoint at = DockedPosition(mainFrame, size, side, Available(mainWindow));
-    if (window->frameGeometry().topLeft() != at) window->move(at);
+    const QRect where = placement ? placement() : QRect();
+    QPoint at;
+    if (where.isNull()) {
+        at = DockedPosition(mainFrame, size, side, Available(mainWindow));
+        if (window->frameGeometry().topLeft() != at) window->move(at);
+    } else {
+        at = where.topLeft();
+        MoveFrameTo(window, where, mainWindow);
+    }
     placed       = true;
     placedFramed = framed && window->isVisible();
     placedAt     = at;

@@ -129,7 +129,9 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     HelpConsolForm = std::make_unique<THelpConsolForm>(this);
     TimelineForm   = std::make_unique<TTimelineForm>(link, environment.directory, this);
     TimelineForm->MakeToolButton(this);
-    TimelineForm->KeepInView(pnControl);
+    HelpForm->SetPlacement([this] { return HelpFrame(); });
+    HelpConsolForm->SetPlacement([this] { return HelpFrame(); });
+    TimelineForm->SetPlacement([this] { return ArrangeWindows(true).timeline; });
     edit->setFocus(); // the user types a program first
     // The port comes up once the window is on the screen (StartLink): its opening waits about 1.7 s.
 }
@@ -191,14 +193,17 @@ void TMainForm::UpdateBoardWindow() {
     }
     if (!BoardForm) BoardForm = std::make_unique<TVirtualBoardForm>(virtualBoard->emulator, this);
     BoardForm->DockNow();
-    if (isVisible()) BoardForm->show();
+    if (isVisible() && !BoardForm->isVisible()) {
+        BoardForm->show();
+        ArrangeWindows(); // the group may have to move for it
+    }
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!firstShown) {
         firstShown = true;
-        PlaceGroupOnScreen();
+        ArrangeWindows();
         // The port's waits begin once the window is on the screen (its first expose), so the user sees
         // the window at once; a window that is never exposed (started minimised) starts a moment later.
         if (windowHandle()) windowHandle()->installEventFilter(this);
@@ -208,23 +213,6 @@ void TMainForm::showEvent(QShowEvent* event) {
         BoardForm->DockNow();
         BoardForm->show();
     }
-}
-
-// The main window and the windows beside it (the board's at the left, a help window at the right) need
-// more width than many screens have: when the group does not fit where the main window stands, the main
-// window moves so that as much of the group as possible is in view.
-void TMainForm::PlaceGroupOnScreen() {
-    const QScreen* screen = this->screen();
-    if (!screen) return;
-    const QRect available = screen->availableGeometry();
-    const QRect frame     = frameGeometry();
-    const int decoration  = frame.width() - width(); // known once the window manager framed the window
-    const int left        = iniFileData.portName == "VIRTUAL" ? TVirtualBoardForm::kWidth + decoration : 0;
-    const int right       = HelpForm->isVisible() ? HelpForm->width() + decoration : 0;
-    const QRect group(frame.x() - (left ? left + 1 : 0), frame.y(),
-                      frame.width() + (left ? left + 1 : 0) + (right ? right + 1 : 0), frame.height());
-    if (available.contains(group)) return;
-    move(GroupedMainPosition(frame.size(), left, right, available));
 }
 
 TMainForm::~TMainForm() {
@@ -437,6 +425,8 @@ void TMainForm::ScheduleStartLink() {
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
         ScheduleStartLink();
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::MouseButtonPress)
+        if (const auto* widget = qobject_cast<QWidget*>(watched)) KeepSideWindowsOver(widget->window());
     if (event->type() == QEvent::KeyPress && HandleAppMessage(watched, static_cast<QKeyEvent*>(event)))
         return true;
     if (event->type() == QEvent::KeyRelease) {
@@ -532,6 +522,7 @@ bool TMainForm::FormKeyDown(QKeyEvent* key) {
     if (leavingHelp->isVisible()) {
         comingHelp->show();
         leavingHelp->hide();
+        ArrangeWindows();
     }
     // Every switch sends the board's program back to its initial state.
     ProcessMessages();
@@ -545,13 +536,9 @@ bool TMainForm::FormKeyDown(QKeyEvent* key) {
 // The help and settings buttons.
 
 void TMainForm::btHelpClick() {
-    if (consoleMode) {
-        HelpConsolForm->setVisible(!HelpConsolForm->isVisible());
-        if (HelpConsolForm->isVisible()) HelpConsolForm->DockNow();
-    } else {
-        HelpForm->setVisible(!HelpForm->isVisible());
-        if (HelpForm->isVisible()) HelpForm->DockNow();
-    }
+    QWidget* help = consoleMode ? static_cast<QWidget*>(HelpConsolForm.get()) : HelpForm.get();
+    help->setVisible(!help->isVisible());
+    ArrangeWindows();
 }
 
 void TMainForm::btParamClick() {

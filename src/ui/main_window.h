@@ -20,6 +20,7 @@
 #include "link/port_owner.h"
 #include "ui/console_history.h"
 #include "ui/dialogs.h"
+#include "ui/placement.h"
 #include "ui/program_editor.h"
 
 class QButtonGroup;
@@ -143,6 +144,12 @@ class TMainForm : public QWidget, public LinkView {
     QString RecoveryNamePath() const;
     const QStringList& LastUploadMemo() const { return lastUploadMemo; } // of the last upload dialog
     const ConsoleHistory& ConsoleCommands() const { return consoleHistory; }
+    // The windows where the placement rule puts them (placement.h), with the side windows open now (and
+    // the timeline too if `timelineOpening`): the group moves if that serves better, the board's and the
+    // help windows dock, an open timeline follows unless the user moved it. Returns where they stand.
+    Layout ArrangeWindows(bool timelineOpening = false);
+    // What the rule needs to know of the windows: their sizes and the window manager's frame.
+    WindowSizes PlacementSizes() const;
 
     // Controls.
     QToolButton *btNew, *btLoadFromFile, *btSaveToFile, *btPrintFile, *btParam, *btHelp, *btCheck, *btSend;
@@ -191,7 +198,10 @@ class TMainForm : public QWidget, public LinkView {
     void ScheduleStartLink();
     bool InPumpingHandler() const; // one of the handlers that a close must wait for runs
     void CloseIfWanted();          // the close that came while one of them ran
-    void PlaceGroupOnScreen();
+    QRect HelpFrame();             // where a help window docks now, the main window standing where it is
+    // A click raises the main or the board's window: a help window or the timeline placed over its
+    // parts that give way stays over them.
+    void KeepSideWindowsOver(const QWidget* raised);
     void UpdateBoardWindow();
     void AcceptTextAsSaved(const QString& file); // after New (no file), Open, Save
     bool MayDiscardText();                       // asks before unsaved work goes
@@ -245,6 +255,7 @@ class TMainForm : public QWidget, public LinkView {
     std::unique_ptr<TVirtualBoardForm> BoardForm;
     // The timeline and its record, for the whole run; destroyed first, so it lets go of the board first.
     std::unique_ptr<TTimelineForm> TimelineForm;
+    PlacementMemo helpPlacement;
 
     bool closing           = false;
     bool consoleBusy       = false;

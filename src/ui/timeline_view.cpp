@@ -33,6 +33,8 @@ const QColor kBitLine{0x2E, 0x7D, 0x4F};
 const QColor kBitFill{0xD6, 0xEB, 0xDB};
 const QColor kValueLine{0x2B, 0x5C, 0x8A};
 const QColor kCursor{0xC0, 0x39, 0x2B};
+const QColor kStart{0x2E, 0x9E, 0x4F};
+constexpr int kTextHeight = 11; // a value written on its line
 
 // A stepped line that draws at most four points per pixel column, however many changes fall in it:
 // a column with many changes shows as a bar from the lowest to the highest level it reached.
@@ -173,9 +175,10 @@ void TimelineView::SetPortOpen(int port, bool open) {
 
 void TimelineView::SetPaused(bool pause) {
     if (pause == paused) return;
+    // Where the picture stands, so that it does not jump (asked before it counts as paused).
+    if (pause) frozenMs = RightMs();
     paused = pause;
     if (paused) {
-        frozenMs = RightMs(); // where the picture stands, so that it does not jump
         frameTimer->stop();
     } else if (isVisible()) {
         frameTimer->start();
@@ -250,11 +253,13 @@ void TimelineView::Tick() {
     const bool still = drawnOrigin < 0 && recorder.OriginMs() < 0;
     if (plotValid && recorder.Revision() == drawnRevision && (!moved || still)) return;
     DrawPlot(static_cast<double>(column));
-    // The plot and the axis under it (whose labels reach past the plot's ends); not the names, nor
-    // the scroll bar.
+    // The plot and the whole axis band under it (a label that a dialog uncovered beside "время" must
+    // not stay there); the names only where a scale beside them moved; never the scroll bar.
     const QRect area = PlotRect();
-    update(QRegion(area.left(), 0, area.width() + 1, RowsHeight()) +
-           QRegion(kLabelWidth, RowsHeight(), width() - kLabelWidth, kAxisHeight));
+    QRegion changed  = QRegion(area.left(), 0, area.width() + 1, RowsHeight()) +
+                      QRegion(0, RowsHeight(), width(), kAxisHeight);
+    if (scalesMoved) changed += QRegion(0, 0, kLabelWidth, RowsHeight());
+    update(changed);
 }
 
 // The paper, the names and the rules between the rows: drawn again only when the rows, the size or
@@ -295,6 +300,7 @@ void TimelineView::paintEvent(QPaintEvent* event) {
     for (const QRect& r : event->region() - plotArea)
         p.drawPixmap(r, background, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
     if (event->region().intersects(plotArea)) p.drawPixmap(plotArea.topLeft(), plot);
+    DrawScales(p);
     DrawAxis(p);
     DrawCursor(p);
     ++frames;
@@ -355,7 +361,6 @@ void TimelineView::DrawPlot(double column) {
     const QSize size          = QSize(area.width() + 1, std::max(1, RowsHeight()));
     const int right           = area.left() + size.width();
     const double moved        = column - drawnColumn;
-    const std::int64_t origin = recorder.OriginMs();
     const std::int64_t oldEnd = drawnEndMs, oldNewest = drawnNewest;
     std::vector<RowDrawn> old;
     old.swap(drawnRows);
@@ -363,15 +368,24 @@ void TimelineView::DrawPlot(double column) {
     const double rightMs = column / PxPerMs();
     drawnEndMs    = std::min(static_cast<std::int64_t>(std::floor(rightMs)), recorder.KnownUntilMs(clock()));
     drawnRevision = recorder.Revision();
-    const bool newOrigin = origin != drawnOrigin;
-    drawnOrigin          = origin;
+    // The axis counts from the last start the view reaches, or from the record's start before any.
+    const std::int64_t start  = recorder.LastStartMs(static_cast<std::int64_t>(std::floor(rightMs)));
+    const std::int64_t origin = start >= 0 ? start : recorder.OriginMs();
+    const bool newOrigin      = origin != drawnOrigin;
+    drawnOrigin               = origin;
     changes          = recorder.Between(static_cast<std::int64_t>(std::floor(rightMs - spanMs)), drawnEndMs);
     drawnNewest      = changes.empty() ? -1 : changes.back().timeMs;
+    drawnStarts      = recorder.StartsBetween(static_cast<std::int64_t>(std::floor(rightMs - spanMs)) - 1,
+                                              static_cast<std::int64_t>(std::ceil(rightMs)) + 1);
     const int offset = Offset();
     drawnRows.resize(rows.size());
+    scalesMoved = old.size() != rows.size();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int y = rows[i].y - offset;
         if (y + rows[i].height >= 0 && y < size.height()) drawnRows[i] = Measure(i);
+        if (i < old.size() && rows[i].bit < 0 &&
+            (drawnRows[i].low != old[i].low || drawnRows[i].high != old[i].high))
+            scalesMoved = true;
     }
 
     // Moving the picture serves only a whole number of device pixels, the same axis and size, and a
@@ -473,6 +487,12 @@ void TimelineView::DrawBand(QPainter& p, int fromX, int toX, int only) const {
         if (x > toX + 1) break;
         p.drawLine(QPointF(x, 0), QPointF(x, RowsHeight()));
     }
+    // Each start of the program, across every row.
+    p.setPen(kStart);
+    for (const std::int64_t startMs : drawnStarts) {
+        const double x = std::floor(X(startMs)) + 0.5;
+        if (x >= fromX - 1 && x <= toX + 1) p.drawLine(QPointF(x, 0), QPointF(x, RowsHeight()));
+    }
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (shown(i)) DrawRow(p, i, rows[i].y - offset, fromX, toX);
     p.restore();
@@ -483,20 +503,12 @@ void TimelineView::DrawRow(QPainter& p, std::size_t index, int y, int fromX, int
     const RowDrawn& drawn          = drawnRows[index];
     const std::vector<Step>& steps = drawn.steps;
     if (drawn.low > drawn.high) return; // nothing known in view
-    const bool bits      = row.bit >= 0;
-    const int textHeight = 13;
-    const double top     = bits ? y + 3 : y + textHeight + 2;
-    const double bottom  = y + row.height - 4;
-    // Lines through the pixels' centres: a line half way between two rows of pixels would fall on
-    // either, as the line's length decides, and a picture drawn in pieces would differ from one drawn whole.
-    auto centre = [](double at) { return std::floor(at) + 0.5; };
-    auto level  = [&](unsigned v) {
-        if (bits) return centre(v ? top : bottom);
-        if (drawn.high == drawn.low) return centre((top + bottom) / 2);
-        return centre(bottom -
-                       (bottom - top) * (v - drawn.low) / static_cast<double>(drawn.high - drawn.low));
-    };
-    const QRect area  = PlotRect();
+    const bool bits     = row.bit >= 0;
+    const double top    = bits ? y + 3 : y + kTextHeight + 3;
+    const double bottom = y + row.height - 4;
+    auto level          = [&](unsigned v) { return Level(index, y, v); };
+    auto centre         = [](double at) { return std::floor(at) + 0.5; };
+    const QRect area    = PlotRect();
     const double xMin = area.left() - 2.0, xMax = area.right() + 2.0;
     auto xOf    = [&](std::int64_t ms) { return std::clamp(X(ms), xMin, xMax); };
     auto inBand = [&](double x0, double x1) { return x1 >= fromX - 1 && x0 <= toX + 1; };
@@ -532,13 +544,67 @@ void TimelineView::DrawRow(QPainter& p, std::size_t index, int y, int fromX, int
         if (!bits && Named(row, steps, i)) {
             const double from = std::max(std::floor(x0), static_cast<double>(area.left()));
             if (inBand(from, x1)) {
+                // On its own line: a low value low, a high one high.
                 p.setPen(colour::kInk);
-                p.drawText(QRectF(from + 3, y + 1, x1 - from - 3, textHeight),
-                           Qt::AlignLeft | Qt::AlignVCenter, SignalText(row.signal, step.value));
+                p.drawText(
+                    QRectF(from + 3, level(step.value) - 0.5 - kTextHeight, x1 - from - 3, kTextHeight),
+                    Qt::AlignLeft | Qt::AlignBottom, SignalText(row.signal, step.value));
             }
         }
     }
     finish(centre(xOf(drawnEndMs)));
+}
+
+// Lines through the pixels' centres: a line half way between two rows of pixels would fall on either,
+// as the line's length decides, and a picture drawn in pieces would differ from one drawn whole.
+double TimelineView::Level(std::size_t index, int y, unsigned value) const {
+    const TimelineRow& row = rows[index];
+    const RowDrawn& drawn  = drawnRows[index];
+    const bool bits        = row.bit >= 0;
+    const double top = bits ? y + 3 : y + kTextHeight + 3, bottom = y + row.height - 4;
+    auto centre = [](double at) { return std::floor(at) + 0.5; };
+    if (bits) return centre(value ? top : bottom);
+    if (drawn.high <= drawn.low) return centre((top + bottom) / 2);
+    return centre(bottom -
+                  (bottom - top) * (value - drawn.low) / static_cast<double>(drawn.high - drawn.low));
+}
+
+QImage TimelineView::WholePicture() const {
+    TimelineView whole(recorder);
+    whole.portOpen  = portOpen;
+    whole.noteShown = noteShown;
+    whole.BuildRows();
+    whole.spanMs = spanMs;
+    whole.paused = paused;
+    // At the time this view stands at, with every row that is open in its full height.
+    const std::int64_t right = RightMs();
+    whole.frozenMs           = right;
+    whole.clock              = paused ? clock : [right] { return right; };
+    whole.resize(width(), whole.contentHeight + kAxisHeight);
+    const qreal ratio = devicePixelRatioF();
+    QImage picture(whole.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(kPaper);
+    whole.render(&picture);
+    return picture;
+}
+
+void TimelineView::DrawScales(QPainter& p) const {
+    const int offset = Offset();
+    p.save();
+    p.setClipRect(QRect(0, 0, kLabelWidth, RowsHeight()));
+    p.setFont(valueFont);
+    p.setPen(colour::kMuted);
+    for (std::size_t i = 0; i < rows.size() && i < drawnRows.size(); ++i) {
+        const RowDrawn& drawn = drawnRows[i];
+        const int y           = rows[i].y - offset;
+        if (rows[i].bit >= 0 || drawn.low >= drawn.high || y + rows[i].height < 0 || y > RowsHeight())
+            continue;
+        for (const unsigned value : {drawn.high, drawn.low})
+            p.drawText(QRectF(kLabelWidth - 44, Level(i, y, value) - 0.5 - kTextHeight, 40, kTextHeight),
+                       Qt::AlignRight | Qt::AlignBottom, SignalText(rows[i].signal, value));
+    }
+    p.restore();
 }
 
 void TimelineView::DrawAxis(QPainter& p) const {
@@ -553,13 +619,26 @@ void TimelineView::DrawAxis(QPainter& p) const {
     const int axisY = RowsHeight();
     p.setPen(kRule);
     p.drawLine(area.left(), axisY, area.right(), axisY);
+    // Nothing of the labels stands beside "время".
+    p.save();
+    p.setClipRect(QRect(kLabelWidth, axisY, width() - kLabelWidth, kAxisHeight));
     for (; static_cast<double>(origin + tick) <= rightMs; tick += step) {
         const double x = X(origin + tick);
         p.setPen(colour::kMuted);
         p.drawLine(QPointF(x, axisY), QPointF(x, axisY + 4));
-        p.drawText(QRectF(x - 50, axisY + 4, 100, kAxisHeight - 5), Qt::AlignHCenter | Qt::AlignTop,
-                   SecondsText(tick, decimals));
+        // A label that would reach into the names' column is left out, not cut ("2 с" for "-2 с").
+        const QString text = SecondsText(tick, decimals);
+        if (x - p.fontMetrics().horizontalAdvance(text) / 2.0 < kLabelWidth) continue;
+        p.drawText(QRectF(x - 50, axisY + 4, 100, kAxisHeight - 5), Qt::AlignHCenter | Qt::AlignTop, text);
     }
+    // Each start: a mark on the axis under its line.
+    p.setPen(Qt::NoPen);
+    p.setBrush(kStart);
+    for (const std::int64_t startMs : drawnStarts) {
+        const double x = std::floor(X(startMs)) + 0.5;
+        p.drawPolygon(QPolygonF{QPointF(x, axisY), QPointF(x + 6, axisY + 4), QPointF(x, axisY + 8)});
+    }
+    p.restore();
     p.setPen(colour::kMuted);
     p.drawText(QRect(6, axisY, kLabelWidth - 8, kAxisHeight), Qt::AlignLeft | Qt::AlignVCenter,
                paused ? QStringLiteral("пауза") : QStringLiteral("время"));

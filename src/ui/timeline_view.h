@@ -1,8 +1,9 @@
 // The timeline's picture: one row per signal of the board against time, read from a StatusRecorder.
 // Bit rows (port bits, relays, keys, buttons) as logic levels, value rows (a port collapsed, the note,
-// А, В, the step) as stepped lines with the value written where it changes; a time axis in seconds
-// from the record's start. Live, its right edge is now; the wheel zooms in time, a drag pans (and
-// freezes the view), hovering shows the time and every value under the cursor, a click on a port's
+// А, В, the step) as stepped lines with the value written on its line where it changes, and the row's
+// highest and lowest value beside its name; a time axis in seconds since the program's last start (the
+// record's start before any), each start marked. Live, its right edge is now; the wheel zooms in time, a drag
+// pans (and freezes the view), hovering shows the time and every value under the cursor, a click on a port's
 // name opens or collapses its bits. Main thread only.
 //
 // The plot is kept in a picture of its own. Live, each frame moves it left by the whole pixel columns
@@ -13,6 +14,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 #include <array>
@@ -56,6 +58,10 @@ class TimelineView : public QWidget {
     double SpanMs() const { return spanMs; }
     std::int64_t RightMs() const;         // the time at the plot's right edge, as last drawn
     int Frames() const { return frames; } // pictures drawn so far
+    int ContentHeight() const { return contentHeight; }
+    std::int64_t AxisOriginMs() const { return AxisOrigin(); } // the time the axis shows as 0 s
+    // The picture as it stands, with every row that is open (those scrolled out of view too).
+    QImage WholePicture() const;
     // The clock the live view follows (the steady clock unless a test sets its own).
     void SetClock(std::function<std::int64_t()> now) { clock = std::move(now); }
     // One frame: brings the plot up to the clock's time and the record's news (the frame timer's
@@ -112,6 +118,8 @@ class TimelineView : public QWidget {
     void DrawRow(QPainter& p, std::size_t index, int y, int fromX, int toX) const;
     void DrawAxis(QPainter& p) const;
     void DrawCursor(QPainter& p) const;
+    void DrawScales(QPainter& p) const; // a value row's highest and lowest value in view, by its name
+    double Level(std::size_t index, int y, unsigned value) const; // where a row draws a value
     void PaintBackground();
 
     const StatusRecorder& recorder;
@@ -137,6 +145,8 @@ class TimelineView : public QWidget {
     std::uint64_t drawnRevision = 0;
     std::vector<RecordedChange> changes; // those that shape the view
     std::vector<RowDrawn> drawnRows;
+    std::vector<std::int64_t> drawnStarts; // the program's starts in view
+    bool scalesMoved = false;              // the last picture changed a value row's scale
 
     bool paused             = false;
     std::int64_t frozenMs   = 0; // the right edge while paused

@@ -26,10 +26,11 @@ namespace {
 
 const QSize kDefaultSize{960, 640};
 const QSize kMinimumSize{480, 200};
-// Where it cannot stand below the main window: this tall (frame included), its ports folded, over the
-// main window's lower part.
-constexpr int kCompactHeight = 260;
-constexpr int kInfoMs        = 1000;
+constexpr int kInfoMs = 1000;
+// By then the window manager has framed a window that was just shown.
+constexpr int kFramedMs = 300;
+// A user's move of the window is more than a window manager's shift of a few pixels.
+constexpr int kUserMove = 12;
 // The tool bar's free space: the gap between the file buttons and the settings button.
 const QRect kToolButtonPlace{248, 4, 20, 54};
 
@@ -79,8 +80,9 @@ TTimelineForm::TTimelineForm(ExchangeScheduler& scheduler, std::string programDi
     btCsv = new QPushButton(QStringLiteral("Сохранить CSV..."), this);
     btCsv->setToolTip(QStringLiteral("вся запись: строка на каждое изменение"));
     btPng = new QPushButton(QStringLiteral("Сохранить PNG..."), this);
-    btPng->setToolTip(QStringLiteral("картина, как она видна"));
+    btPng->setToolTip(QStringLiteral("картина, как она видна, со всеми открытыми строками"));
     stInfo = new QLabel(this);
+    stInfo->setWordWrap(true); // two lines in a narrow window, never cut
     SetForeground(stInfo, colour::clGray);
     for (QWidget* w :
          {static_cast<QWidget*>(btPause), static_cast<QWidget*>(btCsv), static_cast<QWidget*>(btPng)})
@@ -104,7 +106,10 @@ TTimelineForm::TTimelineForm(ExchangeScheduler& scheduler, std::string programDi
     connect(btPng, &QPushButton::clicked, this, [this] { SavePng(); });
     infoTimer = new QTimer(this);
     infoTimer->setInterval(kInfoMs);
-    connect(infoTimer, &QTimer::timeout, this, [this] { ShowInfo(); });
+    connect(infoTimer, &QTimer::timeout, this, [this] {
+        ShowInfo();
+        KeepPlacedFrame();
+    });
 
     link.RecordInto(&recorder);
 }
@@ -143,32 +148,45 @@ void TTimelineForm::Toggle() {
         hide();
         return;
     }
-    if (!placed) Place();
+    if (placement) Place(placement());
     show();
 }
 
-void TTimelineForm::Place() {
-    const QScreen* screen = mainWindow ? mainWindow->screen() : this->screen();
-    if (!screen || !mainWindow) return;
-    // Not framed yet: its frame will be as large as the main window's.
-    const QSize frame = mainWindow->frameGeometry().size() - mainWindow->size();
-    // The run control and the board's state, at the main window's right, stay in view where they can.
-    QRect keep;
-    if (keepInView) keep = QRect(keepInView->mapToGlobal(QPoint(0, 0)), keepInView->size());
-    const BelowPlacement at =
-        PlaceBelow(mainWindow->frameGeometry(), kDefaultSize + frame, kCompactHeight,
-                   kMinimumSize.width() + frame.width(), keep, screen->availableGeometry());
-    if (at.compact)
+void TTimelineForm::Follow(const QRect& frame) {
+    if (!isVisible() || frame.isNull()) return;
+    const QRect now = frameGeometry();
+    if ((now.topLeft() - placedFrame.topLeft()).manhattanLength() > kUserMove ||
+        now.size() != placedFrame.size())
+        return;
+    Place(frame);
+}
+
+// Placed before it had a frame, its size was guessed from the main window's frame; a window that can be
+// resized may have a larger one (a grip at its bottom). Once it is known, the window fits the place again,
+// unless the user has moved or resized it meanwhile.
+void TTimelineForm::KeepPlacedFrame() {
+    const QRect now = frameGeometry();
+    if (!isVisible() || placedFrame.isNull() || now == placedFrame || size() != placedClient ||
+        (now.topLeft() - placedFrame.topLeft()).manhattanLength() > kUserMove)
+        return;
+    Place(placedFrame);
+}
+
+void TTimelineForm::Place(const QRect& frame) {
+    if (frame.isNull()) return;
+    MoveFrameTo(this, frame, mainWindow);
+    placedClient = size();
+    // Shorter than its own size: every port folded to one row of its value.
+    if (height() < kDefaultSize.height())
         for (int port = 1; port <= 7; ++port) view->SetPortOpen(port, false);
-    resize(at.frame.size() - frame);
-    move(at.frame.topLeft());
-    placed = true;
+    placedFrame = frame;
 }
 
 void TTimelineForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     ShowInfo();
     infoTimer->start();
+    QTimer::singleShot(kFramedMs, this, [this] { KeepPlacedFrame(); });
 }
 
 void TTimelineForm::hideEvent(QHideEvent* event) {
@@ -215,8 +233,9 @@ bool TTimelineForm::SaveCsv() {
 }
 
 bool TTimelineForm::SavePng() {
-    // The picture as it stands when the button is pressed, not after the dialog.
-    const QImage picture              = view->grab().toImage();
+    // The picture as it stands when the button is pressed, not after the dialog; every row that is open,
+    // those scrolled out of view too.
+    const QImage picture              = view->WholePicture();
     const std::optional<QString> path = AskFile(QStringLiteral("Сохранить картину..."),
                                                 QStringLiteral("Рисунки PNG (*.png)"), QStringLiteral("png"));
     if (!path) return false;

@@ -2,13 +2,15 @@
 // exports (CSV of the whole record, PNG of the view as shown). It owns the record, which runs for the
 // whole run of the program whether the window is open or not: from the status blocks that arrive,
 // or, on the virtual board, from the board's own record of each change at its machine's time.
-// Opened by its tool button and Ctrl+T; it stands on the screen, below the main window where there
-// is room, else low and compact at the bottom of the screen, leaving the main window's tool bar, the
-// top of its editor and its run control in view as far as the screen allows; it shows without taking
-// the keyboard from where the user types. Main thread only.
+// Opened by its tool button and Ctrl+T; it stands where the main window's placement rule puts it
+// (placement.h: below or beside the main window, else over the parts that give way first, never over
+// the run control or the board's buttons while the screen has room), with its ports folded where it is
+// shorter than its own size; it shows without taking the keyboard from where the user types. Main
+// thread only.
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <string>
 
 #include "link/status_recorder.h"
@@ -30,8 +32,10 @@ class TTimelineForm : public QWidget {
   public:
     TTimelineForm(ExchangeScheduler& link, std::string programDirectory, QWidget* mainForm);
     ~TTimelineForm() override;
-    // A part of the main window that the timeline's placement leaves in view where the screen allows.
-    void KeepInView(const QWidget* widget) { keepInView = widget; }
+    // Where its frame goes when it opens (the main window's rule; it may move the main window too).
+    void SetPlacement(std::function<QRect()> where) { placement = std::move(where); }
+    // Places it again at `frame` while it is open, unless the user moved or resized it since it was placed.
+    void Follow(const QRect& frame);
 
     // The tool button that opens and closes the window, in the main window's tool bar.
     QToolButton* MakeToolButton(QWidget* toolBar);
@@ -53,7 +57,8 @@ class TTimelineForm : public QWidget {
     void hideEvent(QHideEvent* event) override;
 
   private:
-    void Place();
+    void Place(const QRect& frame);
+    void KeepPlacedFrame();
     void ShowInfo();
     std::optional<QString> AskFile(const QString& title, const QString& filter, const QString& suffix);
 
@@ -61,9 +66,10 @@ class TTimelineForm : public QWidget {
     ExchangeScheduler& link;
     std::string directory;
     QWidget* mainWindow;
-    const QWidget* keepInView = nullptr;
-    VirtualBoard* followed    = nullptr;
-    bool placed               = false;
+    std::function<QRect()> placement;
+    QRect placedFrame;  // where it was placed last
+    QSize placedClient; // the size that gave it
+    VirtualBoard* followed = nullptr;
     QTimer* infoTimer;
 };
 

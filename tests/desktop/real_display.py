@@ -8,6 +8,7 @@ what a key did.
 Each scenario runs on a display of its own and prints one line; the first failure ends the run with a
 non-zero exit and says what was seen."""
 
+import contextlib
 import os
 import shutil
 import signal
@@ -22,6 +23,22 @@ HELP_TITLE = "Quorvel - Справка Команды"
 CONSOLE_HELP_TITLE = "Справка Консоль"
 BOARD_TITLE = "Виртуальная плата VX5-20"
 TIMELINE_TITLE = "Quorvel - Временная диаграмма"
+SETTINGS_TITLE = "Quorvel  Настройки"
+
+# The parts that no other window of the program may cover while the screen has room (README, "Where
+# the windows stand"), in the client coordinates of their window.
+MAIN_KEPT = {
+    "the tool bar": (0, 0, 712, 64),
+    "the monitor panel": (528, 64, 170, 355),
+    "the run control": (528, 419, 170, 166),
+    "the message field": (18, 556, 483, 27),
+}
+BOARD_KEPT = {
+    "the board's А/В/шаг row": (0, 392, 300, 60),
+    "the board's buttons": (0, 452, 300, 155),
+}
+# The main window's editor, which gives way after the board's lamps.
+MAIN_EDITOR = (8, 64, 505, 492)
 CYRILLIC = [chr(c) for c in range(0x430, 0x450)] + ["ё"]
 
 
@@ -87,6 +104,10 @@ class Display:
 
     def windows(self):
         """The program's mapped windows: title and frame rectangle (x, y, width, height)."""
+        return [(name, frame) for name, frame, _ in self.framed_windows()]
+
+    def framed_windows(self):
+        """The program's mapped windows: title, frame and client rectangles (x, y, width, height)."""
         found = self.run(["xdotool", "search", "--onlyvisible", "--classname", "quorvel"], check_=False)
         result = []
         for wid in found.stdout.split():
@@ -99,8 +120,18 @@ class Display:
                 left, right, top, bottom = (int(v) for v in extents.split("=", 1)[1].split(","))
             x, y = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
             w, h = int(info["Width"]), int(info["Height"])
-            result.append((name, (x - left, y - top, w + left + right, h + top + bottom)))
+            result.append((name, (x - left, y - top, w + left + right, h + top + bottom), (x, y, w, h)))
         return result
+
+    def stacking(self):
+        """The program's windows' titles from the bottom of the stack to its top."""
+        listed = self.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).stdout.split("#", 1)[-1]
+        titles = [self.run(["xdotool", "getwindowname", str(int(wid, 16))], check_=False).stdout.rstrip("\n")
+                  for wid in listed.replace(",", " ").split()]
+        return [MAIN_TITLE if t.startswith(MAIN_TITLE + " — ") else t for t in titles]
+
+    def click(self, x, y):
+        self.run(["xdotool", "mousemove", str(x), str(y), "click", "1"])
 
     def titles(self):
         """The windows' titles; the main window's as MAIN_TITLE (its file's name follows it)."""
@@ -178,6 +209,25 @@ class Program:
                 raise Failure("the program did not close on SIGTERM")
 
 
+@contextlib.contextmanager
+def session(folder, width=1280, height=800, virtual=False):
+    """A display, quorvel-board on a pseudo-terminal (or the program's virtual board) and the program,
+    closed again in the reverse order whatever happens."""
+    display = Display(width, height)
+    board = program = None
+    try:
+        if not virtual:
+            board = Board(folder)
+        program = Program(display, folder, "VIRTUAL" if virtual else board.device)
+        yield display, board, program
+    finally:
+        if program:
+            program.close()
+        if board:
+            board.close()
+        display.close()
+
+
 def on_screen(display):
     width, height = display.size
     for name, (x, y, w, h) in display.windows():
@@ -191,11 +241,7 @@ def codes(frames):
 
 def scenario_keys(folder):
     """Held keys, focus after the help windows, titles: against quorvel-board on a 1280x800 screen."""
-    display = Display(1280, 800)
-    board = Board(folder)
-    program = None
-    try:
-        program = Program(display, folder, board.device)
+    with session(folder) as (display, board, program):
         wait_for(lambda: board.requests(), 15, "the first request")
         check(board.requests()[0][2] == 3, f"the first request is {board.requests()[0][2]}, not 3 (back)")
         wait_for(lambda: len(board.requests()) > 5, 10, "status polls")
@@ -247,20 +293,11 @@ def scenario_keys(folder):
               f"window titles: {display.titles()}")
         on_screen(display)
         display.shot(os.path.join(folder, "keys.png"))
-    finally:
-        if program:
-            program.close()
-        board.close()
-        display.close()
 
 
 def scenario_teaching(folder):
     """Run control and the timeline on their keys, held or pressed; the console's history on Up."""
-    display = Display(1280, 800)
-    board = Board(folder)
-    program = None
-    try:
-        program = Program(display, folder, board.device)
+    with session(folder) as (display, board, program):
         wait_for(lambda: len(board.requests()) > 5, 15, "status polls")
         time.sleep(0.5)  # the run-control panel shows with the link
         display.type("пауза")
@@ -300,29 +337,123 @@ def scenario_teaching(folder):
         direct = wait_for(lambda: [f for f in board.requests(since) if f[2] == 37], 10, "the recalled command")[0]
         check(direct[3][8:12] == [0x01, 0xFF, 0x23, 0x00], f"the recalled command sent {direct[3][8:-2]}")
         on_screen(display)
-    finally:
-        if program:
-            program.close()
-        board.close()
-        display.close()
 
 
-def scenario_screen(folder, width, height):
-    """The virtual board's window at the left and the help window at the right, on a small screen."""
-    display = Display(width, height)
-    program = None
-    try:
-        program = Program(display, folder, "VIRTUAL")
+def intersection(a, b):
+    x, y = max(a[0], b[0]), max(a[1], b[1])
+    right, bottom = min(a[0] + a[2], b[0] + b[2]), min(a[1] + a[3], b[1] + b[3])
+    return (x, y, right - x, bottom - y) if right > x and bottom > y else None
+
+
+def placed(display):
+    """Each window's frame by title, and what the other windows cover of the main and the board window:
+    the kept parts by name, the main window's editor, the board's lamps."""
+    frames, clients = {}, {}
+    for name, frame, client in display.framed_windows():
+        name = MAIN_TITLE if name.startswith(MAIN_TITLE + " — ") else name
+        frames[name], clients[name] = frame, client
+    covered = set()
+    for owner, kept, rest in ((MAIN_TITLE, dict(MAIN_KEPT, **{"the main window's editor": MAIN_EDITOR}), None),
+                              (BOARD_TITLE, BOARD_KEPT, "the board's lamps")):
+        if owner not in frames:
+            continue
+        cx, cy = clients[owner][:2]
+        for other, frame in frames.items():
+            if other == owner:
+                continue
+            hits = [part for part, (x, y, w, h) in kept.items() if intersection(frame, (cx + x, cy + y, w, h))]
+            covered.update(f"{other} over {part}" for part in hits)
+            if rest and intersection(frame, frames[owner]) and not hits:
+                covered.add(f"{other} over {rest}")
+    return frames, covered
+
+
+def scenario_placement(folder, width, height, expected):
+    """The help (F1), the board's window and the timeline (Ctrl+T) on one screen: none of them over the
+    parts a user works with, and what gives way is what the README says gives way first."""
+    with session(folder, width, height, virtual=True) as (display, board, program):
         wait_for(lambda: BOARD_TITLE in display.titles(), 15, "the virtual board's window")
         display.key("F1")
         wait_for(lambda: HELP_TITLE in display.titles(), 5, "the command help")
+        display.key("ctrl+t")
+        wait_for(lambda: TIMELINE_TITLE in display.titles(), 5, "the timeline")
         time.sleep(2.5)  # a docking round or two
+        display.shot(os.path.join(folder, f"placement-{width}x{height}.png"))
         on_screen(display)
-        display.shot(os.path.join(folder, f"screen-{width}x{height}.png"))
-    finally:
-        if program:
-            program.close()
-        display.close()
+        frames, covered = placed(display)
+        check(covered == expected, f"at {width}x{height}: {sorted(covered) or 'nothing covered'}, not "
+                                   f"{sorted(expected) or 'nothing covered'}; windows {frames}")
+        # A click on Старт raises the main window, one on кн_1 the board's: what stands over them stays.
+        main = next(client for name, _, client in display.framed_windows() if name.startswith(MAIN_TITLE))
+        board_window = next(client for name, _, client in display.framed_windows() if name == BOARD_TITLE)
+        for clicked, (x, y) in ((MAIN_TITLE, (main[0] + 612, main[1] + 451)),
+                                (BOARD_TITLE, (board_window[0] + 48, board_window[1] + 560))):
+            display.click(x, y)
+            time.sleep(1)
+            order = display.stacking()
+            for side in (HELP_TITLE, TIMELINE_TITLE):
+                if intersection(frames[side], frames[clicked]):
+                    check(order.index(side) > order.index(clicked),
+                          f"after a click on {clicked!r} the stack is {order}: {side!r} went under it")
+
+
+def scenario_console_f1(folder):
+    """F1 in the console mode (after F10) opens and closes the console help, as the help button does."""
+    with session(folder) as (display, board, program):
+        wait_for(lambda: len(board.requests()) > 5, 15, "status polls")
+        display.key("F10")
+        time.sleep(0.5)
+        display.key("F1")
+        wait_for(lambda: CONSOLE_HELP_TITLE in display.titles(), 5, "the console help on F1 in the console")
+        display.key("F1")
+        wait_for(lambda: CONSOLE_HELP_TITLE not in display.titles(), 5, "the console help to close on F1")
+        check(HELP_TITLE not in display.titles(), f"F1 in the console opened the command help: {display.titles()}")
+
+
+def choose_port(display, port):
+    """The settings dialog by its button, the port typed into its port box, saved with Enter."""
+    main = next(client for name, _, client in display.framed_windows() if name.startswith(MAIN_TITLE))
+    display.click(main[0] + 269 + 26, main[1] + 4 + 27)
+    wait_for(lambda: SETTINGS_TITLE in display.titles(), 5, "the settings dialog")
+    time.sleep(0.5)
+    # By the keyboard, as the dialog's order has it: the background, the text colour, the highlighting, the port.
+    display.key("Tab", "Tab", "Tab")
+    display.key("ctrl+a")
+    display.type(port)
+    display.key("Return")
+    wait_for(lambda: SETTINGS_TITLE not in display.titles(), 5, "the settings dialog to close")
+
+
+def scenario_port_back(folder):
+    """A port that does not open, F5 and F8 there, then the working port again: the polls come back
+    within a few seconds, and F6 sends a start."""
+    with session(folder) as (display, board, program):
+        wait_for(lambda: len(board.requests()) > 5, 15, "status polls")
+        display.type("порт_1 = вкл")
+        choose_port(display, "/dev/ttyUSB7")
+        time.sleep(3)  # the opening's own waits
+        # An error box for the port, if one is shown, is answered as a user does.
+        for _ in range(3):
+            if len(display.titles()) > 1:
+                display.key("Return")
+                time.sleep(1)
+        display.key("F5")
+        time.sleep(1.6)
+        display.key("F8")
+        # The upload stops at its link test, and says so in a box that the user answers.
+        wait_for(lambda: len(display.titles()) > 1, 10, "the upload's box for a board that does not answer")
+        time.sleep(0.5)
+        display.shot(os.path.join(folder, "after-f8.png"))
+        display.key("Return")
+        wait_for(lambda: display.titles() == [MAIN_TITLE], 10, "the main window alone after the box")
+        back = board.now() + 1
+        choose_port(display, board.device)
+        wait_for(lambda: len([f for f in board.requests(back) if f[2] == 16]) >= 10, 8,
+                 "status polls on the working port again")
+        time.sleep(1)
+        since = board.now() + 1
+        display.key("F6")
+        wait_for(lambda: 2 in codes(board.requests(since)), 5, "the start request on F6")
 
 
 def main():
@@ -333,9 +464,19 @@ def main():
     scenarios = [
         ("held F8 and F5, focus after F1 and F10, titles (1280x800)", lambda f: scenario_keys(f)),
         ("run control, timeline and console history on their keys (1280x800)", lambda f: scenario_teaching(f)),
-        ("windows on a 1280x800 screen", lambda f: scenario_screen(f, 1280, 800)),
-        ("windows on a 1024x768 screen", lambda f: scenario_screen(f, 1024, 768)),
+        ("help, board and timeline: what gives way on a 1280x800 screen",
+         lambda f: scenario_placement(f, 1280, 800, {f"{TIMELINE_TITLE} over the main window's editor"})),
+        ("help, board and timeline: what gives way on a 1024x768 screen",
+         lambda f: scenario_placement(f, 1024, 768, {f"{HELP_TITLE} over the board's lamps",
+                                                     f"{TIMELINE_TITLE} over the main window's editor"})),
+        ("F1 in the console toggles the console help (1280x800)", lambda f: scenario_console_f1(f)),
+        ("the link back on the working port after a port that does not open (1280x800)",
+         lambda f: scenario_port_back(f)),
     ]
+    # QUORVEL_DESKTOP_ONLY=WORDS runs only the scenarios whose names hold them.
+    only = os.environ.get("QUORVEL_DESKTOP_ONLY")
+    if only:
+        scenarios = [(name, run) for name, run in scenarios if only in name]
     keep = os.environ.get("QUORVEL_DESKTOP_KEEP")
     failed = 0
     for name, run in scenarios:

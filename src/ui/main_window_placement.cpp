@@ -1,0 +1,59 @@
+// Where the main window and the windows beside it stand: the placement rule (placement.h) applied to
+// the windows as they are.
+#include <QScreen>
+
+#include "ui/command_help_window.h"
+#include "ui/console_help_window.h"
+#include "ui/main_window.h"
+#include "ui/timeline_window.h"
+#include "ui/virtual_board_window.h"
+
+namespace quorvel {
+
+WindowSizes TMainForm::PlacementSizes() const {
+    WindowSizes sizes;
+    const QRect frame = frameGeometry(), client = geometry();
+    sizes.frame = QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    sizes.main  = size();
+    sizes.board = {TVirtualBoardForm::kWidth, TVirtualBoardForm::kHeight};
+    return sizes;
+}
+
+Layout TMainForm::ArrangeWindows(bool timelineOpening) {
+    const QScreen* screen = this->screen();
+    if (!screen || !HelpForm) return {};
+    OpenWindows open;
+    open.board    = BoardForm != nullptr;
+    open.help     = HelpForm->isVisible() || HelpConsolForm->isVisible();
+    open.timeline = timelineOpening || TimelineForm->isVisible();
+    const Layout layout =
+        PlaceWindows(screen->availableGeometry(), frameGeometry(), open, PlacementSizes(), true);
+    if (layout.main.topLeft() != frameGeometry().topLeft()) move(layout.main.topLeft());
+    if (BoardForm) BoardForm->DockNow();
+    if (HelpForm->isVisible()) HelpForm->DockNow();
+    if (HelpConsolForm->isVisible()) HelpConsolForm->DockNow();
+    if (!timelineOpening) TimelineForm->Follow(layout.timeline);
+    return layout;
+}
+
+// Every second, for each help window: the help stands as the rule puts it beside the main window where
+// that stands now (the timeline, placed after it, does not move it).
+QRect TMainForm::HelpFrame() {
+    const QScreen* screen = this->screen();
+    if (!screen) return {};
+    OpenWindows open;
+    open.board = BoardForm != nullptr;
+    open.help  = true;
+    return helpPlacement.Place(screen->availableGeometry(), frameGeometry(), open, PlacementSizes()).help;
+}
+
+void TMainForm::KeepSideWindowsOver(const QWidget* raised) {
+    if (!HelpForm || (raised != this && (!BoardForm || raised != BoardForm.get()))) return;
+    const QRect under = raised->frameGeometry();
+    for (QWidget* side : {static_cast<QWidget*>(HelpForm.get()), static_cast<QWidget*>(HelpConsolForm.get()),
+                          static_cast<QWidget*>(TimelineForm.get())})
+        if (side->isVisible() && side->frameGeometry().intersects(under)) side->raise();
+}
+
+} // namespace quorvel
