@@ -9,7 +9,6 @@
 #include <cstring>
 #include <span>
 
-#include "link/port_owner.h"
 #include "platform/serial_port.h"
 
 namespace quorvel {
@@ -25,7 +24,7 @@ std::int64_t NowNs() {
 
 } // namespace
 
-TCOMport::TCOMport(TKXCOM& owner, SerialPort& port)
+TCOMport::TCOMport(IoThreadOwner& owner, SerialPort& port)
     : owner_(owner), port_(port), stopFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       thread_([this] { Execute(); }) {}
 

@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <thread>
 
 #include "link/frame.h"
@@ -26,14 +27,29 @@
 namespace quorvel {
 
 class SerialPort;
-class TKXCOM;
+
+// What the I/O thread needs of the port's owner. ExchangeWanted may be asked on the I/O thread; the
+// other three run on the main thread, inside the hand-offs, while the I/O thread waits for them.
+class IoThreadOwner {
+  public:
+    virtual bool ExchangeWanted() const = 0;
+    // One complete reply frame, header included.
+    virtual void DeliverReply(std::span<const std::uint8_t> reply) = 0;
+    // Copies the next request into sendBuffer and returns its length (0: none this cycle).
+    virtual std::size_t CollectRequest(std::span<std::uint8_t, kFrameBufferSize> sendBuffer) = 0;
+    // The device went away under the open port.
+    virtual void PortLost() = 0;
+
+  protected:
+    ~IoThreadOwner() = default;
+};
 
 class TCOMport {
   public:
     static constexpr int kCycleMs = 50;
 
     // Starts at once, idling until the exchange is switched on.
-    TCOMport(TKXCOM& owner, SerialPort& port);
+    TCOMport(IoThreadOwner& owner, SerialPort& port);
     ~TCOMport(); // Terminate()
     TCOMport(const TCOMport&)            = delete;
     TCOMport& operator=(const TCOMport&) = delete;
@@ -62,7 +78,7 @@ class TCOMport {
     bool SleepCycle(); // false when terminated meanwhile
     void SetBusy(bool on);
 
-    TKXCOM& owner_;
+    IoThreadOwner& owner_;
     SerialPort& port_;
     std::atomic<bool> exchangeEnabled_{false};
     std::atomic<bool> busy_{false};

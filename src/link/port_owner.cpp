@@ -19,7 +19,7 @@ constexpr int kBusyPollMs        = 10;
 
 TKXCOM::TKXCOM(LinkClient* linkClient, VirtualPortProvider provider)
     : client(linkClient), virtualPort(std::move(provider)) {
-    thread         = std::make_unique<TCOMport>(*this, port);
+    thread         = std::make_unique<TCOMport>(static_cast<IoThreadOwner&>(*this), port);
     exchangeWanted = false;
     ApplyExchangeState();
     errorText = " COM-port has NO Errors ";
@@ -83,7 +83,7 @@ bool TKXCOM::Open(const std::string& portName, std::int32_t baud) {
 }
 
 std::string TKXCOM::DevicePath(const std::string& portName) const {
-    if (portName == "VIRTUAL") return virtualPort ? virtualPort() : std::string();
+    if (portName == kVirtualPortName) return virtualPort ? virtualPort() : std::string();
     return SerialDevicePath(portName);
 }
 

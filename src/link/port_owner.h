@@ -5,9 +5,10 @@
 // Ownership: the main window owns one TKXCOM; TKXCOM owns the SerialPort and the TCOMport. Its
 // destructor stops, joins and frees the thread before it writes the port's settings back and closes it.
 //
-// Threads: everything here is main-thread state. The I/O thread reaches it only through
-// ExchangeWanted (atomic) and the two hand-offs DeliverReply and CollectRequest, which run on the main
-// thread while the I/O thread waits; the request slot and the reply copy are touched nowhere else.
+// Threads: everything here is main-thread state. The I/O thread reaches it only through the interface
+// it declares (IoThreadOwner): ExchangeWanted (atomic) and the hand-offs DeliverReply, CollectRequest
+// and PortLost, which run on the main thread while the I/O thread waits; the request slot and the
+// reply copy are touched nowhere else.
 #pragma once
 
 #include <array>
@@ -38,7 +39,7 @@ class LinkClient {
     ~LinkClient() = default;
 };
 
-class TKXCOM {
+class TKXCOM final : private IoThreadOwner {
   public:
     // Supplies the device path of the built-in virtual board (port name "VIRTUAL"); empty if none.
     using VirtualPortProvider = std::function<std::string()>;
@@ -60,19 +61,18 @@ class TKXCOM {
     std::string DevicePath(const std::string& portName) const;
 
     bool IsOpen() const { return isOpen; }
-    // Any thread.
-    bool ExchangeWanted() const { return exchangeWanted.load(); }
     std::int64_t LastWriteNs() const { return thread->LastWriteNs(); }
 
-    // The I/O thread's hand-offs, run on the main thread while it waits.
-    void DeliverReply(std::span<const std::uint8_t> reply);
+  private:
+    // The I/O thread's view of its owner. ExchangeWanted may be read on any thread.
+    bool ExchangeWanted() const override { return exchangeWanted.load(); }
+    void DeliverReply(std::span<const std::uint8_t> reply) override;
     // Has the client choose the next request; copies it into sendBuffer and returns its length (0: none).
-    std::size_t CollectRequest(std::span<std::uint8_t, kFrameBufferSize> sendBuffer);
+    std::size_t CollectRequest(std::span<std::uint8_t, kFrameBufferSize> sendBuffer) override;
     // The device went away: closes the port, switches the exchange off and tells the client. The
     // thread is blocked in this hand-off, so the port can close under it.
-    void PortLost();
+    void PortLost() override;
 
-  private:
     // Declared before the thread: the thread uses it from its first cycle to its last.
     SerialPort port; // the handle, and the settings the device had when it was opened
     std::atomic<bool> exchangeWanted{false};

@@ -16,6 +16,9 @@
 
 namespace quorvel {
 
+// The port name of the built-in virtual board, as the settings and the tools write it.
+inline constexpr const char* kVirtualPortName = "VIRTUAL";
+
 // Device path for a port name: a name with '/' is a path, "COMn" (n >= 1) is /dev/ttyS(n-1), any other
 // name is /dev/ + name. "VIRTUAL" is resolved by the owner of the virtual board, not here.
 std::string SerialDevicePath(const std::string& portName);
