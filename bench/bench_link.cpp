@@ -18,21 +18,11 @@ namespace {
 
 using namespace quorvel;
 
-struct QuietView : LinkView {
-    void ShowPortState(const std::string& portName, PortState state) override {
-        if (state == PortState::Failed) std::fprintf(stderr, "port %s failed\n", portName.c_str());
-    }
-    void ErrorBeep() override {}
-    void ShowMessageBox(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    void ShowEepromError() override {}
-    RunControlButton RunControlDown() const override { return RunControlButton::Back; }
-};
-
 // Times every reply between the scheduler and the port owner.
 struct Timing : LinkClient {
     explicit Timing(ExchangeScheduler& s) : scheduler(s) {}
     void SelectNextRequest(RequestSlot& slot) override { scheduler.SelectNextRequest(slot); }
-    void PortLost() override { scheduler.PortLost(); }
+    void PortLost() override { std::fprintf(stderr, "the port went away\n"); }
     void HandleReply(std::span<const std::uint8_t> reply) override {
         scheduler.HandleReply(reply);
         const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -66,15 +56,17 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
-    QuietView view;
+    // The port owner and the scheduler as a session joins them, with the timing between the two.
     CheckedProgram program;
-    ExchangeScheduler scheduler(view, program);
+    ExchangeScheduler scheduler(program);
     Timing timing(scheduler);
     TKXCOM kxcom(&timing);
     timing.kxcom = &kxcom;
-    scheduler.Attach(&kxcom);
-    scheduler.OpenPort(argv[1]);
-    if (!kxcom.IsOpen()) return 1;
+    if (!kxcom.Open(argv[1], 57600)) {
+        std::fprintf(stderr, "%s\n", kxcom.OpenFailureMessage().c_str());
+        return 1;
+    }
+    kxcom.SetExchangeEnabled(true);
 
     // Settle, then measure while idling in the main loop.
     QTimer::singleShot(1000, [&] {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,8 +14,7 @@
 #include "board/server.h"
 #include "board/trace.h"
 #include "board/virtual_board.h"
-#include "link/exchange_scheduler.h"
-#include "link/port_owner.h"
+#include "link/board_session.h"
 #include "platform/main_thread.h"
 
 namespace quorvel::test {
@@ -28,13 +28,11 @@ struct RecordingView : LinkView {
     void ErrorBeep() override { ++beeps; }
     void ShowMessageBox(const std::string& text) override { messages.push_back(text); }
     void ShowEepromError() override { ++eepromErrors; }
-    RunControlButton RunControlDown() const override { return down; }
 
     std::vector<std::string> portStates;
     std::vector<std::string> messages;
     int beeps = 0;
     int eepromErrors = 0;
-    RunControlButton down = RunControlButton::Back;
 };
 
 // Codes of the requests the board received so far.
@@ -45,16 +43,28 @@ inline std::vector<int> Requests(const FrameTrace& trace) {
     return codes;
 }
 
+// A board session as the window holds it, with a folder of its own for the virtual board's EEPROM.
 struct Link {
-    explicit Link(std::function<std::string()> virtualPort = {}) {
-        kxcom = std::make_unique<TKXCOM>(&scheduler, std::move(virtualPort));
-        scheduler.Attach(kxcom.get());
+    Link() { std::filesystem::create_directories(directory); }
+    ~Link() {
+        session.Close();
+        std::error_code ignored;
+        std::filesystem::remove_all(directory, ignored);
     }
 
+    const std::string directory = (std::filesystem::temp_directory_path() /
+                                   ("quorvel-link-" + std::to_string(::getpid()) + "-" + std::to_string(Serial())))
+                                      .string() + "/";
     RecordingView view;
     CheckedProgram program;
-    ExchangeScheduler scheduler{view, program};
-    std::unique_ptr<TKXCOM> kxcom;
+    BoardSession session{view, program, SessionOptions{.programDirectory = directory}};
+    ExchangeScheduler& scheduler = session.Link();
+
+  private:
+    static int Serial() {
+        static int n = 0;
+        return ++n;
+    }
 };
 
 // A board on a USB adapter that can be pulled out and plugged in again: its stable name is a symbolic

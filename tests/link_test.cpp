@@ -32,7 +32,7 @@ class LinkOverPty : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(board.DevicePath().empty()) << "no pseudo-terminal";
-        link.scheduler.OpenPort(board.DevicePath());
+        link.session.OpenPort(board.DevicePath());
         ASSERT_TRUE(PumpUntil([&] { return link.scheduler.LinkUp(); }, kLinkUpMs));
     }
 
@@ -58,10 +58,9 @@ TEST_F(LinkOverPty, OnlyStatusPollsOnePerCycle) {
 
 TEST_F(LinkOverPty, PendingFlagsInOrderOnePerCycleAndNoPollsWhileAwaited) {
     ExchangeScheduler& s = link.scheduler;
-    link.view.down = RunControlButton::Play;
     board.trace.Clear();
-    for (const Request r : {Request::RunControl, Request::LinkQuery, Request::EepromWrite})
-        s.Raise(r);
+    link.session.RunControl(RunControlButton::Play);
+    for (const Request r : {Request::LinkQuery, Request::EepromWrite}) s.Raise(r);
     s.Raise(Request::DirectCommand, 0x21FF);
     // A poll already on its way when the flags went up may arrive first.
     auto commands = [&] {
@@ -113,14 +112,14 @@ TEST_F(LinkOverPty, TransactionOutcomes) {
 
     // Not taken: the exchange is off, so no cycle takes the request; it stays pending. The cycle under
     // way when it was switched off still ends with its collection.
-    link.kxcom->SetExchangeEnabled(false);
+    link.session.SetExchangeEnabled(false);
     PumpFor(2 * TCOMport::kCycleMs);
     const Outcome idle = s.Transact(Request::BoardReset, {10, 50, 0, 50, 10});
     EXPECT_FALSE(idle.taken);
     EXPECT_FALSE(idle.replied);
     EXPECT_EQ(idle.takeRoundsRun, 10);
     EXPECT_TRUE(s.Pending(Request::BoardReset));
-    link.kxcom->SetExchangeEnabled(true);
+    link.session.SetExchangeEnabled(true);
 }
 
 TEST_F(LinkOverPty, NothingWrittenWhileAReplyIsAwaited) {
@@ -175,7 +174,7 @@ TEST_F(LinkOverPty, SurvivesNoiseSplitTruncatedAndOversizedReplies) {
 TEST_F(LinkOverPty, FailedOpenTakesTheLinkDownAndSendsNothingThenReopens) {
     ExchangeScheduler& s = link.scheduler;
     ASSERT_GT(s.LinkWatchdog(), 0);
-    link.scheduler.OpenPort("/nonexistent/ttyQ");
+    link.session.OpenPort("/nonexistent/ttyQ");
     EXPECT_EQ(link.view.portStates.back(), "Порт /nonexistent/ttyQ - ошибка");
     ASSERT_EQ(link.view.messages.size(), 1u);
     EXPECT_EQ(FirstLine(link.view.messages.back()), "  Opening port Error: /nonexistent/ttyQ   ");
@@ -189,7 +188,7 @@ TEST_F(LinkOverPty, FailedOpenTakesTheLinkDownAndSendsNothingThenReopens) {
 
     // Reopening the same port twice in a row works.
     for (int i = 0; i < 2; ++i) {
-        s.OpenPort(board.DevicePath());
+        link.session.OpenPort(board.DevicePath());
         EXPECT_EQ(link.view.portStates.back(), "Порт " + board.DevicePath() + " - ОК");
         const std::size_t seen = Requests(board.trace).size();
         ASSERT_TRUE(PumpUntil([&] { return Requests(board.trace).size() >= seen + 3; }, 2000));
@@ -201,11 +200,11 @@ TEST_F(LinkOverPty, FailedOpenTakesTheLinkDownAndSendsNothingThenReopens) {
 // chosen it still reaches the board, and the polls go on after it.
 TEST_F(LinkOverPty, ACommandThatGaveUpStillGoesOutAndThePollsGoOn) {
     ExchangeScheduler& s = link.scheduler;
-    s.OpenPort("/nonexistent/ttyQ");
+    link.session.OpenPort("/nonexistent/ttyQ");
     const Outcome outcome = s.Transact(Request::EepromErase, {20, 50, 50, 100, 50});
     EXPECT_FALSE(outcome.Answered());
     board.trace.Clear();
-    s.OpenPort(board.DevicePath());
+    link.session.OpenPort(board.DevicePath());
     ASSERT_TRUE(PumpUntil([&] { return Requests(board.trace).size() >= 8; }, 3000));
     const std::vector<int> codes = Requests(board.trace);
     EXPECT_EQ(codes[0], rqEepromErase);
@@ -265,15 +264,14 @@ TEST(LinkPort, OpenErrorsAndTheirTexts) {
         {"/dev/null", " Configuring COM-port Error! "},
         {"", "  Opening port Error:    "},
         {"nosuchtty9", "  Opening port Error: nosuchtty9   "},
-        {"VIRTUAL", "  Opening port Error: VIRTUAL   "}, // no virtual board in this link
     };
     for (const auto& row : rows) {
-        link.scheduler.OpenPort(row.name);
+        link.session.OpenPort(row.name);
         EXPECT_EQ(FirstLine(link.view.messages.back()), row.message) << "port \"" << row.name << "\"";
         EXPECT_EQ(link.view.portStates.back(), "Порт " + row.name + " - ошибка");
-        EXPECT_FALSE(link.kxcom->IsOpen());
+        EXPECT_FALSE(link.session.PortOpen());
     }
-    EXPECT_EQ(link.view.beeps, 4);
+    EXPECT_EQ(link.view.beeps, 3);
 }
 
 TEST(LinkPort, ExclusiveAndSettingsWrittenBackAtShutdownWhileExchanging) {
@@ -290,16 +288,15 @@ TEST(LinkPort, ExclusiveAndSettingsWrittenBackAtShutdownWhileExchanging) {
         ::close(fd);
     }
     {
-        Link link([&] { return board.DevicePath(); });
-        link.scheduler.OpenPort("VIRTUAL");
+        Link link;
+        link.session.OpenPort(board.DevicePath());
         ASSERT_TRUE(PumpUntil([&] { return link.scheduler.LinkUp(); }, kLinkUpMs));
-        EXPECT_EQ(link.view.portStates.back(), "Порт VIRTUAL - ОК");
 
         SerialPort second;
         EXPECT_EQ(second.Open(board.DevicePath(), 57600), SerialPort::OpenResult::OpenFailed);
 
         // Reopening keeps the device's own settings for the end, not our 57600.
-        link.scheduler.OpenPort("VIRTUAL");
+        link.session.OpenPort(board.DevicePath());
         ASSERT_TRUE(PumpUntil([&] { return Requests(board.trace).size() > 3; }, kLinkUpMs));
     } // destroyed while exchanging
     const int fd = ::open(board.DevicePath().c_str(), O_RDWR | O_NOCTTY);

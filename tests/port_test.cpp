@@ -67,14 +67,14 @@ TEST(PortOpenFailure, EachCauseInTheMessageBox) {
          "Порт занят другой программой: " + OwnName() + " (PID " + std::to_string(::getpid()) + ")"},
     };
     for (const auto& row : rows) {
-        link.scheduler.OpenPort(row.port);
+        link.session.OpenPort(row.port);
         ASSERT_FALSE(link.view.messages.empty());
         const std::string& box = link.view.messages.back();
         const auto newline = box.find('\n');
         ASSERT_NE(newline, std::string::npos) << row.cause << ": " << box;
         EXPECT_EQ(box.substr(0, newline), row.firstLine) << row.cause;
         EXPECT_NE(box.find(row.says, newline), std::string::npos) << row.cause << ": " << box;
-        EXPECT_FALSE(link.kxcom->IsOpen()) << row.cause;
+        EXPECT_FALSE(link.session.PortOpen()) << row.cause;
     }
 }
 
@@ -106,7 +106,7 @@ class Replug : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(board.server, nullptr) << "no pseudo-terminal";
-        link.scheduler.OpenPort(board.link);
+        link.session.OpenPort(board.link);
         ASSERT_TRUE(PumpUntil([&] { return link.scheduler.LinkUp(); }, 3000));
     }
 
@@ -122,8 +122,8 @@ TEST_F(Replug, UnpluggedTheLinkGoesDownQuietlyAndComesBackByItself) {
     board.Unplug();
     // At once: a silent board would take 40 cycles (2 s) to count the watchdog down.
     ASSERT_TRUE(PumpUntil([&] { return !s.LinkUp(); }, 1000));
-    EXPECT_FALSE(link.kxcom->IsOpen());
-    EXPECT_TRUE(s.RetryingPort());
+    EXPECT_FALSE(link.session.PortOpen());
+    EXPECT_TRUE(link.session.RetryingPort());
     EXPECT_EQ(link.view.portStates.back(), "Порт " + board.link + " - ошибка");
 
     // Away for a while: the retries sleep between their tries, and none of them says anything.
@@ -143,7 +143,7 @@ TEST_F(Replug, UnpluggedTheLinkGoesDownQuietlyAndComesBackByItself) {
                      .count()
               << " ms after the board was plugged in\n";
     EXPECT_EQ(link.view.portStates.back(), "Порт " + board.link + " - ОК");
-    EXPECT_FALSE(s.RetryingPort());
+    EXPECT_FALSE(link.session.RetryingPort());
     ASSERT_TRUE(PumpUntil([&] { return Requests(board.trace).size() >= 3; }, 2000));
     const std::vector<int> codes = Requests(board.trace);
     EXPECT_EQ(codes[0], rqBack) << "the board goes back to its initial state first";
@@ -154,10 +154,10 @@ TEST_F(Replug, UnpluggedTheLinkGoesDownQuietlyAndComesBackByItself) {
 
 TEST_F(Replug, ChoosingAnotherPortEndsTheRetries) {
     board.Unplug();
-    ASSERT_TRUE(PumpUntil([&] { return link.scheduler.RetryingPort(); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return link.session.RetryingPort(); }, 1000));
     VirtualBoard other;
-    link.scheduler.OpenPort(other.DevicePath());
-    EXPECT_FALSE(link.scheduler.RetryingPort());
+    link.session.OpenPort(other.DevicePath());
+    EXPECT_FALSE(link.session.RetryingPort());
     ASSERT_TRUE(PumpUntil([&] { return link.scheduler.LinkUp(); }, 3000));
 
     board.trace.Clear();
@@ -173,8 +173,8 @@ TEST_F(Replug, ASilentBoardIsNoUnplug) {
     faults.silent = true;
     board.emulator.SetFaults(faults);
     ASSERT_TRUE(PumpUntil([&] { return !link.scheduler.LinkUp(); }, 5000));
-    EXPECT_TRUE(link.kxcom->IsOpen());
-    EXPECT_FALSE(link.scheduler.RetryingPort());
+    EXPECT_TRUE(link.session.PortOpen());
+    EXPECT_FALSE(link.session.RetryingPort());
 }
 
 } // namespace

@@ -31,9 +31,9 @@ protected:
         scheduler.HandleReply(frame);
     }
 
-    RecordingView view;
+    int eepromErrors = 0;
     CheckedProgram program;
-    ExchangeScheduler scheduler{view, program};
+    ExchangeScheduler scheduler{program, [this] { ++eepromErrors; }};
     RequestSlot slot;
 };
 
@@ -41,10 +41,10 @@ TEST_F(Scheduler, OrderOnePerCycleAndPolling) {
     program.imageWordCount  = 2;
     program.programImage[0] = 0x21FF;
     program.programImage[1] = 0xE000;
-    for (const Request r : {Request::RunControl, Request::LinkQuery, Request::BoardReset, Request::EepromErase,
-                            Request::EepromWrite, Request::DirectCommand, Request::Upload})
+    for (const Request r : {Request::LinkQuery, Request::BoardReset, Request::EepromErase, Request::EepromWrite,
+                            Request::DirectCommand, Request::Upload})
         scheduler.Raise(r);
-    view.down = RunControlButton::Stop;
+    scheduler.Raise(Request::RunControl, RunControlButton::Stop);
 
     std::vector<int> codes;
     for (int i = 0; i < 9; ++i) codes.push_back(Cycle());
@@ -55,9 +55,9 @@ TEST_F(Scheduler, OrderOnePerCycleAndPolling) {
 
     scheduler.ResumePolling();
     EXPECT_EQ(Cycle(), rqStatus);
-    scheduler.Raise(Request::RunControl);
-    view.down = RunControlButton::Play;
-    EXPECT_EQ(Cycle(), rqStart); // the button down when the request is taken counts
+    scheduler.Raise(Request::RunControl, RunControlButton::Back);
+    scheduler.Raise(Request::RunControl, RunControlButton::Play);
+    EXPECT_EQ(Cycle(), rqStart); // the last button asked before the request is taken counts
     EXPECT_EQ(Cycle(), rqStatus); // a run-control request does not pause polling
 }
 
@@ -179,12 +179,12 @@ TEST_F(Scheduler, HandleReply) {
     // EEPROM replies: only a non-zero status shows "ERROR EEPROM".
     Reply(rqEepromWrite, 0, 0);
     Reply(rqEepromErase, 0, 0);
-    EXPECT_EQ(view.eepromErrors, 0);
+    EXPECT_EQ(eepromErrors, 0);
     Reply(rqEepromErase, 0x01, 0);
     Reply(rqEepromWrite, 0x10, 0);
-    EXPECT_EQ(view.eepromErrors, 2);
+    EXPECT_EQ(eepromErrors, 2);
     Reply(rqDirect, 0x01, 0); // a refused direct command is the console's affair
-    EXPECT_EQ(view.eepromErrors, 2);
+    EXPECT_EQ(eepromErrors, 2);
 }
 
 } // namespace
@@ -210,7 +210,7 @@ TEST_F(Scheduler, StatusRepliesAnswerThePollsInOrder) {
         {"ptprr",    2},
     };
     for (const auto& row : rows) {
-        ExchangeScheduler fresh{view, program};
+        ExchangeScheduler fresh{program};
         for (const char* e = row.events; *e; ++e) {
             slot.requestReady = false;
             if (*e == 'p') fresh.SelectNextRequest(slot);

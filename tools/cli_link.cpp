@@ -1,6 +1,5 @@
-#include "cli_session.h"
+#include "cli_link.h"
 
-#include <atomic>
 #include <iostream>
 
 #include "platform/main_thread.h"
@@ -28,50 +27,36 @@ bool StopWanted() {
     return stopWanted;
 }
 
-BoardSession::BoardSession(std::string directory) : programDirectory(std::move(directory)) {}
-
-BoardSession::~BoardSession() {
-    if (!kxcom) return;
-    kxcom->SetExchangeEnabled(false);
-    ProcessMessages();
-    kxcom.reset();
+// Worded as the window's status bar words it; only a failure is ever written.
+void CliView::ShowPortState(const std::string& portName, PortState state) {
+    portState = "Порт " + portName + (state == PortState::Failed ? " - ошибка" : " - ОК");
 }
 
-bool BoardSession::Open(const std::string& portName) {
-    kxcom = std::make_unique<TKXCOM>(&link, [this] {
-        if (!virtualBoard)
-            virtualBoard = std::make_unique<VirtualBoard>(programDirectory + kVirtualEepromFile);
-        return virtualBoard->DevicePath();
-    });
-    link.Attach(kxcom.get());
-    link.OpenPort(portName);
-    if (kxcom->IsOpen()) return true;
+void CliView::ShowEepromError() {
+    std::cerr << "ERROR EEPROM\n";
+}
+
+bool OpenPort(BoardSession& session, const CliView& view, const std::string& portName) {
+    session.OpenPort(portName);
+    if (session.PortOpen()) return true;
     // The port owner's own words, through this one place, as the window's status bar and box show them.
-    std::cerr << portState << "\n"
-              << portMessage << "\n"
+    std::cerr << view.portState << "\n"
+              << view.portMessage << "\n"
               << "quorvel-cli: another port can be given with --port NAME (a device path, COMn or VIRTUAL)\n";
     return false;
 }
 
-// Worded as the window's status bar words it; only a failure is ever written.
-void BoardSession::ShowPortState(const std::string& portName, PortState state) {
-    portState = "Порт " + portName + (state == PortState::Failed ? " - ошибка" : " - ОК");
-}
-
-void BoardSession::ShowEepromError() {
-    std::cerr << "ERROR EEPROM\n";
-}
-
-bool BoardSession::RunControl(RunControlButton button) {
-    down = button;
-    link.Raise(Request::RunControl);
-    const int rounds = PumpingWait(kTakeRounds, kStepMs,
-                                   [this] { return stopWanted || !link.Pending(Request::RunControl); });
+bool RunControlAnswered(BoardSession& session, RunControlButton button) {
+    ExchangeScheduler& link = session.Link();
+    session.RunControl(button);
+    const int rounds =
+        PumpingWait(kTakeRounds, kStepMs, [&] { return stopWanted || !link.Pending(Request::RunControl); });
     if (rounds >= kTakeRounds || stopWanted) return false;
-    return AwaitPollAnswer(link.PollsBeforeTake(Request::RunControl));
+    return AwaitPollAnswer(session, link.PollsBeforeTake(Request::RunControl));
 }
 
-bool BoardSession::AwaitPollAnswer(std::uint32_t pollsBefore) {
+bool AwaitPollAnswer(BoardSession& session, std::uint32_t pollsBefore) {
+    const ExchangeScheduler& link = session.Link();
     const int rounds =
         PumpingWait(kAnswerRounds, kStepMs, [&] { return stopWanted || link.PollsAnswered() > pollsBefore; });
     return rounds < kAnswerRounds && !stopWanted;

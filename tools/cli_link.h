@@ -1,19 +1,15 @@
-// quorvel-cli's link to the board: the same scheduler and port owner the window holds, with a view
-// that writes to standard error what the window would show. The built-in virtual board, when the port
-// is VIRTUAL, lives as long as the session.
+// quorvel-cli's side of the board session (link/board_session.h, the one the window drives too): a view
+// that writes to standard error what the window would show, the waits the commands use, and the stop
+// signals. The session's closing waits are the window's only; the tool does not wait them.
 //
-// Threads: main thread only, like the window's link; the I/O thread reaches it through the hand-offs
-// that every wait here serves.
+// Threads: main thread only, like the session; the I/O thread reaches it through the hand-offs that
+// every wait here serves.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "board/virtual_board.h"
-#include "language/program_check.h"
-#include "link/exchange_scheduler.h"
-#include "link/port_owner.h"
+#include "link/board_session.h"
 
 namespace quorvel::tool {
 
@@ -21,44 +17,27 @@ namespace quorvel::tool {
 void InstallStop();
 bool StopWanted();
 
-class BoardSession final : public LinkView {
+// What the session shows, as the window words it, kept for standard error.
+class CliView final : public LinkView {
   public:
-    // programDirectory: where the virtual board keeps its EEPROM.
-    explicit BoardSession(std::string programDirectory);
-    ~BoardSession(); // stops the I/O thread, writes the port's settings back and closes it
-    BoardSession(const BoardSession&)            = delete;
-    BoardSession& operator=(const BoardSession&) = delete;
-
-    // Opens the port as the window does; on failure writes the window's port state and message to
-    // standard error and returns false.
-    bool Open(const std::string& portName);
-
-    ExchangeScheduler& Link() { return link; }
-    CheckedProgram& Program() { return program; }
-
-    // Sends start, stop or back and waits for the answer to the next status poll: false when the board
-    // did not answer it (or a stop signal came).
-    bool RunControl(RunControlButton button);
-    // Waits for the answer to a status poll sent after the one numbered pollsBefore; false when none
-    // came within the link's silence limit (or a stop signal came).
-    bool AwaitPollAnswer(std::uint32_t pollsBefore);
-
-    // LinkView
     void ShowPortState(const std::string& portName, PortState state) override;
     void ErrorBeep() override {}
     void ShowMessageBox(const std::string& text) override { portMessage = text; }
     void ShowEepromError() override;
-    RunControlButton RunControlDown() const override { return down; }
 
-  private:
-    std::string programDirectory;
     std::string portState;
     std::string portMessage;
-    RunControlButton down = RunControlButton::Back;
-    CheckedProgram program;
-    ExchangeScheduler link{*this, program};
-    std::unique_ptr<VirtualBoard> virtualBoard; // outlives the port owner
-    std::unique_ptr<TKXCOM> kxcom;
 };
+
+// Opens the port as the window does; on failure writes the window's port state and message to
+// standard error, with how to name another port, and returns false.
+bool OpenPort(BoardSession& session, const CliView& view, const std::string& portName);
+
+// Sends start, stop or back and waits for the answer to the next status poll: false when the board
+// did not answer it (or a stop signal came).
+bool RunControlAnswered(BoardSession& session, RunControlButton button);
+// Waits for the answer to a status poll sent after the one numbered pollsBefore; false when none came
+// within the link's silence limit (or a stop signal came).
+bool AwaitPollAnswer(BoardSession& session, std::uint32_t pollsBefore);
 
 } // namespace quorvel::tool

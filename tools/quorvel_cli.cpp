@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli_session.h"
+#include "cli_link.h"
 #include "cli_status.h"
 #include "link/console_command.h"
 #include "link/upload_steps.h"
@@ -178,27 +178,38 @@ int Check(const Arguments& a) {
     return tool::PrintCheck(*source) ? kExitDone : kExitFailed;
 }
 
-int Upload(const Arguments& a, tool::BoardSession& session, const std::string& portName) {
+// The tool's board: the session the window drives too, with the tool's view and the program an upload
+// sends.
+struct CliBoard {
+    explicit CliBoard(std::string programDirectory)
+        : session(view, program, {.programDirectory = std::move(programDirectory), .closingWaits = false}) {}
+
+    tool::CliView view;
+    CheckedProgram program;
+    BoardSession session;
+};
+
+int Upload(const Arguments& a, CliBoard& board, const std::string& portName) {
     std::string error;
     const std::optional<ProgramSource> source = tool::ReadProgramFile(a.operands[0], Encoding(a), error);
     if (!source) {
         std::cerr << "quorvel-cli: " << error << "\n";
         return kExitError;
     }
-    const CheckMessage message = CheckProgram(source->Lines(), session.Program());
+    const CheckMessage message = CheckProgram(source->Lines(), board.program);
     if (message.colour != MessageColour::clGreen) {
         std::cerr << message.text << "\n";
         return kExitFailed;
     }
-    if (session.Program().imageWordCount == 0) { // comments alone pass the check but are no program
+    if (board.program.imageWordCount == 0) { // comments alone pass the check but are no program
         std::cerr << "Проверь программу и повтори загрузку!\n";
         return kExitFailed;
     }
-    if (!session.Open(portName)) return kExitError;
+    if (!tool::OpenPort(board.session, board.view, portName)) return kExitError;
 
     // A running program goes back to its initial state first; the query must not overtake it.
-    ExchangeScheduler& link = session.Link();
-    session.RunControl(RunControlButton::Back);
+    ExchangeScheduler& link = board.session.Link();
+    tool::RunControlAnswered(board.session, RunControlButton::Back);
     if (tool::StopWanted()) return kExitInterrupted;
     const UploadResult result = RunUpload(link, [](std::string_view line) { std::cerr << line << "\n"; });
     switch (result) {
@@ -212,22 +223,23 @@ int Upload(const Arguments& a, tool::BoardSession& session, const std::string& p
     }
     if (!a.run) return kExitDone;
     if (tool::StopWanted()) return kExitInterrupted;
-    if (!session.RunControl(RunControlButton::Play))
+    if (!tool::RunControlAnswered(board.session, RunControlButton::Play))
         return tool::StopWanted() ? kExitInterrupted : kExitNoAnswer;
     PrintRunState(link.Status());
     return kExitDone;
 }
 
-int RunControl(const Arguments& a, tool::BoardSession& session) {
+int RunControl(const Arguments& a, BoardSession& session) {
     const RunControlButton button = a.command == "run"    ? RunControlButton::Play
                                     : a.command == "stop" ? RunControlButton::Stop
                                                           : RunControlButton::Back;
-    if (!session.RunControl(button)) return tool::StopWanted() ? kExitInterrupted : kExitNoAnswer;
+    if (!tool::RunControlAnswered(session, button))
+        return tool::StopWanted() ? kExitInterrupted : kExitNoAnswer;
     PrintRunState(session.Link().Status());
     return kExitDone;
 }
 
-int Exec(const Arguments& a, tool::BoardSession& session) {
+int Exec(const Arguments& a, BoardSession& session) {
     for (const std::string& typed : a.operands) {
         if (tool::StopWanted()) return kExitInterrupted;
         const std::string command = typed.starts_with('>') ? typed : ">" + typed;
@@ -263,11 +275,11 @@ int Exec(const Arguments& a, tool::BoardSession& session) {
     return kExitDone;
 }
 
-int Status(const Arguments& a, tool::BoardSession& session) {
+int Status(const Arguments& a, BoardSession& session) {
     ExchangeScheduler& link = session.Link();
     bool answeredOnce       = false;
     do {
-        if (!session.AwaitPollAnswer(link.PollsAnswered())) {
+        if (!tool::AwaitPollAnswer(session, link.PollsAnswered())) {
             if (tool::StopWanted()) return a.watch && answeredOnce ? kExitDone : kExitInterrupted;
             if (!a.watch) return kExitNoAnswer;
             std::cerr << "quorvel-cli: the board does not answer\n";
@@ -334,12 +346,13 @@ int Run(const std::vector<std::string>& args) {
     const std::optional<std::string> portName = PortName(a, programDirectory);
     if (!portName) return kExitError;
     tool::InstallStop();
-    tool::BoardSession session(programDirectory);
-    if (a.command == "upload") return Upload(a, session, *portName);
-    if (!session.Open(*portName)) return kExitError;
+    CliBoard board(programDirectory);
+    BoardSession& session = board.session;
+    if (a.command == "upload") return Upload(a, board, *portName);
+    if (!tool::OpenPort(session, board.view, *portName)) return kExitError;
     if (a.command == "exec") return Exec(a, session);
     if (a.command == "status") {
-        if (*portName == "VIRTUAL")
+        if (*portName == kVirtualPortName)
             std::cerr << "quorvel-cli: VIRTUAL is a virtual board of this command's own, not the one in the "
                          "program's window\n";
         return Status(a, session);

@@ -1,24 +1,21 @@
 #include "link/exchange_scheduler.h"
 
-#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "platform/main_thread.h"
-#include "platform/serial_port.h"
 
 namespace quorvel {
 namespace {
 
-constexpr int kReopenPauseMs = 200;
 // Polls a reply may still be on its way for; an older unanswered one was lost.
 constexpr std::uint32_t kPollsInFlight = 2;
 
 // How a request's code is chosen when it is taken.
 enum class CodeFrom {
-    Row,            // the row's code
-    RunControlDown, // start, stop or back, by the run-control button that is down at that moment
+    Row,    // the row's code
+    Button, // start, stop or back, by the button the last raise named
 };
 
 enum class PayloadFrom { None, UploadImage, DirectCommand };
@@ -39,7 +36,7 @@ constexpr std::array<RequestRow, kRequestKinds> kRequestRows{{
     {Request::EepromErase, rqEepromErase, CodeFrom::Row, PayloadFrom::None, true},
     {Request::BoardReset, rqReset, CodeFrom::Row, PayloadFrom::None, true},
     {Request::LinkQuery, rqLinkQuery, CodeFrom::Row, PayloadFrom::None, true},
-    {Request::RunControl, 0, CodeFrom::RunControlDown, PayloadFrom::None, false},
+    {Request::RunControl, 0, CodeFrom::Button, PayloadFrom::None, false},
 }};
 
 constexpr bool RowsInEnumOrder() {
@@ -49,8 +46,8 @@ constexpr bool RowsInEnumOrder() {
 }
 static_assert(RowsInEnumOrder(), "the pending flags are indexed by Request");
 
-std::uint8_t RunControlCode(RunControlButton down) {
-    switch (down) {
+std::uint8_t RunControlCode(RunControlButton button) {
+    switch (button) {
     case RunControlButton::Play:
         return rqStart;
     case RunControlButton::Stop:
@@ -67,14 +64,13 @@ std::array<std::uint8_t, 4> DirectCommandPayload(CommandWord word) {
     return {0x01, static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8), 0x00};
 }
 
-ExchangeScheduler::ExchangeScheduler(LinkView& linkView, const CheckedProgram& checkedProgram)
-    : view(linkView), program(checkedProgram) {}
+ExchangeScheduler::ExchangeScheduler(const CheckedProgram& checkedProgram,
+                                     std::function<void()> onEepromError)
+    : program(checkedProgram), eepromError(std::move(onEepromError)) {}
 
-ExchangeScheduler::~ExchangeScheduler() = default;
-
-void ExchangeScheduler::Attach(TKXCOM* portOwner) {
-    kxcom = portOwner;
-    if (!kxcom) StopRetries();
+void ExchangeScheduler::Raise(Request request, RunControlButton button) {
+    runControl = button;
+    Raise(request);
 }
 
 void ExchangeScheduler::Raise(Request request, CommandWord word) {
@@ -117,8 +113,7 @@ void ExchangeScheduler::SelectNextRequest(RequestSlot& slot) {
         const std::size_t index = Index(row->request);
         pending[index]          = false;
         pollsBeforeTake[index]  = pollsSent;
-        const std::uint8_t code =
-            row->codeFrom == CodeFrom::RunControlDown ? RunControlCode(view.RunControlDown()) : row->code;
+        const std::uint8_t code = row->codeFrom == CodeFrom::Button ? RunControlCode(runControl) : row->code;
         // With no waiter left the awaited code would never be cleared, and the polls would stop for good.
         if (row->awaited && !std::exchange(unattended[index], false)) {
             awaitedReplyCode = code;
@@ -147,8 +142,9 @@ void ExchangeScheduler::HandleReply(std::span<const std::uint8_t> reply) {
         pollsAnswered                      = std::min(pollsSent, std::max(pollsAnswered + 1, oldestInFlight));
         if (recorder) recorder->RecordPolled(SteadyNowMs(), boardStatus);
     }
-    if ((lastReplyCode == rqEepromWrite || lastReplyCode == rqEepromErase) && lastReplyStatus != 0)
-        view.ShowEepromError();
+    const bool eepromRefused =
+        (lastReplyCode == rqEepromWrite || lastReplyCode == rqEepromErase) && lastReplyStatus != 0;
+    if (eepromRefused && eepromError) eepromError();
     if ((lastReplyStatus & frame::kStatusBoardError) == 0) ++ioCount;
 }
 
@@ -169,69 +165,6 @@ Outcome ExchangeScheduler::Transact(Request request, const Waits& waits, Command
     if (Pending(request)) unattended[Index(request)] = true;
     ResumePolling();
     return outcome;
-}
-
-void ExchangeScheduler::OpenPort(const std::string& name) {
-    StopRetries();
-    Reopen(name, false);
-}
-
-bool ExchangeScheduler::Reopen(const std::string& name, bool quiet) {
-    opening     = true;
-    currentPort = name;
-    view.ShowPortState(name, PortState::Opening);
-    kxcom->SetExchangeEnabled(false);
-    ProcessMessages();
-    SleepMs(kReopenPauseMs);
-    ProcessMessages();
-    const bool ok = kxcom->Open(name, kPortBaud);
-    if (ok) {
-        view.ShowPortState(name, PortState::Open);
-        if (quiet) {
-            // Raised before the exchange resumes, so it is the first request on the line.
-            view.PortReopened();
-            Raise(Request::RunControl);
-        }
-        kxcom->SetExchangeEnabled(true);
-    } else {
-        // No port is open: the board's last answers say nothing of now. The link shows as down until
-        // a reply comes, so nothing offers run control or an upload with nothing behind it.
-        linkWatchdog = 0;
-        view.ShowPortState(name, PortState::Failed);
-        if (!quiet) {
-            view.ErrorBeep();
-            view.ShowMessageBox(kxcom->OpenFailureMessage());
-        }
-    }
-    opening = false;
-    return ok;
-}
-
-// Inside the I/O thread's hand-off: nothing here waits.
-void ExchangeScheduler::PortLost() {
-    linkWatchdog = 0;
-    lostPort     = currentPort;
-    view.ShowPortState(currentPort, PortState::Failed);
-    if (!retryTimer) {
-        retryTimer = std::make_unique<QTimer>();
-        retryTimer->setInterval(kRetryIntervalMs);
-        QObject::connect(retryTimer.get(), &QTimer::timeout, [this] { RetryLostPort(); });
-    }
-    retryTimer->start();
-}
-
-void ExchangeScheduler::RetryLostPort() {
-    if (lostPort.empty() || opening || !kxcom || !view.MayRetryPort()) return;
-    // While the device is away this costs one failed open(2): the window never waits for it.
-    if (!SerialDeviceOpens(kxcom->DevicePath(lostPort))) return;
-    const bool reopened = Reopen(lostPort, true);
-    if (reopened) StopRetries();
-    view.PortRetryEnded(reopened);
-}
-
-void ExchangeScheduler::StopRetries() {
-    lostPort.clear();
-    if (retryTimer) retryTimer->stop();
 }
 
 } // namespace quorvel

@@ -1,8 +1,9 @@
-// The main window's side of the link: the pending requests, the reply state, the status block copy,
+// The session's side of the exchange: the pending requests, the reply state, the status block copy,
 // the two operations that decide what goes over the line, and the awaited-reply transaction.
 //
 // Threads: main thread only. The I/O thread runs SelectNextRequest and HandleReply through its
-// blocking hand-offs, which the main thread serves in its event loop and in every pumping wait.
+// blocking hand-offs (by way of the session), which the main thread serves in its event loop and in
+// every pumping wait.
 //
 // Awaited-reply protocol, followed by every waiter through Transact: fill the payload and raise the
 // request; pump until it is taken; pump until a reply with its code arrives; judge the status; set
@@ -11,44 +12,16 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <span>
-#include <string>
 
 #include "language/program_check.h"
 #include "link/frame.h"
-#include "link/port_owner.h"
 #include "link/status_recorder.h"
-
-class QTimer;
 
 namespace quorvel {
 
 enum class RunControlButton { Play, Stop, Back };
-
-// Where the opening of a port stands; the view words it.
-enum class PortState { Opening, Open, Failed };
-
-// How the link reaches the window (main thread). Texts are UTF-8.
-class LinkView {
-  public:
-    virtual void ShowPortState(const std::string& portName, PortState state) = 0; // status bar, panel 0
-    virtual void ErrorBeep()                                                 = 0;
-    virtual void ShowMessageBox(const std::string& text)                     = 0;
-    virtual void ShowEepromError() = 0; // "ERROR EEPROM" in the message field, colour unchanged
-    virtual RunControlButton RunControlDown() const = 0;
-    // Whether a quiet reopening of a port that went away may run now (one that pumps messages must not
-    // run inside a handler that waits).
-    virtual bool MayRetryPort() const { return true; }
-    // The port that went away is open again; the exchange resumes next with the board sent back to its
-    // initial state, as after the start (the window puts в Исходное down).
-    virtual void PortReopened() {}
-    // A quiet reopening has run (reopened: with success). Nothing of the link is used after this call.
-    virtual void PortRetryEnded(bool /*reopened*/) {}
-
-  protected:
-    ~LinkView() = default;
-};
 
 // The requests other parts of the program raise, most urgent first; SelectNextRequest serves them in
 // this order, one per cycle.
@@ -75,36 +48,28 @@ struct Outcome {
     bool Answered() const { return taken && replied; }
 };
 
-class ExchangeScheduler final : public LinkClient {
+class ExchangeScheduler final {
   public:
     static constexpr std::int32_t kWatchdogReload = 40;
-    static constexpr std::int32_t kPortBaud       = 57600;
 
-    static constexpr int kRetryIntervalMs = 1000;
-
-    ExchangeScheduler(LinkView& view, const CheckedProgram& program);
-    ~ExchangeScheduler();
-    // The port owner is created after the scheduler and attached to it; detaching ends the retries.
-    void Attach(TKXCOM* portOwner);
+    // eepromError: a refused EEPROM command's reply arrived ("ERROR EEPROM" in the window).
+    explicit ExchangeScheduler(const CheckedProgram& program, std::function<void()> eepromError = {});
     // Every status block that arrives is recorded there, timed by its arrival; null: none.
     void RecordInto(StatusRecorder* statusRecorder) { recorder = statusRecorder; }
 
-    // The I/O thread's hand-offs.
-    void SelectNextRequest(RequestSlot& slot) override;
-    void HandleReply(std::span<const std::uint8_t> reply) override;
-    // The link goes down at once and the same port is tried again once a second, quietly: a plain open
-    // of the device first, the whole opening only once that succeeds.
-    void PortLost() override;
-
-    // (Re)opens the port at 57600 baud and shows the outcome. Ends the retries of a lost port.
-    void OpenPort(const std::string& portName);
-    bool PortOpening() const { return opening; } // an opening runs (it pumps messages)
-    bool RetryingPort() const { return !lostPort.empty(); }
+    // The I/O thread's hand-offs, through the session.
+    void SelectNextRequest(RequestSlot& slot);
+    void HandleReply(std::span<const std::uint8_t> reply);
+    // No port is open (it failed to open or went away): the board's last answers say nothing of now, so
+    // the link shows as down until a reply comes.
+    void LinkDown() { linkWatchdog = 0; }
 
     // Raises a request. The upload takes the checked image as it is now; the direct command carries
     // word. Raising one that is pending already changes nothing but its payload (and gives it a waiter
     // again, if its last one had given up).
     void Raise(Request request, CommandWord word = 0);
+    // Run control for this button: start, stop or back.
+    void Raise(Request request, RunControlButton button);
     bool Pending(Request request) const { return pending[Index(request)]; }
 
     // One transaction of the awaited-reply protocol: raise, wait for the take, pause, wait for the
@@ -135,18 +100,10 @@ class ExchangeScheduler final : public LinkClient {
   private:
     static std::size_t Index(Request request) { return static_cast<std::size_t>(request); }
     std::span<const std::uint8_t> Payload(Request request);
-    bool Reopen(const std::string& portName, bool quiet);
-    void RetryLostPort();
-    void StopRetries();
 
-    LinkView& view;
     const CheckedProgram& program;
-    TKXCOM* kxcom            = nullptr;
+    std::function<void()> eepromError;
     StatusRecorder* recorder = nullptr;
-    std::string currentPort;            // of the last opening
-    std::string lostPort;               // the port that went away, tried again while not empty
-    std::unique_ptr<QTimer> retryTimer; // made with the first retry
-    bool opening = false;
 
     std::array<bool, kRequestKinds> pending{};
     // Pending requests whose waiter gave up before they were taken: they still go out, but nobody
@@ -163,6 +120,7 @@ class ExchangeScheduler final : public LinkClient {
     BoardStatus boardStatus;
     bool panelRefresh = false;
     std::array<std::uint8_t, 4> directCommand{};
+    RunControlButton runControl = RunControlButton::Back;
     std::array<std::uint8_t, 2 * kMaxProgramWords> uploadPayload{};
     std::size_t uploadPayloadSize = 0;
 };

@@ -40,7 +40,6 @@ namespace {
 
 constexpr int kTimerMs              = 100;
 constexpr int kStartPauseMs         = 50;
-constexpr int kCloseStepMs          = 50;
 constexpr int kStartWithoutExposeMs = 500;
 // The widest the clock gets: its pattern with the widest digits, and a panel's frame and margins.
 const QString kClockSample  = QStringLiteral("   00/00/0000                   00:00:00");
@@ -96,7 +95,8 @@ template <class Area> Area* TextArea(QWidget* parent, QRect geometry, const QFon
 } // namespace
 
 TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
-    : QWidget(parent), environment(std::move(programEnvironment)), link(*this, program) {
+    : QWidget(parent), environment(std::move(programEnvironment)),
+      session(*this, program, SessionOptions{.programDirectory = environment.directory}) {
     BuildForm();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -127,7 +127,7 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     // The program's other windows: the two help windows, hidden until asked for.
     HelpForm       = std::make_unique<THelpForm>(this);
     HelpConsolForm = std::make_unique<THelpConsolForm>(this);
-    TimelineForm   = std::make_unique<TTimelineForm>(link, environment.directory, this);
+    TimelineForm   = std::make_unique<TTimelineForm>(session.Record(), environment.directory, this);
     TimelineForm->MakeToolButton(this);
     HelpForm->SetPlacement([this] { return HelpFrame(); });
     HelpConsolForm->SetPlacement([this] { return HelpFrame(); });
@@ -138,13 +138,7 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
 
 void TMainForm::StartLink() {
     linkStarting = true;
-    kxcom        = std::make_unique<TKXCOM>(&link, [this] {
-        // "ППЗУ = записать" keeps the virtual board's program next to the program.
-        if (!virtualBoard)
-            virtualBoard = std::make_unique<VirtualBoard>(environment.directory + kVirtualEepromFile);
-        return virtualBoard->DevicePath();
-    });
-    link.Attach(kxcom.get());
+    session.Start();
     OpenPort(iniFileData.portName);
     // The first request on the line sends whatever program the board runs back to its initial state.
     SleepMs(kStartPauseMs);
@@ -168,14 +162,14 @@ void TMainForm::OpenPort(const std::string& portName) {
     const bool outer = !portOpening;
     portOpening      = true;
     textIsUploaded   = false; // whatever board answers there, it holds no image of ours yet
-    link.OpenPort(portName);
+    session.OpenPort(portName);
     portOpening = !outer;
     UpdateBoardWindow();
     CloseIfWanted();
 }
 
 bool TMainForm::InPumpingHandler() const {
-    return linkStarting || portOpening || link.PortOpening() || offeringRecovery || programBusy ||
+    return linkStarting || portOpening || session.PortOpening() || offeringRecovery || programBusy ||
            consoleBusy;
 }
 
@@ -185,13 +179,13 @@ void TMainForm::CloseIfWanted() {
 
 void TMainForm::UpdateBoardWindow() {
     if (!HelpForm) return; // not before the constructor has made the windows
-    const bool onVirtualBoard = iniFileData.portName == "VIRTUAL" && kxcom && kxcom->IsOpen() && virtualBoard;
-    TimelineForm->FollowBoard(onVirtualBoard ? virtualBoard.get() : nullptr);
+    const bool onVirtualBoard = session.OnVirtualBoard();
+    TimelineForm->FeedChanged();
     if (!onVirtualBoard) {
         BoardForm.reset();
         return;
     }
-    if (!BoardForm) BoardForm = std::make_unique<TVirtualBoardForm>(virtualBoard->emulator, this);
+    if (!BoardForm) BoardForm = std::make_unique<TVirtualBoardForm>(session.Board()->emulator, this);
     BoardForm->DockNow();
     if (isVisible() && !BoardForm->isVisible()) {
         BoardForm->show();
@@ -360,7 +354,7 @@ void TMainForm::ShowEepromError() {
 
 // A port that went away is tried again from the event loop, never inside a handler that waits.
 bool TMainForm::MayRetryPort() const {
-    return kxcom && !InPumpingHandler() && !closing && !closeWanted;
+    return session.Started() && !InPumpingHandler() && !closing && !closeWanted;
 }
 
 void TMainForm::PortReopened() {
@@ -370,12 +364,6 @@ void TMainForm::PortReopened() {
 void TMainForm::PortRetryEnded(bool reopened) {
     if (reopened) UpdateBoardWindow();
     CloseIfWanted();
-}
-
-RunControlButton TMainForm::RunControlDown() const {
-    if (btPlay->isChecked()) return RunControlButton::Play;
-    if (btStop->isChecked()) return RunControlButton::Stop;
-    return RunControlButton::Back;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -527,7 +515,7 @@ bool TMainForm::FormKeyDown(QKeyEvent* key) {
     // Every switch sends the board's program back to its initial state.
     ProcessMessages();
     btBack->setChecked(true);
-    link.Raise(Request::RunControl);
+    session.RunControl(RunControlButton::Back);
     ProcessMessages();
     return true;
 }
@@ -542,7 +530,7 @@ void TMainForm::btHelpClick() {
 }
 
 void TMainForm::btParamClick() {
-    if (linkStarting || portOpening || link.PortOpening()) return; // one opening at a time
+    if (linkStarting || portOpening || session.PortOpening()) return; // one opening at a time
     const std::string previousPort = iniFileData.portName;
     {
         TFormConfig dialog(environment.directory, this);
@@ -610,20 +598,7 @@ void TMainForm::FormClose() {
 }
 
 void TMainForm::ShutDownLink() {
-    if (!kxcom) return;
-    for (int i = 0; i < 3; ++i) {
-        SleepMs(kCloseStepMs);
-        ProcessMessages();
-    }
-    kxcom->SetExchangeEnabled(false);
-    for (int i = 0; i < 3; ++i) {
-        SleepMs(kCloseStepMs);
-        ProcessMessages();
-    }
-    ProcessMessages();
-    kxcom.reset();
-    link.Attach(nullptr);
-    ProcessMessages();
+    session.Close();
 }
 
 } // namespace quorvel

@@ -16,8 +16,7 @@
 #include <string>
 
 #include "language/program_check.h"
-#include "link/exchange_scheduler.h"
-#include "link/port_owner.h"
+#include "link/board_session.h"
 #include "ui/console_history.h"
 #include "ui/dialogs.h"
 #include "ui/placement.h"
@@ -117,7 +116,6 @@ class TMainForm : public QWidget, public LinkView {
     void ErrorBeep() override;
     void ShowMessageBox(const std::string& text) override;
     void ShowEepromError() override;
-    RunControlButton RunControlDown() const override;
     bool MayRetryPort() const override;
     void PortReopened() override;
     void PortRetryEnded(bool reopened) override;
@@ -125,14 +123,15 @@ class TMainForm : public QWidget, public LinkView {
     void ShowMessage(const QString& text, const QColor& colour); // stError with its colour
 
     // State, as far as others need to see it.
-    ExchangeScheduler& Link() { return link; }
-    const ExchangeScheduler& Link() const { return link; }
+    BoardSession& Session() { return session; }
+    ExchangeScheduler& Link() { return session.Link(); }
+    const ExchangeScheduler& Link() const { return session.Link(); }
     const CheckedProgram& Program() const { return program; }
     bool ConsoleMode() const { return consoleMode != 0; }
-    bool PortOwnerAlive() const { return kxcom != nullptr; }
+    bool PortOwnerAlive() const { return session.Started(); }
     bool LinkStarted() const { return linkStarted; } // the port's first opening has run
     const ProgramEnvironment& Environment() const { return environment; }
-    VirtualBoard* Board() const { return virtualBoard.get(); }
+    VirtualBoard* Board() const { return session.Board(); }
     THelpForm& CommandHelp() const { return *HelpForm; }
     THelpConsolForm& ConsoleHelp() const { return *HelpConsolForm; }
     TVirtualBoardForm* BoardWindow() const { return BoardForm.get(); }
@@ -243,17 +242,15 @@ class TMainForm : public QWidget, public LinkView {
     QString printName; // the file last opened or saved, named in the printout's header
 
     ProgramEnvironment environment;
-    // The virtual board outlives the port owner: declared before it, so destroyed after it.
-    std::unique_ptr<VirtualBoard> virtualBoard;
     CheckedProgram program; // programImage, labelTable, imageWordCount
-    ExchangeScheduler link; // the pending requests, reply state and boardStatus
-    std::unique_ptr<TKXCOM> kxcom;
+    // The port, the exchange, the virtual board and the record of the board's state.
+    BoardSession session;
     // The help windows live for the whole run beside the main window.
     std::unique_ptr<THelpForm> HelpForm;
     std::unique_ptr<THelpConsolForm> HelpConsolForm;
     // The virtual board's window, while the port is "VIRTUAL".
     std::unique_ptr<TVirtualBoardForm> BoardForm;
-    // The timeline and its record, for the whole run; destroyed first, so it lets go of the board first.
+    // The timeline over the session's record, for the whole run; destroyed before the session.
     std::unique_ptr<TTimelineForm> TimelineForm;
     PlacementMemo helpPlacement;
 

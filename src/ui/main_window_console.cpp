@@ -81,7 +81,7 @@ void TMainForm::ConsoleTransaction(const ConsoleStep& step) {
     AddConsoleLine(running);
     ProcessMessages();
     const int line        = editConsol->document()->blockCount() - 1;
-    const Outcome outcome = link.Transact(step.request, step.waits, step.word);
+    const Outcome outcome = Link().Transact(step.request, step.waits, step.word);
     ReplaceConsoleLine(line, running + Utf8(ConsoleResultText(JudgeConsoleOutcome(step.request, outcome))));
 }
 
@@ -114,7 +114,7 @@ void TMainForm::editConsolKeyPress() {
     case ConsoleAction::Nothing:
         break;
     }
-    link.ResumePolling();
+    Link().ResumePolling();
     AddConsoleLine(QStringLiteral(">"));
     ProcessMessages();
     consoleBusy = false;

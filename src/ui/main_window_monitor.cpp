@@ -142,16 +142,16 @@ void TMainForm::ShowGlyph(QToolButton* button, const QPixmap& glyph) {
     button->setIcon(QIcon(glyph));
 }
 
-// A click on the button that was already down sends nothing; a click on another one sends exactly one
-// request, for whichever button is down when the request goes out.
+// A click on the button that was already down sends nothing; a click on another one raises run control
+// for it, and clicks before the request goes out leave one request, for the button clicked last.
 void TMainForm::btPlayClick() {
-    if (!playWasDown) link.Raise(Request::RunControl);
+    if (!playWasDown) session.RunControl(RunControlButton::Play);
 }
 void TMainForm::btStopClick() {
-    if (!stopWasDown) link.Raise(Request::RunControl);
+    if (!stopWasDown) session.RunControl(RunControlButton::Stop);
 }
 void TMainForm::btBackClick() {
-    if (!backWasDown) link.Raise(Request::RunControl);
+    if (!backWasDown) session.RunControl(RunControlButton::Back);
 }
 
 QString LinkUpText(std::int32_t ioCount) {
@@ -194,10 +194,10 @@ void TMainForm::ShowRunControlImages() {
 
 // The lamps follow every status block; the values only while the board lets the panel refresh.
 void TMainForm::ShowBoardStatus() {
-    const BoardStatus& status = link.Status();
+    const BoardStatus& status = Link().Status();
     // Ten ticks a second against a board that mostly stands still: while the block and its refresh
     // gate are the ones shown, there is nothing to write.
-    const bool refresh = link.PanelRefresh();
+    const bool refresh = Link().PanelRefresh();
     if (statusShown && refresh == shownRefresh && status.bytes == shownStatus.bytes) return;
     statusShown            = true;
     shownRefresh           = refresh;
@@ -248,17 +248,17 @@ void TMainForm::CheckTextChange() {
 
 // The board's step counts the words of the image it runs, and the check knows the line of each word.
 void TMainForm::ShowRunningLine() {
-    const BoardStatus& status = link.Status();
+    const BoardStatus& status = Link().Status();
     const std::uint16_t step  = status.Step();
-    const bool running        = textIsUploaded && link.LinkUp() &&
+    const bool running        = textIsUploaded && Link().LinkUp() &&
                          (status.bytes[BoardStatus::kRunState] & BoardStatus::kRunning) &&
                          step < program.imageWordCount;
     edit->MarkRunningLine(running ? program.wordLine[step] : 0);
 }
 
 void TMainForm::ShowLinkState() {
-    if (link.LinkUp()) {
-        SetStatusText(1, LinkUpText(link.IoCount()));
+    if (Link().LinkUp()) {
+        SetStatusText(1, LinkUpText(Link().IoCount()));
         if (pnControl->isHidden()) pnControl->show();
         return;
     }

@@ -71,13 +71,13 @@ void TMainForm::SendProgram() {
         SleepMs(kBackBeforeUploadMs);
         ProcessMessages();
     }
-    if (!link.LinkUp()) {
+    if (!Link().LinkUp()) {
         AppDialogs().MessageBeep(BeepKind::Error);
         AppDialogs().ShowMessage(QStringLiteral("Проверь связь с платой и повтори загрузку!"));
         return;
     }
     ShowMessage(QStringLiteral("загрузка программы..."), colour::clBlue);
-    TFormLink dialog(link, this);
+    TFormLink dialog(Link(), this);
     const bool loaded = dialog.exec() == QDialog::Accepted;
     lastUploadMemo    = dialog.MemoLines();
     // A failed upload may have left anything in the board's memory.

@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <sstream>
 
-#include "board/virtual_board.h"
-#include "link/exchange_scheduler.h"
 #include "ui/dialogs.h"
 #include "ui/docking.h"
 #include "ui/style.h"
@@ -64,8 +62,8 @@ QString FeedText(bool exact) {
 
 } // namespace
 
-TTimelineForm::TTimelineForm(ExchangeScheduler& scheduler, std::string programDirectory, QWidget* mainForm)
-    : QWidget(nullptr, Qt::Window), link(scheduler), directory(std::move(programDirectory)),
+TTimelineForm::TTimelineForm(StatusRecorder& record, std::string programDirectory, QWidget* mainForm)
+    : QWidget(nullptr, Qt::Window), recorder(record), directory(std::move(programDirectory)),
       mainWindow(mainForm) {
     setWindowTitle(QStringLiteral("Quorvel - Временная диаграмма"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -110,14 +108,6 @@ TTimelineForm::TTimelineForm(ExchangeScheduler& scheduler, std::string programDi
         ShowInfo();
         KeepPlacedFrame();
     });
-
-    link.RecordInto(&recorder);
-}
-
-TTimelineForm::~TTimelineForm() {
-    // The board's thread must not reach the record once it is gone.
-    FollowBoard(nullptr);
-    link.RecordInto(nullptr);
 }
 
 QToolButton* TTimelineForm::MakeToolButton(QWidget* toolBar) {
@@ -131,15 +121,8 @@ QToolButton* TTimelineForm::MakeToolButton(QWidget* toolBar) {
     return toolButton;
 }
 
-void TTimelineForm::FollowBoard(VirtualBoard* board) {
-    if (board == followed) return;
-    if (followed) followed->WatchChanges({});
-    followed = board;
-    recorder.SetExactFeed(board != nullptr);
-    if (board)
-        board->WatchChanges(
-            [this](std::int64_t ms, const BoardStatus& status) { recorder.RecordExact(ms, status); });
-    view->SetNoteShown(board != nullptr);
+void TTimelineForm::FeedChanged() {
+    view->SetNoteShown(recorder.ExactFeed());
     ShowInfo();
 }
 

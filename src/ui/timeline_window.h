@@ -1,7 +1,8 @@
 // The timeline window: the board's signals over the last minutes (TimelineView), with Pause and the
-// exports (CSV of the whole record, PNG of the view as shown). It owns the record, which runs for the
-// whole run of the program whether the window is open or not: from the status blocks that arrive,
-// or, on the virtual board, from the board's own record of each change at its machine's time.
+// exports (CSV of the whole record, PNG of the view as shown). It shows the board session's record,
+// which runs for the whole run of the program whether the window is open or not: from the status
+// blocks that arrive, or, on the virtual board, from the board's own record of each change at its
+// machine's time.
 // Opened by its tool button and Ctrl+T; it stands where the main window's placement rule puts it
 // (placement.h: below or beside the main window, else over the parts that give way first, never over
 // the run control or the board's buttons while the screen has room), with its ports folded where it is
@@ -22,16 +23,13 @@ class QToolButton;
 
 namespace quorvel {
 
-class ExchangeScheduler;
 class TimelineView;
-class VirtualBoard;
 
 class TTimelineForm : public QWidget {
     Q_OBJECT
 
   public:
-    TTimelineForm(ExchangeScheduler& link, std::string programDirectory, QWidget* mainForm);
-    ~TTimelineForm() override;
+    TTimelineForm(StatusRecorder& record, std::string programDirectory, QWidget* mainForm);
     // Where its frame goes when it opens (the main window's rule; it may move the main window too).
     void SetPlacement(std::function<QRect()> where) { placement = std::move(where); }
     // Places it again at `frame` while it is open, unless the user moved or resized it since it was placed.
@@ -39,8 +37,8 @@ class TTimelineForm : public QWidget {
 
     // The tool button that opens and closes the window, in the main window's tool bar.
     QToolButton* MakeToolButton(QWidget* toolBar);
-    // Records the virtual board's own changes while it is the board (null: the status blocks).
-    void FollowBoard(VirtualBoard* board);
+    // The record changed its feed (the virtual board's own changes, or the status blocks).
+    void FeedChanged();
     void Toggle();
     bool SaveCsv(); // false when cancelled or failed
     bool SavePng();
@@ -62,14 +60,12 @@ class TTimelineForm : public QWidget {
     void ShowInfo();
     std::optional<QString> AskFile(const QString& title, const QString& filter, const QString& suffix);
 
-    StatusRecorder recorder;
-    ExchangeScheduler& link;
+    StatusRecorder& recorder;
     std::string directory;
     QWidget* mainWindow;
     std::function<QRect()> placement;
     QRect placedFrame;  // where it was placed last
     QSize placedClient; // the size that gave it
-    VirtualBoard* followed = nullptr;
     QTimer* infoTimer;
 };
 
