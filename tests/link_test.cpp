@@ -255,6 +255,18 @@ TEST(PumpingWait, ARoundEndsOnceItsConditionHolds) {
     }
 }
 
+#ifndef NDEBUG
+// The pump and the link's main-thread calls end the program when another thread makes them, in the
+// builds that check (debug and sanitizer builds).
+TEST(MainThreadDeathTest, ACallFromAnotherThreadEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(std::thread([] { ProcessMessages(); }).join(), "main-thread call ran on another thread");
+    CheckedProgram program;
+    ExchangeScheduler scheduler(program);
+    EXPECT_DEATH(std::thread([&] { scheduler.Raise(Request::LinkQuery); }).join(), "another thread");
+}
+#endif
+
 TEST(LinkPort, OpenErrorsAndTheirTexts) {
     Link link;
     const struct {

@@ -86,6 +86,7 @@ void ExchangeScheduler::Raise(Request request, CommandWord word) {
     } else if (request == Request::DirectCommand) {
         directCommand = DirectCommandPayload(word);
     }
+    AssertMainThread();
     pending[Index(request)]    = true;
     unattended[Index(request)] = false;
 }
@@ -149,6 +150,7 @@ void ExchangeScheduler::HandleReply(std::span<const std::uint8_t> reply) {
 }
 
 Outcome ExchangeScheduler::Transact(Request request, const Waits& waits, CommandWord word) {
+    AssertMainThread();
     Raise(request, word);
     Outcome outcome;
     outcome.takeRoundsRun =

@@ -9,12 +9,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace quorvel {
 namespace {
+
+// Set during static initialisation, which runs on the main thread before main().
+const std::thread::id kMainThread = std::this_thread::get_id();
 
 // Live hand-offs; touched on the main thread only.
 std::vector<MainThreadHandOff*>& Registry() {
@@ -112,12 +117,22 @@ void MainThreadHandOff::Cancel() {
     state_.notify_one();
 }
 
+void AssertMainThread() {
+#ifndef NDEBUG
+    if (std::this_thread::get_id() == kMainThread) return;
+    std::fputs("quorvel: a main-thread call ran on another thread\n", stderr);
+    std::abort();
+#endif
+}
+
 void ProcessMessages() {
+    AssertMainThread();
     ServeAll();
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
 void SleepServingHandOffs(int milliseconds, const std::function<bool()>& done) {
+    AssertMainThread();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     WorkSignal& work    = Work();
     std::unique_lock guard(work.lock);
@@ -133,6 +148,7 @@ void SleepServingHandOffs(int milliseconds, const std::function<bool()>& done) {
 }
 
 int PumpingWait(int rounds, int sleepMs, const std::function<bool()>& done) {
+    AssertMainThread();
     int round = 0;
     for (; round < rounds && !done(); ++round) {
         SleepServingHandOffs(sleepMs, done);

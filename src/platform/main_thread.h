@@ -49,6 +49,11 @@ class MainThreadHandOff {
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
+// Ends the program when called on any thread but the main one (the one that ran the program's static
+// initialisation), in builds with assertions (debug and sanitizer builds); nothing otherwise. The
+// pump, the pumping waits and the link's main-thread calls ask it.
+void AssertMainThread();
+
 // Serves every hand-off, then processes the window system's pending events once. Main thread only.
 void ProcessMessages();
 

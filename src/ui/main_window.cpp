@@ -136,41 +136,45 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     // The port comes up once the window is on the screen (StartLink): its opening waits about 1.7 s.
 }
 
+TMainForm::BusyScope::BusyScope(TMainForm& busyForm, Work work)
+    : form(busyForm), index(static_cast<std::size_t>(work)), outer(!form.busy[index]) {
+    form.busy[index] = true;
+}
+
+TMainForm::BusyScope::~BusyScope() {
+    if (outer) form.busy[index] = false;
+    form.CloseIfWanted();
+}
+
 void TMainForm::StartLink() {
-    linkStarting = true;
-    session.Start();
-    OpenPort(iniFileData.portName);
-    // The first request on the line sends whatever program the board runs back to its initial state.
-    SleepMs(kStartPauseMs);
-    btBack->setChecked(true);
-    btBackClick();
-    // The keys and the timer last, once everything they reach exists.
-    qApp->installEventFilter(this);
-    Tm->start();
-    recoveryTimer->start();
-    linkStarting = false;
-    linkStarted  = true;
-    if (closeWanted) {
-        CloseIfWanted(); // a close asked for while the port was coming up
-        return;
+    {
+        const BusyScope scope(*this, Work::StartingLink);
+        session.Start();
+        OpenPort(iniFileData.portName);
+        // The first request on the line sends whatever program the board runs back to its initial state.
+        SleepMs(kStartPauseMs);
+        btBack->setChecked(true);
+        btBackClick();
+        // The keys and the timer last, once everything they reach exists.
+        qApp->installEventFilter(this);
+        Tm->start();
+        recoveryTimer->start();
+        linkStarted = true;
     }
+    if (closeWanted) return; // closed as the port came up
     OfferRecovery();
 }
 
 void TMainForm::OpenPort(const std::string& portName) {
     // Opening pumps messages between its waits: nothing may open the port again meanwhile.
-    const bool outer = !portOpening;
-    portOpening      = true;
-    textIsUploaded   = false; // whatever board answers there, it holds no image of ours yet
+    const BusyScope scope(*this, Work::OpeningPort);
+    textIsUploaded = false; // whatever board answers there, it holds no image of ours yet
     session.OpenPort(portName);
-    portOpening = !outer;
     UpdateBoardWindow();
-    CloseIfWanted();
 }
 
 bool TMainForm::InPumpingHandler() const {
-    return linkStarting || portOpening || session.PortOpening() || offeringRecovery || programBusy ||
-           consoleBusy;
+    return session.PortOpening() || std::find(busy.begin(), busy.end(), true) != busy.end();
 }
 
 void TMainForm::CloseIfWanted() {
@@ -447,7 +451,7 @@ bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
         if (QApplication::activeModalWidget()) return false;
         const bool editorKey = consoleMode == 0 && noAlt && key->key() != Qt::Key_F10;
         const bool ours = helpKey || editorKey || (key->key() == Qt::Key_F10 && widget->window() == this);
-        if (ours && (IsAutoRepeat(*key) || programBusy)) return true; // taken, and dropped
+        if (ours && (IsAutoRepeat(*key) || Busy(Work::Program))) return true; // taken, and dropped
     }
     if (helpKey) {
         btHelpClick();
@@ -481,7 +485,7 @@ bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
 bool TMainForm::ShortcutKey(const QKeyEvent* key) {
     const ShortcutRow* row = TMainFormShortcuts::Find(*key);
     if (!row || QApplication::activeModalWidget()) return false;
-    if (!IsAutoRepeat(*key) && !programBusy) (this->*row->handler)();
+    if (!IsAutoRepeat(*key) && !Busy(Work::Program)) (this->*row->handler)();
     return true;
 }
 
@@ -530,7 +534,8 @@ void TMainForm::btHelpClick() {
 }
 
 void TMainForm::btParamClick() {
-    if (linkStarting || portOpening || session.PortOpening()) return; // one opening at a time
+    if (Busy(Work::StartingLink) || Busy(Work::OpeningPort) || session.PortOpening())
+        return; // one opening at a time
     const std::string previousPort = iniFileData.portName;
     {
         TFormConfig dialog(environment.directory, this);

@@ -195,6 +195,25 @@ class TMainForm : public QWidget, public LinkView {
     void ShutDownLink();
     void StartLink(); // the port owner, the first open, the first request, the keys and the timer
     void ScheduleStartLink();
+    // The handlers that pump messages while they wait, and that a close must let finish first.
+    enum class Work { StartingLink, OpeningPort, OfferingRecovery, Program, Console };
+    static constexpr std::size_t kWorkKinds = 5;
+    static_assert(static_cast<std::size_t>(Work::Console) + 1 == kWorkKinds, "one busy flag for each kind");
+    // Marks its work as running for its lifetime (nested: the outermost scope counts); at its end a
+    // close that came meanwhile happens, once no other busy handler runs.
+    class BusyScope {
+      public:
+        BusyScope(TMainForm& form, Work work);
+        ~BusyScope();
+        BusyScope(const BusyScope&)            = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+      private:
+        TMainForm& form;
+        std::size_t index;
+        bool outer;
+    };
+    bool Busy(Work work) const { return busy[static_cast<std::size_t>(work)]; }
     bool InPumpingHandler() const; // one of the handlers that a close must wait for runs
     void CloseIfWanted();          // the close that came while one of them ran
     QRect HelpFrame();             // where a help window docks now, the main window standing where it is
@@ -255,16 +274,12 @@ class TMainForm : public QWidget, public LinkView {
     PlacementMemo helpPlacement;
 
     bool closing           = false;
-    bool consoleBusy       = false;
     bool closingFromSignal = false;
     bool firstShown        = false;
     bool startScheduled    = false;
-    bool linkStarting      = false; // StartLink runs (it pumps messages during its waits)
     bool linkStarted       = false;
-    bool portOpening       = false; // OpenPort runs
-    bool offeringRecovery  = false; // the recovery question is open
-    bool closeWanted       = false; // a close that came while one of them ran
-    bool programBusy       = false; // a check or an upload runs: F1, F5, F8 and F10 are not acted on
+    bool closeWanted       = false;      // a close that came while one of the busy handlers ran
+    std::array<bool, kWorkKinds> busy{}; // by Work; set and cleared by BusyScope alone
     struct {
         int key                 = 0;
         unsigned long timestamp = 0;

@@ -35,7 +35,7 @@ bool TMainForm::IsConsoleEnter(QObject* receiver, const QKeyEvent* key) const {
 // Up and Down recall the session's commands into the '>' line the caret is on; Escape empties it.
 // Elsewhere in the console the keys move as usual, and nothing is recalled while a command runs.
 bool TMainForm::ConsoleHistoryKey(QObject* receiver, const QKeyEvent* key) {
-    if (receiver != editConsol || consoleBusy) return false;
+    if (receiver != editConsol || Busy(Work::Console)) return false;
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
     if (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down && key->key() != Qt::Key_Escape) return false;
     const QTextBlock last = editConsol->document()->lastBlock();
@@ -87,8 +87,8 @@ void TMainForm::ConsoleTransaction(const ConsoleStep& step) {
 
 void TMainForm::editConsolKeyPress() {
     // A nested transaction would break the awaited-reply protocol: an Enter meanwhile is dropped.
-    if (consoleBusy) return;
-    consoleBusy = true;
+    if (Busy(Work::Console)) return;
+    const BusyScope scope(*this, Work::Console);
 
     const QTextBlock last = editConsol->document()->lastBlock();
     if (last.text().startsWith(QLatin1Char('>'))) consoleHistory.Add(last.text().mid(1));
@@ -102,8 +102,6 @@ void TMainForm::editConsolKeyPress() {
         editConsol->setPlainText(ConsoleHeader(true).join('\n'));
         ProcessMessages();
         editConsol->moveCursor(QTextCursor::End); // right after the final '>'
-        consoleBusy = false;
-        CloseIfWanted();
         return;
     case ConsoleAction::Error:
         AddConsoleLine(QString::fromStdString(step.errorLine));
@@ -117,8 +115,6 @@ void TMainForm::editConsolKeyPress() {
     Link().ResumePolling();
     AddConsoleLine(QStringLiteral(">"));
     ProcessMessages();
-    consoleBusy = false;
-    CloseIfWanted();
 }
 
 } // namespace quorvel

@@ -18,8 +18,8 @@ constexpr int kBackBeforeUploadMs = 50;
 } // namespace
 
 void TMainForm::btCheckClick() {
-    if (consoleMode || programBusy) return;
-    programBusy = true;
+    if (consoleMode || Busy(Work::Program)) return;
+    const BusyScope scope(*this, Work::Program);
     edit->MarkErrorLine(0);
     ShowMessage(QString::fromUtf8(kCheckStartedText.data(), static_cast<int>(kCheckStartedText.size())),
                 colour::clBlack);
@@ -42,16 +42,12 @@ void TMainForm::btCheckClick() {
     // Keys pressed during the pause wait in the queue: take them now, while the command keys among them
     // are still dropped (a held F5 would otherwise check again and again); typed text goes in as usual.
     ProcessMessages();
-    programBusy = false;
-    CloseIfWanted();
 }
 
 void TMainForm::btSendClick() {
-    if (consoleMode || programBusy) return;
-    programBusy = true;
+    if (consoleMode || Busy(Work::Program)) return;
+    const BusyScope scope(*this, Work::Program);
     SendProgram();
-    programBusy = false;
-    CloseIfWanted();
 }
 
 void TMainForm::SendProgram() {

@@ -75,16 +75,15 @@ void TMainForm::OfferRecovery() {
     QString belongsTo;
     if (QFile name(RecoveryNamePath()); name.open(QIODevice::ReadOnly))
         belongsTo = QFile::decodeName(name.readAll());
-    offeringRecovery   = true;
-    const bool restore = AppDialogs().AskYesNo(
-        belongsTo.isEmpty() ? QStringLiteral("Восстановить несохранённую программу?")
-                            : QStringLiteral("Восстановить несохранённую программу %1?").arg(belongsTo));
-    offeringRecovery = false;
-    // Stopped while the question was open: nobody chose, so the file stays for the next start.
-    if (closeWanted) {
-        CloseIfWanted();
-        return;
+    bool restore = false;
+    {
+        const BusyScope scope(*this, Work::OfferingRecovery);
+        restore = AppDialogs().AskYesNo(
+            belongsTo.isEmpty() ? QStringLiteral("Восстановить несохранённую программу?")
+                                : QStringLiteral("Восстановить несохранённую программу %1?").arg(belongsTo));
     }
+    // Stopped while the question was open: nobody chose, so the file stays for the next start.
+    if (closeWanted) return;
     if (restore) {
         // The recovered text is unsaved work on its file (or new work without one), its image not
         // checked: Save proposes that file, as after opening it.
