@@ -10,6 +10,7 @@
 
 #include "cli_session.h"
 #include "cli_status.h"
+#include "document/program_document.h"
 #include "link/console_command.h"
 #include "link/upload_steps.h"
 #include "platform/cp1251.h"
@@ -170,27 +171,31 @@ tool::FileEncoding Encoding(const Arguments& a) {
 
 int Check(const Arguments& a) {
     std::string error;
-    const std::optional<ProgramSource> source = tool::ReadProgramFile(a.operands[0], Encoding(a), error);
-    if (!source) {
+    const std::optional<ProgramFile> file = tool::ReadProgramFile(a.operands[0], Encoding(a), error);
+    if (!file) {
         std::cerr << "quorvel-cli: " << error << "\n";
         return kExitError;
     }
-    return tool::PrintCheck(*source) ? kExitDone : kExitFailed;
+    return tool::PrintCheck(file->Source()) ? kExitDone : kExitFailed;
 }
 
 int Upload(const Arguments& a, tool::BoardSession& session, const std::string& portName) {
     std::string error;
-    const std::optional<ProgramSource> source = tool::ReadProgramFile(a.operands[0], Encoding(a), error);
-    if (!source) {
+    const std::optional<ProgramFile> file = tool::ReadProgramFile(a.operands[0], Encoding(a), error);
+    if (!file) {
         std::cerr << "quorvel-cli: " << error << "\n";
         return kExitError;
     }
-    const CheckMessage message = CheckProgram(source->Lines(), session.Program());
+    // The file's text, checked and judged before an upload as the window checks and judges its text.
+    ProgramDocument document(session.Program());
+    const std::string text     = file->Text();
+    const CheckMessage message = document.Check(text);
     if (message.colour != MessageColour::clGreen) {
         std::cerr << message.text << "\n";
         return kExitFailed;
     }
-    if (session.Program().imageWordCount == 0) { // comments alone pass the check but are no program
+    // The board's answer is judged by the upload's own query.
+    if (document.CheckUpload(text) == UploadCheck::NotChecked) {
         std::cerr << "Проверь программу и повтори загрузку!\n";
         return kExitFailed;
     }
