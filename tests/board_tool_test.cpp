@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "board_process.h"
 #include "link/frame.h"
 
 namespace {
@@ -28,45 +29,18 @@ protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("quorvel-board-tool-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
-        int in[2], out[2];
-        ASSERT_EQ(::pipe(in), 0);
-        ASSERT_EQ(::pipe(out), 0);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(in[0], STDIN_FILENO);
-            ::dup2(out[1], STDOUT_FILENO);
-            ::close(in[1]);
-            ::close(out[0]);
-            const std::string link = (dir_ / "board").string(), trace = (dir_ / "trace").string();
-            ::execl(QUORVEL_BOARD_PATH, "quorvel-board", "--link", link.c_str(), "--trace", trace.c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        stdin_ = in[1];
-        stdout_ = out[0];
-        pollfd p{stdout_, POLLIN, 0};
-        ASSERT_GT(::poll(&p, 1, 5000), 0) << "no device line";
-        char buffer[256] = {};
-        const ssize_t n = ::read(stdout_, buffer, sizeof buffer - 1);
-        ASSERT_GT(n, 0);
-        device_ = std::string(buffer, static_cast<std::size_t>(n));
-        device_ = device_.substr(0, device_.find('\n'));
+        device_ = board_.Start({"--link", (dir_ / "board").string(), "--trace", (dir_ / "trace").string()});
+        ASSERT_FALSE(device_.empty()) << "no device line";
         port_ = ::open((dir_ / "board").c_str(), O_RDWR | O_NOCTTY);
         ASSERT_GE(port_, 0);
     }
     void TearDown() override {
         if (port_ >= 0) ::close(port_);
-        if (pid_ > 0 && ::kill(pid_, 0) == 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        ::close(stdin_);
-        ::close(stdout_);
+        board_.Stop(SIGKILL);
         fs::remove_all(dir_);
     }
 
-    void Say(const std::string& lines) { ASSERT_EQ(::write(stdin_, lines.data(), lines.size()), static_cast<ssize_t>(lines.size())); }
+    void Say(const std::string& lines) { ASSERT_TRUE(board_.Say(lines)); }
 
     // The buttons byte of a status block, asked for over the line (bounded waits).
     int Buttons() {
@@ -84,8 +58,8 @@ protected:
     }
 
     fs::path dir_;
-    pid_t pid_ = -1;
-    int stdin_ = -1, stdout_ = -1, port_ = -1;
+    quorvel::test::BoardProcess board_;
+    int port_ = -1;
     std::string device_;
 };
 
@@ -114,16 +88,15 @@ TEST_F(BoardTool, ButtonsFromStandardInputTraceLinkAndStop) {
         EXPECT_EQ(seen, row.buttons) << row.typed;
     }
 
-    ::close(stdin_); // the end of input does not stop it
-    stdin_ = ::dup(STDERR_FILENO);
+    board_.CloseInput(); // the end of input does not stop it
     ::usleep(100'000);
-    EXPECT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0);
+    EXPECT_EQ(::waitpid(board_.Pid(), nullptr, WNOHANG), 0);
     EXPECT_GE(Buttons(), 0);
 
-    ::kill(pid_, SIGTERM);
+    ::kill(board_.Pid(), SIGTERM);
     int status = 0;
-    ASSERT_EQ(::waitpid(pid_, &status, 0), pid_);
-    pid_ = -1;
+    ASSERT_EQ(::waitpid(board_.Pid(), &status, 0), board_.Pid());
+    board_.Reaped();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "board")));
 
@@ -153,11 +126,8 @@ TEST_F(BoardTool, UnplugAndPlugAgain) {
     ::close(port_);
 
     Say("plug\n");
-    pollfd out{stdout_, POLLIN, 0};
-    ASSERT_GT(::poll(&out, 1, 5000), 0) << "no new device line";
-    char buffer[256] = {};
-    ASSERT_GT(::read(stdout_, buffer, sizeof buffer - 1), 0);
-    const std::string device = std::string(buffer).substr(0, std::string(buffer).find('\n'));
+    const std::string device = board_.ReadLine();
+    ASSERT_FALSE(device.empty()) << "no new device line";
     EXPECT_EQ(fs::read_symlink(dir_ / "board").string(), device);
     port_ = ::open((dir_ / "board").c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(port_, 0);
@@ -181,17 +151,18 @@ TEST_F(BoardTool, StopsSoonOnSigtermWhenThePeerNeverReads) {
     while (std::chrono::steady_clock::now() < floodUntil) {
         if (::write(port_, poll, sizeof poll) < 0) ::usleep(1000);
     }
-    ASSERT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0);
+    const pid_t pid = board_.Pid();
+    ASSERT_EQ(::waitpid(pid, nullptr, WNOHANG), 0);
 
     const auto start = std::chrono::steady_clock::now();
-    ::kill(pid_, SIGTERM);
+    ::kill(pid, SIGTERM);
     int status = 0;
     pid_t done = 0;
-    while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+    while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
         ::usleep(1000);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    ASSERT_EQ(done, pid_) << "still running " << ms << " ms after SIGTERM";
-    pid_ = -1;
+    ASSERT_EQ(done, pid) << "still running " << ms << " ms after SIGTERM";
+    board_.Reaped();
     std::cout << "stopped " << ms << " ms after SIGTERM\n";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

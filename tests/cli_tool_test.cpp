@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "board_process.h"
 #include "link/frame.h"
 #include "link/status_signals.h"
 #include "platform/cp1251.h"
@@ -62,44 +63,12 @@ protected:
     void StartBoard(std::vector<std::string> faults = {}) {
         StopBoard();
         fs::remove(dir_ / "trace");
-        int in[2], out[2];
-        ASSERT_EQ(::pipe(in), 0);
-        ASSERT_EQ(::pipe(out), 0);
-        std::vector<std::string> args{"quorvel-board", "--link", link_, "--trace", (dir_ / "trace").string()};
+        std::vector<std::string> args{"--link", link_, "--trace", (dir_ / "trace").string()};
         args.insert(args.end(), faults.begin(), faults.end());
-        board_ = ::fork();
-        if (board_ == 0) {
-            ::dup2(in[0], STDIN_FILENO);
-            ::dup2(out[1], STDOUT_FILENO);
-            ::close(in[1]);
-            ::close(out[0]);
-            std::vector<char*> argv;
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(QUORVEL_BOARD_PATH, argv.data());
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        boardIn_ = in[1];
-        boardOut_ = out[0];
-        pollfd p{boardOut_, POLLIN, 0};
-        ASSERT_GT(::poll(&p, 1, 5000), 0) << "no device line";
-        char line[256];
-        ASSERT_GT(::read(boardOut_, line, sizeof line), 0);
+        ASSERT_FALSE(board_.Start(args).empty()) << "no device line";
     }
-    void StopBoard() {
-        if (board_ > 0) {
-            ::kill(board_, SIGTERM);
-            ::waitpid(board_, nullptr, 0);
-            ::close(boardIn_);
-            ::close(boardOut_);
-        }
-        board_ = -1;
-    }
-    void Say(const std::string& lines) {
-        ASSERT_EQ(::write(boardIn_, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-    }
+    void StopBoard() { board_.Stop(SIGTERM); }
+    void Say(const std::string& lines) { ASSERT_TRUE(board_.Say(lines)); }
 
     // The tool with these arguments, from this executable (a copy elsewhere finds other settings).
     pid_t Start(const std::vector<std::string>& arguments, const std::string& program = QUORVEL_CLI_PATH) {
@@ -164,8 +133,7 @@ protected:
 
     fs::path dir_;
     std::string link_;
-    pid_t board_ = -1;
-    int boardIn_ = -1, boardOut_ = -1;
+    test::BoardProcess board_;
 };
 
 std::string Lines(const std::vector<std::string>& lines) {

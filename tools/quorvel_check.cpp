@@ -93,13 +93,13 @@ int Run(int argc, char** argv) {
     if (path.empty() || (consumed && mode == Mode::Check)) return Usage();
 
     std::string error;
-    const std::optional<quorvel::ProgramSource> read =
+    const std::optional<quorvel::ProgramFile> read =
         quorvel::tool::ReadProgramFile(path, encoding.value_or(quorvel::tool::FileEncoding::Detect), error);
     if (!read) {
         std::cerr << "quorvel-check: " << error << "\n";
         return kExitUsage;
     }
-    const quorvel::ProgramSource& source = *read;
+    const quorvel::ProgramSource source = read->Source();
     // A line with no CP1251 form fails the check, but has no meaning to print line by line.
     if (const std::size_t invalid = source.FirstInvalidLine(); invalid != 0 && mode != Mode::Check) {
         std::cerr << "quorvel-check: line " << invalid << ": character with no CP1251 form\n";

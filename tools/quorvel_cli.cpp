@@ -10,6 +10,7 @@
 
 #include "cli_link.h"
 #include "cli_status.h"
+#include "document/program_document.h"
 #include "link/console_command.h"
 #include "link/upload_steps.h"
 #include "platform/cp1251.h"
@@ -170,12 +171,12 @@ tool::FileEncoding Encoding(const Arguments& a) {
 
 int Check(const Arguments& a) {
     std::string error;
-    const std::optional<ProgramSource> source = tool::ReadProgramFile(a.operands[0], Encoding(a), error);
-    if (!source) {
+    const std::optional<ProgramFile> file = tool::ReadProgramFile(a.operands[0], Encoding(a), error);
+    if (!file) {
         std::cerr << "quorvel-cli: " << error << "\n";
         return kExitError;
     }
-    return tool::PrintCheck(*source) ? kExitDone : kExitFailed;
+    return tool::PrintCheck(file->Source()) ? kExitDone : kExitFailed;
 }
 
 // The tool's board: the session the window drives too, with the tool's view and the program an upload
@@ -191,17 +192,21 @@ struct CliBoard {
 
 int Upload(const Arguments& a, CliBoard& board, const std::string& portName) {
     std::string error;
-    const std::optional<ProgramSource> source = tool::ReadProgramFile(a.operands[0], Encoding(a), error);
-    if (!source) {
+    const std::optional<ProgramFile> file = tool::ReadProgramFile(a.operands[0], Encoding(a), error);
+    if (!file) {
         std::cerr << "quorvel-cli: " << error << "\n";
         return kExitError;
     }
-    const CheckMessage message = CheckProgram(source->Lines(), board.program);
+    // The file's text, checked and judged before an upload as the window checks and judges its text.
+    ProgramDocument document(board.program);
+    const std::string text     = file->Text();
+    const CheckMessage message = document.Check(text);
     if (message.colour != MessageColour::clGreen) {
         std::cerr << message.text << "\n";
         return kExitFailed;
     }
-    if (board.program.imageWordCount == 0) { // comments alone pass the check but are no program
+    // The board's answer is judged by the upload's own query.
+    if (document.CheckUpload(text) == UploadCheck::NotChecked) {
         std::cerr << "Проверь программу и повтори загрузку!\n";
         return kExitFailed;
     }

@@ -10,31 +10,12 @@ ProgramSource ProgramSource::FromFileBytes(std::string_view bytes, bool utf8) {
     return lines.Finish();
 }
 
-// The same split as SplitProgramLines: at LF, one CR right before an LF dropped, a last line without
-// LF counts, a final LF adds none.
 void ProgramFileLines::Add(std::string_view bytes) {
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t lf = bytes.find('\n', start);
-        if (lf == std::string_view::npos) {
-            pending_.append(bytes.substr(start));
-            return;
-        }
-        std::string_view line = bytes.substr(start, lf - start);
-        if (!pending_.empty()) {
-            pending_.append(line);
-            line = pending_;
-        }
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        AppendLine(line);
-        pending_.clear();
-        start = lf + 1;
-    }
+    splitter_.Add(bytes, [this](std::string_view line) { AppendLine(line); });
 }
 
 ProgramSource ProgramFileLines::Finish() {
-    if (!pending_.empty()) AppendLine(pending_);
-    pending_.clear();
+    splitter_.Finish([this](std::string_view line) { AppendLine(line); });
     return std::move(source_);
 }
 
@@ -46,16 +27,7 @@ void ProgramFileLines::AppendLine(std::string_view line) {
 }
 
 ProgramSource ProgramSource::FromEditorText(std::string_view utf8) {
-    ProgramSource source;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t lf = utf8.find('\n', start);
-        source.AppendUtf8(
-            utf8.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start));
-        if (lf == std::string_view::npos) break;
-        start = lf + 1;
-    }
-    return source;
+    return FromUtf8Lines(SplitEditorLines(utf8));
 }
 
 ProgramSource ProgramSource::FromUtf8Lines(const std::vector<std::string>& lines) {

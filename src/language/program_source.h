@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "language/program_check.h"
+#include "language/program_lines.h"
 
 namespace quorvel {
 
@@ -21,7 +22,7 @@ class ProgramSource {
   public:
     // Bytes of a program file, CP1251 or UTF-8: split as SplitProgramLines splits them.
     static ProgramSource FromFileBytes(std::string_view bytes, bool utf8);
-    // The editor's UTF-8 text: every LF ends a line, so a final LF leaves an empty last line.
+    // The editor's UTF-8 text, split as SplitEditorLines splits it.
     static ProgramSource FromEditorText(std::string_view utf8);
     // One line each, UTF-8.
     static ProgramSource FromUtf8Lines(const std::vector<std::string>& lines);
@@ -59,7 +60,7 @@ class ProgramFileLines {
     void AppendLine(std::string_view line);
 
     bool utf8_;
-    std::string pending_; // the start of a line whose LF has not come yet
+    ProgramLineSplitter splitter_;
     ProgramSource source_;
 };
 

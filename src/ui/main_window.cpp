@@ -96,6 +96,7 @@ template <class Area> Area* TextArea(QWidget* parent, QRect geometry, const QFon
 
 TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     : QWidget(parent), environment(std::move(programEnvironment)),
+      document(program, environment.Programs(), environment.directory),
       session(*this, program, SessionOptions{.programDirectory = environment.directory}) {
     BuildForm();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -111,19 +112,15 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     ShowGlyph(btPlay, glyphPlayUp);
     ShowGlyph(btStop, glyphStopUp);
     ShowGlyph(btBack, glyphBackUp); // down, but its down image comes with the first tick
-    saveFileName           = DefaultProgramPath();
-    openFileName           = saveFileName;
-    printName              = saveFileName;
-    program.imageWordCount = 0;
     ApplyEditorColors();
     // The editor's one empty line: the first change test finds no change, and nothing is unsaved.
-    knownText = savedText = checkedText = edit->toPlainText();
+    document.Start(ScreenText());
     connect(edit->document(), &QTextDocument::contentsChanged, this, [this] { UpdateTitle(); });
-    connect(edit, &ProgramEditor::Edited, this, [this] { textIsUploaded = false; });
+    connect(edit, &ProgramEditor::Edited, this, [this] { document.Edited(); });
     UpdateTitle();
     recoveryTimer = new QTimer(this);
     recoveryTimer->setInterval(environment.recoveryIntervalMs);
-    connect(recoveryTimer, &QTimer::timeout, this, [this] { KeepRecoveryFile(); });
+    connect(recoveryTimer, &QTimer::timeout, this, [this] { document.KeepRecovery(ScreenText()); });
     // The program's other windows: the two help windows, hidden until asked for.
     HelpForm       = std::make_unique<THelpForm>(this);
     HelpConsolForm = std::make_unique<THelpConsolForm>(this);
@@ -168,7 +165,7 @@ void TMainForm::StartLink() {
 void TMainForm::OpenPort(const std::string& portName) {
     // Opening pumps messages between its waits: nothing may open the port again meanwhile.
     const BusyScope scope(*this, Work::OpeningPort);
-    textIsUploaded = false; // whatever board answers there, it holds no image of ours yet
+    document.BoardChanged(); // whatever board answers there, it holds no image of ours yet
     session.OpenPort(portName);
     UpdateBoardWindow();
 }
@@ -559,16 +556,13 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     if (!closing) {
         // A stop signal may have nobody to answer a question: the text goes to the recovery file.
         if (closingFromSignal) {
-            if (HasUnsavedChanges()) {
-                const QString path = WriteRecoveryFile();
-                if (!path.isEmpty())
-                    std::fprintf(stderr, "unsaved program kept in %s\n", path.toLocal8Bit().constData());
-            }
+            const std::string path = document.KeepRecovery(ScreenText());
+            if (!path.empty()) std::fprintf(stderr, "unsaved program kept in %s\n", path.c_str());
         } else if (!MayDiscardText()) {
             event->ignore();
             return;
         } else {
-            RemoveRecoveryFile();
+            document.RemoveRecovery();
         }
         FormClose();
     }

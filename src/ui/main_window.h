@@ -1,10 +1,11 @@
 // TMainForm: the main window, the hub of the program. It owns the link (the scheduler with the pending
-// requests and reply state, and the port owner), the checked program, the editor and console, the
-// monitor panel with run control, and the closing order. Main thread only.
+// requests and reply state, and the port owner), the checked program, the program's document, the
+// editor and console, the monitor panel with run control, and the closing order. Main thread only.
 //
 // Its handlers are in one file per concern: main_window.cpp (start-up, keys, closing, the link's view),
 // main_window_program.cpp (check and upload), main_window_monitor.cpp (panel, run control, timer),
-// main_window_console.cpp and main_window_files.cpp.
+// main_window_console.cpp, main_window_files.cpp and main_window_recovery.cpp (the title and the
+// recovery question).
 #pragma once
 
 #include <QPixmap>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "document/program_document.h"
 #include "language/program_check.h"
 #include "link/board_session.h"
 #include "ui/console_history.h"
@@ -66,11 +68,6 @@ struct ProgramEnvironment {
     const std::string& Resources() const { return resources.empty() ? directory : resources; }
     const std::string& Programs() const { return programs.empty() ? directory : programs; }
 };
-
-// Where an unsaved program is kept when the program is stopped by a signal or dies: beside the settings.
-inline constexpr const char* kRecoveryFileName = "Quorvel.recovered.txt";
-// Beside it: the path of the file that text belongs to, when it has one.
-inline constexpr const char* kRecoveryNameFileName = "Quorvel.recovered.name";
 
 class TMainForm : public QWidget, public LinkView {
     Q_OBJECT
@@ -136,11 +133,10 @@ class TMainForm : public QWidget, public LinkView {
     THelpConsolForm& ConsoleHelp() const { return *HelpConsolForm; }
     TVirtualBoardForm* BoardWindow() const { return BoardForm.get(); }
     TTimelineForm& Timeline() const { return *TimelineForm; }
-    const QString& OpenFileName() const { return openFileName; }
-    const QString& SaveFileName() const { return saveFileName; }
+    const ProgramDocument& Document() const { return document; }
+    QString OpenFileName() const { return QString::fromStdString(document.OpenFileName()); }
+    QString SaveFileName() const { return QString::fromStdString(document.SaveFileName()); }
     bool HasUnsavedChanges() const; // the editor's text differs from the one last opened, saved or made new
-    QString RecoveryPath() const;
-    QString RecoveryNamePath() const;
     const QStringList& LastUploadMemo() const { return lastUploadMemo; } // of the last upload dialog
     const ConsoleHistory& ConsoleCommands() const { return consoleHistory; }
     // The windows where the placement rule puts them (placement.h), with the side windows open now (and
@@ -221,16 +217,13 @@ class TMainForm : public QWidget, public LinkView {
     // parts that give way stays over them.
     void KeepSideWindowsOver(const QWidget* raised);
     void UpdateBoardWindow();
-    void AcceptTextAsSaved(const QString& file); // after New (no file), Open, Save
-    bool MayDiscardText();                       // asks before unsaved work goes
-    bool SaveProgram();                          // false when cancelled or failed
+    std::string ScreenText() const; // the editor's text, as the document takes it
+    void AcceptTextAsSaved();       // after New, Open, Save: the text settles before the document takes it
+    bool MayDiscardText();          // asks before unsaved work goes
+    bool SaveProgram();             // false when cancelled or failed
     QString ProgramName() const;
-    QString DefaultProgramPath() const;
-    void UpdateTitle();          // the file's name, and a mark while it has unsaved changes; Save's state
-    QString WriteRecoveryFile(); // the path written, or empty
-    void RemoveRecoveryFile();
-    void KeepRecoveryFile(); // every so often while the text is unsaved
-    void OfferRecovery();    // once, after the start
+    void UpdateTitle();   // the file's name, and a mark while it has unsaved changes; Save's state
+    void OfferRecovery(); // once, after the start
 
     QFrame* PanelFreeResult;
     QFrame* Panel3;
@@ -240,28 +233,21 @@ class TMainForm : public QWidget, public LinkView {
     QTimer* Tm;
 
     QPixmap glyphPlayUp, glyphPlayDown, glyphStopUp, glyphStopDown, glyphBackUp, glyphBackDown;
-    QString saveFileName, openFileName;
     std::uint8_t consoleMode = 0;
     std::uint8_t playWasDown = 0, stopWasDown = 0, backWasDown = 0;
-    // The text as the change test last saw it, as the last check read it (the image stands for it),
-    // and as it was last opened, saved or made new (the title's mark and the questions go by it).
-    QString knownText, checkedText, savedText;
-    QString currentFile; // the file the text belongs to; empty for a new program
-    // That file is not in the program files' form (it was UTF-8): Save has something to write.
-    bool fileIsNotCp1251 = false;
-    QTimer* recoveryTimer;
+    QTimer* recoveryTimer; // keeps unsaved work in the recovery file every so often
     std::int32_t tickCount = 0;
     BoardStatus shownStatus; // the block the monitor shows, and whether its values were refreshed
     bool shownRefresh = false;
     bool statusShown  = false;
     QStringList lastUploadMemo;
     ConsoleHistory consoleHistory;
-    // The board holds the image of the text on the screen: loaded by this program, not edited since.
-    bool textIsUploaded = false;
-    QString printName; // the file last opened or saved, named in the printout's header
 
     ProgramEnvironment environment;
     CheckedProgram program; // programImage, labelTable, imageWordCount
+    // The program's text: its file, whether it is saved, whether the image stands for it and is on the
+    // board, and the recovery file.
+    ProgramDocument document;
     // The port, the exchange, the virtual board and the record of the board's state.
     BoardSession session;
     // The help windows live for the whole run beside the main window.

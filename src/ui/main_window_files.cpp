@@ -1,6 +1,7 @@
-// Program files: new, open, save and print. Files are CP1251 text without a byte-order mark; lines
-// are read as quorvel-check reads them and written each with CR LF. A file in UTF-8 (as Linux editors
-// write it) is read as such, and Save writes it in the program files' form.
+// Program files: new, open, save and print. The files' form, their reading and their bytes are
+// document/program_file.h's, the bookkeeping the document's; here are the dialogs and the messages. A
+// file in UTF-8 (as Linux editors write it) is read as such, and Save writes it in the program files'
+// form.
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -13,12 +14,10 @@
 #include <QTextBlock>
 #include <QToolButton>
 
+#include "document/program_file.h"
 #include "language/compiled_command.h"
-#include "language/program_lines.h"
 #include "language/program_source.h"
-#include "platform/cp1251.h"
 #include "platform/main_thread.h"
-#include "platform/text_encoding.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/style.h"
@@ -26,9 +25,8 @@
 namespace quorvel {
 namespace {
 
-const QString kFilter                 = QStringLiteral("Файлы программ Quorvel(*.txt)");
-const QString kNewProgramHeader       = QStringLiteral("//------- программа Quorvel -------");
-const char* const kDefaultProgramName = "прог_0001.txt";
+const QString kFilter           = QStringLiteral("Файлы программ Quorvel(*.txt)");
+const QString kNewProgramHeader = QStringLiteral("//------- программа Quorvel -------");
 // Short enough for the message field.
 const QString kUtf8FileText = QStringLiteral("файл был в UTF-8: запись в CP1251, CR LF");
 
@@ -38,29 +36,23 @@ QString DirectoryOf(const QString& path) {
 
 } // namespace
 
-// After New, Open and Save: the text in the editor is the one in the file (or the new one), seen as is.
-void TMainForm::AcceptTextAsSaved(const QString& file) {
+std::string TMainForm::ScreenText() const {
+    return edit->toPlainText().toStdString();
+}
+
+// After New, Open and Save: the events the change left behind run first, then the message field clears.
+void TMainForm::AcceptTextAsSaved() {
     ProcessMessages();
-    savedText       = edit->toPlainText();
-    knownText       = savedText;
-    currentFile     = file;
-    fileIsNotCp1251 = false;
     stError->setText(QString());
-    RemoveRecoveryFile(); // the work is in its file now, or was given up on purpose
-    UpdateTitle();
 }
 
 // The name the program is known by: its file's, or the default name while it has none.
 QString TMainForm::ProgramName() const {
-    return QFileInfo(currentFile.isEmpty() ? DefaultProgramPath() : currentFile).fileName();
-}
-
-QString TMainForm::DefaultProgramPath() const {
-    return QString::fromStdString(environment.Programs()) + QString::fromUtf8(kDefaultProgramName);
+    return QString::fromStdString(document.Name());
 }
 
 bool TMainForm::HasUnsavedChanges() const {
-    return fileIsNotCp1251 || edit->toPlainText() != savedText;
+    return document.Unsaved(ScreenText());
 }
 
 // Before the text is replaced or the window closes: true when it may go (nothing unsaved, saved now,
@@ -82,8 +74,9 @@ void TMainForm::btNewClick() {
     if (consoleMode || !MayDiscardText()) return;
     edit->clear();
     edit->appendPlainText(kNewProgramHeader);
-    AcceptTextAsSaved(QString());
-    program.imageWordCount = 0;
+    AcceptTextAsSaved();
+    document.MadeNew(ScreenText());
+    UpdateTitle();
     ProcessMessages();
 }
 
@@ -92,44 +85,36 @@ void TMainForm::btLoadFromFileClick() {
     const std::optional<QString> chosen =
         AppDialogs().OpenFileName({QStringLiteral("Открыть файл с программой..."),
                                    kFilter,
-                                   saveFileName,
-                                   DirectoryOf(openFileName),
+                                   QString::fromStdString(document.SaveFileName()),
+                                   DirectoryOf(QString::fromStdString(document.OpenFileName())),
                                    {},
                                    false});
     if (!chosen) return;
-    openFileName = *chosen;
+    document.OpenChosen(chosen->toStdString());
 
-    // A file that cannot be read leaves the editor's text as it was.
-    QFile file(openFileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        AppDialogs().ErrorBox(QStringLiteral("Cannot open file %1").arg(openFileName));
+    // A file that cannot be read leaves the editor's text as it was. Anything larger than the limit is
+    // no program, and loading it would hold up the window and the link.
+    const ProgramFileRead read =
+        ReadProgramFile(QFile::encodeName(*chosen).toStdString(), FileEncoding::Detect);
+    switch (read.status) {
+    case FileReadStatus::Read:
+        break;
+    case FileReadStatus::Failed:
+        AppDialogs().ErrorBox(QStringLiteral("Cannot open file %1").arg(*chosen));
+        return;
+    case FileReadStatus::TooLarge:
+        AppDialogs().ShowMessage(QStringLiteral("Файл %1 больше %2 байт: это не программа Quorvel.")
+                                     .arg(*chosen)
+                                     .arg(static_cast<qint64>(kMaxProgramFileBytes)));
         return;
     }
-    // Anything larger is no program, and loading it would hold up the window and the link; the size
-    // is checked again on what was read, since a file may grow while it is read.
-    const auto limit       = static_cast<qint64>(kMaxProgramFileBytes);
-    const QByteArray bytes = file.size() > limit ? QByteArray() : file.read(limit + 1);
-    if (file.size() > limit || bytes.size() > limit) {
-        AppDialogs().ShowMessage(
-            QStringLiteral("Файл %1 больше %2 байт: это не программа Quorvel.").arg(openFileName).arg(limit));
-        return;
-    }
-    const std::string_view all(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    const bool utf8 = DetectTextEncoding(all) == TextEncoding::Utf8;
-    QStringList lines;
-    for (const std::string& line : SplitProgramLines(utf8 ? WithoutByteOrderMark(all) : all))
-        lines << QString::fromStdString(utf8 ? line : Cp1251ToUtf8(line));
-    edit->setPlainText(lines.join('\n'));
-    printName = openFileName;
-    AcceptTextAsSaved(openFileName);
-    if (utf8) {
-        // What Save writes differs from the file on disk, so the text has something to save.
-        fileIsNotCp1251 = true;
-        UpdateTitle();
-        ShowMessage(kUtf8FileText, colour::clBlue);
-    }
+    edit->setPlainText(QString::fromStdString(read.file.Text()));
+    AcceptTextAsSaved();
+    // A UTF-8 file differs from what Save writes, so the text has something to save.
+    document.Opened(ScreenText(), read.file.utf8);
+    UpdateTitle();
+    if (read.file.utf8) ShowMessage(kUtf8FileText, colour::clBlue);
     btPrintFile->setEnabled(true);
-    program.imageWordCount = 0;
 }
 
 void TMainForm::btSaveToFileClick() {
@@ -140,28 +125,26 @@ void TMainForm::btSaveToFileClick() {
 // Save proposes the file the text came from (its folder and name), or the default name for a program
 // that has none.
 bool TMainForm::SaveProgram() {
-    const QString proposed = currentFile.isEmpty() ? DefaultProgramPath() : currentFile;
+    const QString proposed = QString::fromStdString(document.SaveProposal());
     const std::optional<QString> chosen =
         AppDialogs().SaveFileName({QStringLiteral("Сохранить программу..."), kFilter, proposed,
                                    DirectoryOf(proposed), QStringLiteral("txt"), true});
     if (!chosen) return false;
-    saveFileName = *chosen;
+    const QString saveFileName = *chosen;
+    document.SaveChosen(saveFileName.toStdString());
 
-    QByteArray bytes;
-    int number = 0;
-    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
-        ++number;
-        const Cp1251Encoding encoded = Utf8ToCp1251(block.text().toStdString());
-        if (encoded.invalid) {
-            // Written as some other character, the line would say something else on the board.
-            AppDialogs().ShowMessage(QString::asprintf("[стр.%3i] ", number) +
-                                     QString::fromUtf8(kInvalidCharacterText.data(),
-                                                       static_cast<int>(kInvalidCharacterText.size())));
-            return false;
-        }
-        bytes.append(encoded.bytes.data(), static_cast<qsizetype>(encoded.bytes.size()));
-        bytes.append("\r\n");
+    // The editor's lines as they are (a block's text keeps what the whole text would turn into blanks).
+    std::vector<std::string> lines;
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next())
+        lines.push_back(block.text().toStdString());
+    const EncodedProgramFile encoded = EncodeProgramFile(lines);
+    if (encoded.invalidLine != 0) {
+        AppDialogs().ShowMessage(
+            QString::asprintf("[стр.%3i] ", static_cast<int>(encoded.invalidLine)) +
+            QString::fromUtf8(kInvalidCharacterText.data(), static_cast<int>(kInvalidCharacterText.size())));
+        return false;
     }
+    const QByteArray bytes(encoded.bytes.data(), static_cast<qsizetype>(encoded.bytes.size()));
 
     // Through a temporary file renamed over the target, so a failed save never destroys the old file.
     // A link is written through to the file it names; a read-only file is refused as before.
@@ -173,14 +156,16 @@ bool TMainForm::SaveProgram() {
         AppDialogs().ErrorBox(QStringLiteral("Cannot create file %1").arg(saveFileName));
         return false;
     }
-    printName = saveFileName;
-    AcceptTextAsSaved(saveFileName);
+    AcceptTextAsSaved();
+    document.Saved(ScreenText());
+    UpdateTitle();
     btPrintFile->setEnabled(true);
     return true;
 }
 
 void TMainForm::btPrintFileClick() {
     if (consoleMode) return;
+    const QString printName = QString::fromStdString(document.PrintName());
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QFileInfo(printName).fileName());
     // Printing to a file proposes the program files' folder, not whatever folder the program was

@@ -238,19 +238,16 @@ void TMainForm::ShowClock() {
 
 // By content: a character replaced by another of the same length is a change too.
 void TMainForm::CheckTextChange() {
-    const QString text = edit->toPlainText();
-    if (text == knownText) return;
-    knownText = text;
+    if (!document.TextChanged(ScreenText())) return; // a change voids the checked image
     ShowMessage(QStringLiteral("программа изменена..."), colour::clBlue);
     if (!btSaveToFile->isEnabled()) btSaveToFile->setEnabled(true);
-    program.imageWordCount = 0; // the program must be checked again before an upload
 }
 
 // The board's step counts the words of the image it runs, and the check knows the line of each word.
 void TMainForm::ShowRunningLine() {
     const BoardStatus& status = Link().Status();
     const std::uint16_t step  = status.Step();
-    const bool running        = textIsUploaded && Link().LinkUp() &&
+    const bool running        = document.IsUploaded() && Link().LinkUp() &&
                          (status.bytes[BoardStatus::kRunState] & BoardStatus::kRunning) &&
                          step < program.imageWordCount;
     edit->MarkRunningLine(running ? program.wordLine[step] : 0);

@@ -3,7 +3,6 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
-#include "language/program_source.h"
 #include "platform/main_thread.h"
 #include "ui/main_window.h"
 #include "ui/style.h"
@@ -27,13 +26,8 @@ void TMainForm::btCheckClick() {
     SleepMs(kCheckPauseMs);
 
     const QString text         = edit->toPlainText();
-    const ProgramSource source = ProgramSource::FromEditorText(text.toStdString());
-    const CheckMessage message = CheckProgram(source.Lines(), program);
-    // The text just read is the one the image stands for: the change test compares against it, so
-    // typing that came before the check does not void the image a moment later.
-    checkedText         = text;
-    knownText           = text;
-    const QColor colour = message.colour == MessageColour::clGreen ? colour::clGreen : colour::clRed;
+    const CheckMessage message = document.Check(text.toStdString()); // the image stands for this text now
+    const QColor colour        = message.colour == MessageColour::clGreen ? colour::clGreen : colour::clRed;
     ShowMessage(QString::fromStdString(message.text), colour);
     // The line the message names, unless the text has changed under the check.
     if (message.line > 0 && edit->toPlainText() == text) edit->MarkErrorLine(static_cast<int>(message.line));
@@ -51,23 +45,26 @@ void TMainForm::btSendClick() {
 }
 
 void TMainForm::SendProgram() {
-    // The image stands for the text that was checked; an edit since, even within the last second
-    // (before the change test saw it), means it is not the program on the screen.
-    if (edit->toPlainText() != checkedText) program.imageWordCount = 0;
-    if (program.imageWordCount == 0) {
+    // Once the image is found to stand for the text on the screen, a running program goes back to its
+    // initial state; then the link is judged.
+    const auto backThenLink = [this] {
+        if (btPlay->isChecked()) {
+            btBack->setChecked(true);
+            btBackClick();
+            ProcessMessages();
+            SleepMs(kBackBeforeUploadMs);
+            ProcessMessages();
+        }
+        return Link().LinkUp();
+    };
+    switch (document.CheckUpload(ScreenText(), backThenLink)) {
+    case UploadCheck::Ready:
+        break;
+    case UploadCheck::NotChecked:
         AppDialogs().MessageBeep(BeepKind::Error);
         AppDialogs().ShowMessage(QStringLiteral("Проверь программу и повтори загрузку!"));
         return;
-    }
-    if (btPlay->isChecked()) {
-        // A running program goes back to its initial state first.
-        btBack->setChecked(true);
-        btBackClick();
-        ProcessMessages();
-        SleepMs(kBackBeforeUploadMs);
-        ProcessMessages();
-    }
-    if (!Link().LinkUp()) {
+    case UploadCheck::NoLink:
         AppDialogs().MessageBeep(BeepKind::Error);
         AppDialogs().ShowMessage(QStringLiteral("Проверь связь с платой и повтори загрузку!"));
         return;
@@ -76,8 +73,7 @@ void TMainForm::SendProgram() {
     TFormLink dialog(Link(), this);
     const bool loaded = dialog.exec() == QDialog::Accepted;
     lastUploadMemo    = dialog.MemoLines();
-    // A failed upload may have left anything in the board's memory.
-    textIsUploaded = loaded && edit->toPlainText() == checkedText;
+    document.UploadEnded(loaded, ScreenText());
     if (loaded)
         ShowMessage(QStringLiteral("загрузка программы...ОК"), colour::clGreen);
     else
