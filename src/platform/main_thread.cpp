@@ -1,6 +1,8 @@
 #include "platform/main_thread.h"
 
+#include <linux/futex.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -36,6 +38,16 @@ struct WorkSignal {
 WorkSignal& Work() {
     static WorkSignal signal;
     return signal;
+}
+
+// The worker's sleep on the slot's state: until it is not `expected` (or a spurious wake).
+void FutexWait(std::atomic<int>& word, int expected) {
+    static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
+    ::syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+}
+
+void FutexWake(std::atomic<int>& word) {
+    ::syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 void ServeAll() {
@@ -83,10 +95,19 @@ bool MainThreadHandOff::Call(const std::function<void()>& fn) {
         const std::uint64_t one          = 1;
         [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
     }
-    int state = state_.load(std::memory_order_acquire);
-    for (; state == kQueued || state == kRunning; state = state_.load(std::memory_order_acquire))
-        state_.wait(state, std::memory_order_acquire);
-    return state == kDone;
+    for (;;) {
+        // The count goes up before the state is read again, and the main thread reads the count after
+        // it changed the state (both in one total order): either this sees the new state, or the main
+        // thread sees a sleeper to wake. The kernel compares the state once more before it sleeps.
+        sleeping_.fetch_add(1);
+        const int state = state_.load();
+        if (state != kQueued && state != kRunning) {
+            sleeping_.fetch_sub(1);
+            return state == kDone;
+        }
+        FutexWait(state_, state);
+        sleeping_.fetch_sub(1);
+    }
 }
 
 void MainThreadHandOff::Serve() {
@@ -103,8 +124,8 @@ void MainThreadHandOff::Serve() {
     }
     (*fn)();
     // The slot outlives the worker's wait, so waking it after the store touches nothing gone.
-    state_.store(kDone, std::memory_order_release);
-    state_.notify_one();
+    state_.store(kDone);
+    if (sleeping_.load() != 0) FutexWake(state_);
 }
 
 void MainThreadHandOff::Cancel() {
@@ -112,9 +133,9 @@ void MainThreadHandOff::Cancel() {
         std::lock_guard guard(lock_);
         cancelled_ = true;
         if (state_.load(std::memory_order_relaxed) != kQueued) return;
-        state_.store(kCancelled, std::memory_order_release);
+        state_.store(kCancelled);
     }
-    state_.notify_one();
+    if (sleeping_.load() != 0) FutexWake(state_);
 }
 
 void AssertMainThread() {

@@ -4,9 +4,11 @@
 // woken through an eventfd watched by a QSocketNotifier (so the main loop and the nested loops of modal
 // dialogs serve it), and the worker waits until the main thread has run it. ProcessMessages() serves
 // every hand-off too, so each pumping wait of the program keeps the hand-offs running. A hand-off has
-// one worker, so one slot holds its call; the worker waits on the slot's atomic state, which costs a
-// futex wait and a wake a call and nothing else (no mutex to take again on waking). No cross-thread Qt
-// call is involved, which keeps ThreadSanitizer's view of the synchronisation complete.
+// one worker, so one slot holds its call; the worker sleeps on the slot's atomic state with a futex,
+// which costs one wait and one wake a call and nothing else: no mutex to take again on waking, and no
+// spinning (a spin with yields costs system calls of its own, more the busier the main thread is). No
+// cross-thread Qt call is involved, and the atomics carry the ordering, which keeps ThreadSanitizer's
+// view of the synchronisation complete.
 //
 // Threads: construct, Serve, Cancel and destroy on the main thread; Call from the one worker only.
 #pragma once
@@ -43,7 +45,8 @@ class MainThreadHandOff {
 
     std::mutex lock_; // orders the slot's filling against Serve and Cancel
     const std::function<void()>* call_ = nullptr;
-    std::atomic<int> state_{kIdle}; // the worker waits on it
+    std::atomic<int> state_{kIdle}; // the worker sleeps on it
+    std::atomic<int> sleeping_{0};  // the worker is in (or going into) its sleep: wake it
     bool cancelled_ = false;
     int wakeFd_     = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
