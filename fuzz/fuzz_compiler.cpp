@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static auto program                 = std::make_unique<quorvel::CheckedProgram>();
     const quorvel::ProgramSource source = quorvel::ProgramSource::FromFileBytes(bytes, false);
     const quorvel::CheckMessage message = quorvel::CheckProgram(source.Lines(), *program);
-    if (message.colour == quorvel::MessageColour::clGreen &&
+    if (message.passed &&
         program->imageWordCount > quorvel::kMaxProgramWords)
         __builtin_trap();
     return 0;

@@ -18,7 +18,7 @@
 #include "board/machine.h"
 #include "language/program_check.h"
 #include "language/program_source.h"
-#include "link/frame.h"
+#include "protocol/frame.h"
 #include "platform/durable_file.h"
 
 namespace quorvel {
@@ -27,7 +27,7 @@ namespace {
 std::vector<CommandWord> Compile(const std::vector<std::string>& utf8) {
     auto program = std::make_unique<CheckedProgram>();
     const CheckMessage message = CheckProgram(ProgramSource::FromUtf8Lines(utf8).Lines(), *program);
-    EXPECT_EQ(message.colour, MessageColour::clGreen) << message.text;
+    EXPECT_TRUE(message.passed) << message.text;
     return {program->programImage.begin(), program->programImage.begin() + program->imageWordCount};
 }
 

@@ -26,14 +26,14 @@ Checked Check(const std::vector<std::string>& utf8Lines) {
     return result;
 }
 
-constexpr auto kRed = MessageColour::clRed;
-constexpr auto kGreen = MessageColour::clGreen;
+constexpr bool kRed   = false; // refused: the window shows it red
+constexpr bool kGreen = true;  // passed: green
 
-TEST(ProgramCheck, MessagesAndColours) {
+TEST(ProgramCheck, MessagesAndOutcomes) {
     const struct {
         std::vector<std::string> lines;
         const char* message;
-        MessageColour colour;
+        bool passed;
         std::size_t line = 0; // the line the window marks
     } cases[] = {
         {{"// только комментарии", "", "//"},                           "  >>> без ошибок", kGreen},
@@ -49,9 +49,9 @@ TEST(ProgramCheck, MessagesAndColours) {
     for (const auto& c : cases) {
         const Checked r = Check(c.lines);
         EXPECT_EQ(r.message.text, c.message) << "first line: " << c.lines.front();
-        EXPECT_EQ(r.message.colour, c.colour) << "first line: " << c.lines.front();
+        EXPECT_EQ(r.message.passed, c.passed) << "first line: " << c.lines.front();
         EXPECT_EQ(r.message.line, c.line) << "first line: " << c.lines.front();
-        if (c.colour == kRed) {
+        if (!c.passed) {
             EXPECT_EQ(r.program->imageWordCount, 0);
         }
     }

@@ -32,7 +32,7 @@ bool PrintCheck(const ProgramSource& source) {
     auto program               = std::make_unique<CheckedProgram>();
     const CheckMessage message = CheckProgram(source.Lines(), *program);
     std::printf("%s\n", message.text.c_str());
-    if (message.colour != MessageColour::clGreen) return false;
+    if (!message.passed) return false;
     for (std::size_t i = 0; i < program->imageWordCount; ++i)
         std::printf("%04X\n", static_cast<unsigned>(program->programImage[i]));
     return true;

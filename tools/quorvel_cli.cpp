@@ -201,7 +201,7 @@ int Upload(const Arguments& a, CliBoard& board, const std::string& portName) {
     ProgramDocument document(board.program);
     const std::string text     = file->Text();
     const CheckMessage message = document.Check(text);
-    if (message.colour != MessageColour::clGreen) {
+    if (!message.passed) {
         std::cerr << message.text << "\n";
         return kExitFailed;
     }

@@ -15,7 +15,7 @@ std::string LinePrefix(std::size_t lineNumber) {
 }
 
 CheckMessage Refused(std::string text, std::size_t line) {
-    return {std::move(text), MessageColour::clRed, line};
+    return {std::move(text), false, line};
 }
 
 } // namespace
@@ -70,7 +70,7 @@ CheckMessage CheckProgram(std::span<const SourceLine> lines, CheckedProgram& pro
     }
 
     program.imageWordCount = static_cast<std::uint16_t>(count);
-    return {"  >>> без ошибок", MessageColour::clGreen};
+    return {"  >>> без ошибок", true};
 }
 
 } // namespace quorvel

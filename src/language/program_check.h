@@ -34,19 +34,17 @@ struct SourceLine {
     bool hasInvalidCharacter = false;
 };
 
-enum class MessageColour { clBlack, clRed, clBlue, clGreen };
-
 struct CheckMessage {
-    std::string text; // UTF-8
-    MessageColour colour = MessageColour::clBlack;
-    std::size_t line     = 0; // 1-based: the line a refusal is about; 0 when it is about no one line
+    std::string text;         // UTF-8
+    bool passed      = false; // how it is shown (the window's green or red) is the front end's affair
+    std::size_t line = 0;     // 1-based: the line a refusal is about; 0 when it is about no one line
 };
 
 inline constexpr std::string_view kCheckStartedText = "  проверка программы...";
 
 // The check itself, without its pause: clears the image and the label table, compiles every line into
-// the image, resolves the jumps, and returns the message with its colour. program holds the image only
-// when the message is green.
+// the image, resolves the jumps, and returns the message and whether it passed. program holds the image
+// only when it passed.
 CheckMessage CheckProgram(std::span<const SourceLine> lines, CheckedProgram& program);
 
 } // namespace quorvel

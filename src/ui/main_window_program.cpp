@@ -27,7 +27,7 @@ void TMainForm::btCheckClick() {
 
     const QString text         = edit->toPlainText();
     const CheckMessage message = document.Check(text.toStdString()); // the image stands for this text now
-    const QColor colour        = message.colour == MessageColour::clGreen ? colour::clGreen : colour::clRed;
+    const QColor colour        = message.passed ? colour::clGreen : colour::clRed;
     ShowMessage(QString::fromStdString(message.text), colour);
     // The line the message names, unless the text has changed under the check.
     if (message.line > 0 && edit->toPlainText() == text) edit->MarkErrorLine(static_cast<int>(message.line));
