@@ -16,7 +16,7 @@
 
 #include "board/virtual_board.h"
 #include "language/program_source.h"
-#include "link/frame.h"
+#include "protocol/frame.h"
 #include "platform/main_thread.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"

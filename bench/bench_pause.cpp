@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "board/virtual_board.h"
-#include "link/frame.h"
+#include "protocol/frame.h"
 
 using namespace quorvel;
 using Clock = std::chrono::steady_clock;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "board/emulator.h"
-#include "link/frame.h"
+#include "protocol/frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "board_process.h"
-#include "link/frame.h"
+#include "protocol/frame.h"
 
 namespace {
 

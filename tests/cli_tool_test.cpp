@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "board_process.h"
-#include "link/frame.h"
-#include "link/status_signals.h"
+#include "protocol/frame.h"
+#include "protocol/status_signals.h"
 #include "platform/cp1251.h"
 
 namespace {

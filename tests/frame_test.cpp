@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "link/frame.h"
-#include "link/status_signals.h"
+#include "protocol/frame.h"
+#include "protocol/status_signals.h"
 
 namespace quorvel {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "link/reply_reader.h"
+#include "protocol/reply_reader.h"
 
 namespace quorvel {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "link/status_recorder.h"
-#include "link/status_signals.h"
+#include "protocol/status_recorder.h"
+#include "protocol/status_signals.h"
 
 namespace quorvel {
 namespace {
@@ -26,6 +26,15 @@ std::string Csv(const StatusRecorder& recorder) {
 
 const std::string kHeader = "time_ms,step,run_state,port_1,port_2,port_3,port_4,port_5,port_6,port_7,"
                             "relays,keys,buttons,\xD0\x90,\xD0\x92,note\n";
+
+// The note byte as the language writes its notes: silence and codes the board does not play have none.
+TEST(StatusSignals, NoteNames) {
+    const struct {
+        unsigned code;
+        const char* name;
+    } rows[] = {{0, ""}, {1, "До"}, {5, "Соль"}, {7, "Си"}, {8, "До+"}, {12, "Соль+"}, {14, "Си+"}, {15, ""}, {255, ""}};
+    for (const auto& row : rows) EXPECT_EQ(NoteName(row.code), row.name) << row.code;
+}
 
 TEST(StatusRecorderTest, KeepsOnlyChangesAndWritesThemAsCsv) {
     const struct {

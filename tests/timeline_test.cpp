@@ -14,8 +14,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "link/status_recorder.h"
-#include "link/status_signals.h"
+#include "protocol/status_recorder.h"
+#include "protocol/status_signals.h"
 #include "ui/timeline_view.h"
 #include "ui/timeline_window.h"
 #include "ui_harness.h"

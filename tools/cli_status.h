@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "link/frame.h"
-#include "link/status_signals.h"
+#include "protocol/frame.h"
+#include "protocol/status_signals.h"
 
 namespace quorvel::tool {
 

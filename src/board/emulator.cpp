@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "link/frame.h"
+#include "protocol/frame.h"
 #include "platform/durable_file.h"
 
 namespace quorvel {

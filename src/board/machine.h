@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "language/command_word.h"
-#include "link/frame.h"
+#include "protocol/frame.h"
 
 namespace quorvel {
 

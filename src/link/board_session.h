@@ -17,7 +17,7 @@
 #include "language/program_check.h"
 #include "link/exchange_scheduler.h"
 #include "link/port_owner.h"
-#include "link/status_recorder.h"
+#include "protocol/status_recorder.h"
 
 class QTimer;
 

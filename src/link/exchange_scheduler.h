@@ -16,8 +16,8 @@
 #include <span>
 
 #include "language/program_check.h"
-#include "link/frame.h"
-#include "link/status_recorder.h"
+#include "protocol/frame.h"
+#include "protocol/status_recorder.h"
 
 namespace quorvel {
 

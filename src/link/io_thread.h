@@ -19,8 +19,8 @@
 #include <span>
 #include <thread>
 
-#include "link/frame.h"
-#include "link/reply_reader.h"
+#include "protocol/frame.h"
+#include "protocol/reply_reader.h"
 #include "platform/main_thread.h"
 #include "platform/priority.h"
 

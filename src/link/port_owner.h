@@ -19,7 +19,7 @@
 #include <span>
 #include <string>
 
-#include "link/frame.h"
+#include "protocol/frame.h"
 #include "link/io_thread.h"
 #include "platform/serial_port.h"
 

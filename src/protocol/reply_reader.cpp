@@ -1,4 +1,4 @@
-#include "link/reply_reader.h"
+#include "protocol/reply_reader.h"
 
 namespace quorvel {
 

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/frame.h"
+#include "protocol/frame.h"
 
 namespace quorvel {
 

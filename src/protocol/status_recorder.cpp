@@ -1,10 +1,10 @@
-#include "link/status_recorder.h"
+#include "protocol/status_recorder.h"
 
 #include <algorithm>
 #include <chrono>
 #include <iterator>
 
-#include "link/status_signals.h"
+#include "protocol/status_signals.h"
 
 namespace quorvel {
 namespace {

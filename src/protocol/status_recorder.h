@@ -20,7 +20,7 @@
 #include <ostream>
 #include <vector>
 
-#include "link/frame.h"
+#include "protocol/frame.h"
 
 namespace quorvel {
 

@@ -6,9 +6,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-#include "link/frame.h"
+#include "protocol/frame.h"
 
 namespace quorvel {
 
@@ -75,6 +76,14 @@ constexpr unsigned SignalValue(const BoardStatus& status, const SignalRow& row) 
 
 constexpr unsigned SignalValue(const BoardStatus& status, Signal signal) {
     return SignalValue(status, SignalOf(signal));
+}
+
+// The name of a note code as the language writes it ("До", "Соль+"), UTF-8; empty for silence or a
+// code the board does not play.
+inline std::string NoteName(unsigned code) {
+    static constexpr std::array<std::string_view, 7> kNames = {"До", "Ре", "Ми", "Фа", "Соль", "Ля", "Си"};
+    if (code < 1 || code > 2 * kNames.size()) return {};
+    return std::string(kNames[(code - 1) % kNames.size()]) + (code > kNames.size() ? "+" : "");
 }
 
 } // namespace quorvel

@@ -9,7 +9,7 @@
 #include <climits>
 #include <cmath>
 
-#include "link/status_recorder.h"
+#include "protocol/status_recorder.h"
 #include "ui/style.h"
 #include "ui/virtual_board_window.h"
 
@@ -103,7 +103,8 @@ QString SecondsText(std::int64_t ms, int decimals) {
 } // namespace
 
 QString SignalText(Signal signal, unsigned value) {
-    if (signal == Signal::Note) return value ? NoteName(static_cast<int>(value)) : QStringLiteral("—");
+    if (signal == Signal::Note)
+        return value ? QString::fromStdString(NoteName(static_cast<unsigned>(value))) : QStringLiteral("—");
     return QString::number(value);
 }
 

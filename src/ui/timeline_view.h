@@ -23,8 +23,8 @@
 #include <functional>
 #include <vector>
 
-#include "link/status_recorder.h"
-#include "link/status_signals.h"
+#include "protocol/status_recorder.h"
+#include "protocol/status_signals.h"
 
 class QScrollBar;
 class QTimer;

@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "link/status_recorder.h"
+#include "protocol/status_recorder.h"
 
 class QLabel;
 class QPushButton;

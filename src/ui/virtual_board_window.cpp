@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "board/emulator.h"
+#include "protocol/status_signals.h"
 #include "ui/style.h"
 
 namespace quorvel {
@@ -49,12 +50,6 @@ bool SameState(const BoardState& a, const BoardState& b) {
 }
 
 } // namespace
-
-QString NoteName(int code) {
-    static const char* const names[] = {"До", "Ре", "Ми", "Фа", "Соль", "Ля", "Си"};
-    if (code < 1 || code > 14) return {};
-    return QString::fromUtf8(names[(code - 1) % 7]) + (code > 7 ? "+" : "");
-}
 
 TVirtualBoardForm::TVirtualBoardForm(BoardEmulator& emulator, QWidget* mainFormWidget)
     : QWidget(nullptr, Qt::Dialog), board(emulator), docker(this, mainFormWidget, DockSide::Left) {
@@ -181,7 +176,8 @@ void TVirtualBoardForm::paintEvent(QPaintEvent*) {
         p.drawText(QRect(x, y + 28, 80, 24), Qt::AlignLeft, text);
         p.setFont(DesignFont(Face::SansSerif, 13));
     };
-    value(16, QStringLiteral("звук"), s.sound ? NoteName(s.sound) : QStringLiteral("—"));
+    value(16, QStringLiteral("звук"),
+          s.sound ? QString::fromStdString(NoteName(s.sound)) : QStringLiteral("—"));
     value(104, QStringLiteral("А"), QString::number(s.a));
     value(160, QStringLiteral("В"), QString::number(s.b));
     value(216, QStringLiteral("шаг"), QString::number(s.step));

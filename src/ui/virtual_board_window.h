@@ -46,7 +46,4 @@ class TVirtualBoardForm : public QWidget {
     BoardState shown;
 };
 
-// The name of a note code as the language writes it ("До", "Соль+"); empty for silence.
-QString NoteName(int code);
-
 } // namespace quorvel
