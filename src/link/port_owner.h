@@ -2,7 +2,7 @@
 // port, switches the exchange on and off, and at its end stops the thread, writes the port's own
 // settings back and closes it.
 //
-// Ownership: the main window owns one TKXCOM; TKXCOM owns the SerialPort and the TCOMport. Its
+// Ownership: the board session owns one TKXCOM; TKXCOM owns the SerialPort and the TCOMport. Its
 // destructor stops, joins and frees the thread before it writes the port's settings back and closes it.
 //
 // Threads: everything here is main-thread state. The I/O thread reaches it only through the interface
@@ -25,7 +25,7 @@
 
 namespace quorvel {
 
-// The main window's side of the exchange; both run on the main thread inside the hand-offs.
+// The session's side of the exchange; all run on the main thread inside the hand-offs.
 class LinkClient {
   public:
     // Builds at most one request into the slot.
