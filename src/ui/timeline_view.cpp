@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "protocol/status_recorder.h"
+#include "protocol/status_signals.h"
 #include "ui/style.h"
-#include "ui/virtual_board_window.h"
 
 namespace quorvel {
 namespace {
