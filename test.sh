@@ -30,7 +30,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir bu
 
 echo "== ThreadSanitizer on the link (build-tsan/)"
 configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=thread -DQUORVEL_BENCH=OFF
-cmake --build build-tsan -j "$jobs" --target link_tests
+cmake --build build-tsan -j "$jobs" --target link_tests qt_event_loop_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir build-tsan -L link --output-on-failure -j "$jobs"
 
 echo "== fuzzing (build-fuzz/)"

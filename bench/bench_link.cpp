@@ -13,6 +13,7 @@
 
 #include "link/exchange_scheduler.h"
 #include "link/port_owner.h"
+#include "platform/event_loop_qt.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QCoreApplication app(argc, argv);
+    const QtMainLoopScope mainLoop;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
     // The port owner and the scheduler as a session joins them, with the timing between the two.
     CheckedProgram program;

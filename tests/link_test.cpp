@@ -5,8 +5,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QEventLoop>
-#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -211,19 +209,6 @@ TEST_F(LinkOverPty, ACommandThatGaveUpStillGoesOutAndThePollsGoOn) {
     EXPECT_TRUE(AllAre({codes.begin() + 1, codes.end()}, rqStatus));
     EXPECT_EQ(s.AwaitedReplyCode(), 0);
     EXPECT_TRUE(s.LinkUp());
-}
-
-TEST_F(LinkOverPty, TheMainLoopAloneServesTheHandOffs) {
-    board.trace.Clear();
-    QEventLoop loop;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        if (Requests(board.trace).size() >= 5) loop.quit();
-    });
-    timer.start(20);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    EXPECT_GE(Requests(board.trace).size(), 5u);
 }
 
 // A pumping wait's round ends when its condition comes true, not when its sleep is over; the rounds

@@ -3,8 +3,11 @@
 
 #include <QCoreApplication>
 
+#include "platform/event_loop_qt.h"
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const quorvel::QtMainLoopScope mainLoop;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,5 @@
 // quorvel-cli: check, upload, run and watch a board from a shell, with the window's libraries and
 // exactly the frames the window sends. Its output and exit codes are an interface for scripts.
-#include <QCoreApplication>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -369,7 +368,6 @@ int Run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    QCoreApplication app(argc, argv); // the hand-offs and the stop signals are served through its events
     int code = kExitError;
     try {
         code = Run(args);

@@ -1,7 +1,5 @@
 #include "link/board_session.h"
 
-#include <QTimer>
-
 #include "platform/main_thread.h"
 #include "platform/serial_port.h"
 
@@ -22,7 +20,8 @@ void PumpedPauses() {
 } // namespace
 
 BoardSession::BoardSession(LinkView& linkView, const CheckedProgram& program, SessionOptions sessionOptions)
-    : view(linkView), options(std::move(sessionOptions)), link(program, [this] { view.ShowEepromError(); }) {
+    : view(linkView), options(std::move(sessionOptions)), link(program, [this] { view.ShowEepromError(); }),
+      retryTimer(kRetryIntervalMs, [this] { RetryLostPort(); }) {
     link.RecordInto(&recorder);
 }
 
@@ -101,12 +100,7 @@ void BoardSession::PortLost() {
     link.LinkDown();
     lostPort = currentPort;
     view.ShowPortState(currentPort, PortState::Failed);
-    if (!retryTimer) {
-        retryTimer = std::make_unique<QTimer>();
-        retryTimer->setInterval(kRetryIntervalMs);
-        QObject::connect(retryTimer.get(), &QTimer::timeout, [this] { RetryLostPort(); });
-    }
-    retryTimer->start();
+    retryTimer.Start();
 }
 
 void BoardSession::RetryLostPort() {
@@ -120,7 +114,7 @@ void BoardSession::RetryLostPort() {
 
 void BoardSession::StopRetries() {
     lostPort.clear();
-    if (retryTimer) retryTimer->stop();
+    retryTimer.Stop();
 }
 
 void BoardSession::Close() {

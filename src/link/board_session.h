@@ -7,7 +7,8 @@
 // What the session shows goes to its LinkView; the front end words it.
 //
 // Threads: main thread only. The I/O thread reaches the session through its hand-offs, which the main
-// thread serves in its event loop and in every pumping wait.
+// thread serves in its event loop and in every pumping wait. The retries run from the main event loop's
+// timer, so no window system is needed: a program without one pumps them in its waits.
 #pragma once
 
 #include <memory>
@@ -17,9 +18,8 @@
 #include "language/program_check.h"
 #include "link/exchange_scheduler.h"
 #include "link/port_owner.h"
+#include "platform/event_loop.h"
 #include "protocol/status_recorder.h"
-
-class QTimer;
 
 namespace quorvel {
 
@@ -117,7 +117,7 @@ class BoardSession final : private LinkClient {
     VirtualBoard* followed = nullptr; // the board whose changes the record takes
     std::string currentPort;          // of the last opening
     std::string lostPort;             // the port that went away, tried again while not empty
-    std::unique_ptr<QTimer> retryTimer;
+    LoopTimer retryTimer;
     bool opening = false;
 };
 

@@ -1,8 +1,6 @@
 #include "link/io_thread.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,31 +23,16 @@ std::int64_t NowNs() {
 } // namespace
 
 TCOMport::TCOMport(IoThreadOwner& owner, SerialPort& port)
-    : owner_(owner), port_(port), stopFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
-      thread_([this] { Execute(); }) {}
+    : owner_(owner), port_(port), thread_("quorvel-io", [this] { Execute(); }) {}
 
 TCOMport::~TCOMport() {
     Terminate();
-    if (stopFd_ >= 0) ::close(stopFd_);
 }
 
 void TCOMport::Terminate() {
-    terminated_.store(true);
+    thread_.RequestStop();
     handOff_.Cancel();
-    const std::uint64_t one          = 1;
-    [[maybe_unused]] const ssize_t n = ::write(stopFd_, &one, sizeof one);
-    if (thread_.joinable()) thread_.join();
-}
-
-bool TCOMport::SleepCycle() {
-    pollfd stop{stopFd_, POLLIN, 0};
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kCycleMs);
-    // A signal may cut the sleep short: sleep on to the cycle's end.
-    for (auto now = Clock::now(); now < deadline && !terminated_.load(); now = Clock::now()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-        ::poll(&stop, 1, static_cast<int>(left.count()));
-    }
-    return !terminated_.load();
+    thread_.Join();
 }
 
 void TCOMport::SetBusy(bool on) {
@@ -59,7 +42,7 @@ void TCOMport::SetBusy(bool on) {
 
 template <typename Call> bool TCOMport::HandOff(Call&& call) {
     // A parked thread makes no call: the owner may be changing the port under it.
-    if (hold_.load() || terminated_.load()) return false;
+    if (hold_.load() || thread_.Stopping()) return false;
     return handOff_.Call(std::forward<Call>(call));
 }
 
@@ -71,9 +54,8 @@ void TCOMport::SetPriority(ThreadPriority priority) {
 }
 
 void TCOMport::Execute() {
-    NameCurrentThread("quorvel-io");
     baseNice_ = CurrentThreadNice();
-    while (!terminated_.load()) {
+    while (!thread_.Stopping()) {
         if (hold_.load()) {
             SetBusy(false);
             SleepMs(kParkedPollMs);
@@ -87,11 +69,11 @@ void TCOMport::Execute() {
         } else {
             SetBusy(false);
             SetPriority(ThreadPriority::Normal);
-            if (!SleepCycle()) break;
+            if (!thread_.SleepUnlessStopped(kCycleMs)) break;
         }
         // The end-of-cycle flag copy only reads the owner's atomic flag, so this thread does it itself
         // instead of waking the main thread for it.
-        if (!terminated_.load() && !hold_.load()) exchangeEnabled_.store(owner_.ExchangeWanted());
+        if (!thread_.Stopping() && !hold_.load()) exchangeEnabled_.store(owner_.ExchangeWanted());
     }
     SetBusy(false);
 }
@@ -106,13 +88,13 @@ bool TCOMport::ReadingWait() {
     for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
         SerialPort::WaitResult seen = SerialPort::WaitResult::TimedOut;
         if (watchPort) {
-            seen = port_.Wait(deadline - now, stopFd_);
+            seen = port_.Wait(deadline - now, thread_.StopFd());
         } else {
-            pollfd stop{stopFd_, POLLIN, 0};
+            pollfd stop{thread_.StopFd(), POLLIN, 0};
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
             ::poll(&stop, 1, static_cast<int>(left.count()));
         }
-        if (terminated_.load()) return false;
+        if (thread_.Stopping()) return false;
         switch (seen) {
         case SerialPort::WaitResult::Input:
             // Parked meanwhile: the input stays queued, and the hold takes effect at the cycle's end.

@@ -17,12 +17,12 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
-#include <thread>
 
-#include "protocol/frame.h"
-#include "protocol/reply_reader.h"
 #include "platform/main_thread.h"
 #include "platform/priority.h"
+#include "platform/worker_thread.h"
+#include "protocol/frame.h"
+#include "protocol/reply_reader.h"
 
 namespace quorvel {
 
@@ -75,7 +75,6 @@ class TCOMport {
     // Runs the call on the main thread and waits for it; false when parked, stopping or cancelled.
     template <typename Call> bool HandOff(Call&& call);
     void SetPriority(ThreadPriority priority);
-    bool SleepCycle(); // false when terminated meanwhile
     void SetBusy(bool on);
 
     IoThreadOwner& owner_;
@@ -83,7 +82,6 @@ class TCOMport {
     std::atomic<bool> exchangeEnabled_{false};
     std::atomic<bool> busy_{false};
     std::atomic<bool> hold_{false};
-    std::atomic<bool> terminated_{false};
     std::atomic<std::int64_t> lastWriteNs_{0};
 
     std::uint32_t bytesToWrite_ = 0;
@@ -91,11 +89,10 @@ class TCOMport {
     std::array<std::uint8_t, kFrameBufferSize> readBuffer_{};
     ReplyReader reader_;
 
-    int stopFd_ = -1; // readable once Terminate has run; ends every wait of this thread
     MainThreadHandOff handOff_;
     int baseNice_            = 0;
     ThreadPriority priority_ = ThreadPriority::Normal;
-    std::thread thread_; // last: starts once every other member exists
+    WorkerThread thread_; // last: starts once every other member exists; its stop ends every wait here
 };
 
 } // namespace quorvel

@@ -1,12 +1,12 @@
 #include "platform/main_thread.h"
 
+#include "platform/event_loop.h"
+
 #include <linux/futex.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -59,10 +59,7 @@ void ServeAll() {
 } // namespace
 
 MainThreadHandOff::MainThreadHandOff() : wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    if (wakeFd_ >= 0 && QCoreApplication::instance()) {
-        notifier_ = std::make_unique<QSocketNotifier>(wakeFd_, QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Serve(); });
-    }
+    if (wakeFd_ >= 0) watch_ = MainEventLoop().WatchReadable(wakeFd_, [this] { Serve(); });
     Registry().push_back(this);
 }
 
@@ -70,7 +67,7 @@ MainThreadHandOff::~MainThreadHandOff() {
     Cancel();
     auto& registry = Registry();
     registry.erase(std::remove(registry.begin(), registry.end(), this), registry.end());
-    notifier_.reset();
+    MainEventLoop().Cancel(watch_);
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
@@ -149,7 +146,7 @@ void AssertMainThread() {
 void ProcessMessages() {
     AssertMainThread();
     ServeAll();
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    MainEventLoop().ProcessEvents();
 }
 
 void SleepServingHandOffs(int milliseconds, const std::function<bool()>& done) {

@@ -1,24 +1,21 @@
 // The blocking hand-off to the main thread, and the message pump that serves it.
 //
 // A worker thread calls Call(): the call is put in the hand-off's slot, the main thread's event loop is
-// woken through an eventfd watched by a QSocketNotifier (so the main loop and the nested loops of modal
+// woken through an eventfd it watches (so a window system's main loop and the nested loops of modal
 // dialogs serve it), and the worker waits until the main thread has run it. ProcessMessages() serves
 // every hand-off too, so each pumping wait of the program keeps the hand-offs running. A hand-off has
 // one worker, so one slot holds its call; the worker sleeps on the slot's atomic state with a futex,
 // which costs one wait and one wake a call and nothing else: no mutex to take again on waking, and no
 // spinning (a spin with yields costs system calls of its own, more the busier the main thread is). No
-// cross-thread Qt call is involved, and the atomics carry the ordering, which keeps ThreadSanitizer's
-// view of the synchronisation complete.
+// cross-thread call into a window system is involved, and the atomics carry the ordering, which keeps
+// ThreadSanitizer's view of the synchronisation complete.
 //
 // Threads: construct, Serve, Cancel and destroy on the main thread; Call from the one worker only.
 #pragma once
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <mutex>
-
-class QSocketNotifier;
 
 namespace quorvel {
 
@@ -49,7 +46,7 @@ class MainThreadHandOff {
     std::atomic<int> sleeping_{0};  // the worker is in (or going into) its sleep: wake it
     bool cancelled_ = false;
     int wakeFd_     = -1;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    int watch_      = 0; // the main loop's watch of wakeFd_
 };
 
 // Ends the program when called on any thread but the main one (the one that ran the program's static
@@ -57,7 +54,7 @@ class MainThreadHandOff {
 // pump, the pumping waits and the link's main-thread calls ask it.
 void AssertMainThread();
 
-// Serves every hand-off, then processes the window system's pending events once. Main thread only.
+// Serves every hand-off, then has the main event loop process what is due once. Main thread only.
 void ProcessMessages();
 
 // Plain sleep of the calling thread; pumps nothing.
@@ -65,7 +62,7 @@ void SleepMs(int milliseconds);
 
 // Sleeps on the main thread for up to the given time, but runs the hand-offs that arrive meanwhile at
 // once, so the I/O thread is not held up by the sleep. The sleep ends early once done (when given)
-// holds after a hand-off ran or after WakeMainThreadWaits. Window events wait for the next
+// holds after a hand-off ran or after WakeMainThreadWaits. The loop's other events wait for the next
 // ProcessMessages.
 void SleepServingHandOffs(int milliseconds, const std::function<bool()>& done = {});
 

@@ -4,9 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QSocketNotifier>
+#include "platform/event_loop.h"
 
 namespace quorvel {
 namespace {
@@ -34,8 +32,7 @@ void OnSignal(int) {
 void InstallStopSignals(std::function<void()> duringStartUp) {
     if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return;
     State().duringStartUp = std::move(duringStartUp);
-    auto* notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    MainEventLoop().WatchReadable(pipeFds[0], [] {
         char buffer[16];
         while (::read(pipeFds[0], buffer, sizeof buffer) > 0) {
         }
@@ -62,8 +59,7 @@ void SetStopAction(std::function<void()> onStop) {
     state.onStop     = std::move(onStop);
     if (!state.pending) return;
     state.pending = false;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { State().onStop(); }, Qt::QueuedConnection);
+    MainEventLoop().Post([] { State().onStop(); });
 }
 
 } // namespace quorvel

@@ -7,6 +7,7 @@
 #include <exception>
 #include <optional>
 
+#include "platform/event_loop_qt.h"
 #include "platform/priority.h"
 #include "platform/program_directory.h"
 #include "platform/single_instance.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     using namespace quorvel;
+    const QtMainLoopScope mainLoop;
     InstallQtTranslations();
     // The idle-cost benchmark's view of the repaints; nothing is counted otherwise.
     std::optional<EventCounter> eventCounter;
