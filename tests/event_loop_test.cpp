@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,12 @@ TEST(PlainEventLoop, TimersFireFromThePumpsAtTheirIntervalUntilStopped) {
     LoopTimer timer(20, [&] { ++fired; });
     timer.Start();
     EXPECT_EQ(fired, 0) << "a timer waits its interval first";
+    const auto begin = std::chrono::steady_clock::now();
     Pump(110);
-    // Sleeps may run long on a busy machine, never short: at most one firing per interval.
+    const auto elapsed = std::chrono::steady_clock::now() - begin;
+    // Pumps may run long on a busy machine: at least one firing, and never two in one interval.
     EXPECT_GE(fired, 1);
-    EXPECT_LE(fired, 5);
+    EXPECT_LE(fired, elapsed / std::chrono::milliseconds(20));
     timer.Stop();
     const int atStop = fired;
     Pump(60);
