@@ -47,7 +47,7 @@ TEST_F(LinkOverPty, OnlyStatusPollsOnePerCycle) {
     std::vector<std::int64_t> sent;
     for (const TraceEntry& e : entries)
         if (e.received) sent.push_back(e.ms);
-    EXPECT_GE(sent[9] - sent[0], 7 * TCOMport::kCycleMs);
+    EXPECT_GE(sent[9] - sent[0], 7 * IoCycle::kCycleMs);
     EXPECT_TRUE(AllAre(Requests(board.trace), rqStatus));
     EXPECT_GE(link.scheduler.LinkWatchdog(), 38);
     EXPECT_TRUE(link.scheduler.PanelRefresh());
@@ -111,7 +111,7 @@ TEST_F(LinkOverPty, TransactionOutcomes) {
     // Not taken: the exchange is off, so no cycle takes the request; it stays pending. The cycle under
     // way when it was switched off still ends with its collection.
     link.session.SetExchangeEnabled(false);
-    PumpFor(2 * TCOMport::kCycleMs);
+    PumpFor(2 * IoCycle::kCycleMs);
     const Outcome idle = s.Transact(Request::BoardReset, {10, 50, 0, 50, 10});
     EXPECT_FALSE(idle.taken);
     EXPECT_FALSE(idle.replied);

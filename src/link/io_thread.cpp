@@ -22,6 +22,10 @@ std::int64_t NowNs() {
 
 } // namespace
 
+std::unique_ptr<IoCycle> StartIoCycle(IoThreadOwner& owner, SerialPort& port) {
+    return std::make_unique<TCOMport>(owner, port);
+}
+
 TCOMport::TCOMport(IoThreadOwner& owner, SerialPort& port)
     : owner_(owner), port_(port), thread_("quorvel-io", [this] { Execute(); }) {}
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <span>
 
+#include "link/io_cycle.h"
 #include "platform/main_thread.h"
 #include "platform/priority.h"
 #include "platform/worker_thread.h"
@@ -26,46 +27,26 @@
 
 namespace quorvel {
 
-class SerialPort;
-
-// What the I/O thread needs of the port's owner. ExchangeWanted may be asked on the I/O thread; the
-// other three run on the main thread, inside the hand-offs, while the I/O thread waits for them.
-class IoThreadOwner {
+class TCOMport final : public IoCycle {
   public:
-    virtual bool ExchangeWanted() const = 0;
-    // One complete reply frame, header included.
-    virtual void DeliverReply(std::span<const std::uint8_t> reply) = 0;
-    // Copies the next request into sendBuffer and returns its length (0: none this cycle).
-    virtual std::size_t CollectRequest(std::span<std::uint8_t, kFrameBufferSize> sendBuffer) = 0;
-    // The device went away under the open port.
-    virtual void PortLost() = 0;
-
-  protected:
-    ~IoThreadOwner() = default;
-};
-
-class TCOMport {
-  public:
-    static constexpr int kCycleMs = 50;
-
     // Starts at once, idling until the exchange is switched on.
     TCOMport(IoThreadOwner& owner, SerialPort& port);
-    ~TCOMport(); // Terminate()
+    ~TCOMport() override; // Terminate()
     TCOMport(const TCOMport&)            = delete;
     TCOMport& operator=(const TCOMport&) = delete;
 
     // Main thread. Parks the thread at the next cycle boundary or hand-off (there is no suspension of
     // threads here); release with false.
-    void Hold(bool on) { hold_.store(on); }
+    void Hold(bool on) override { hold_.store(on); }
     // Main thread. Cancels a queued hand-off, stops the thread and joins it. No main-thread help needed.
-    void Terminate();
+    void Terminate() override;
 
-    void SetExchangeEnabled(bool on) { exchangeEnabled_.store(on); }
-    bool ExchangeEnabled() const { return exchangeEnabled_.load(); }
+    void SetExchangeEnabled(bool on) override { exchangeEnabled_.store(on); }
+    bool ExchangeEnabled() const override { return exchangeEnabled_.load(); }
     // Set while the thread runs exchange cycles; clear once it idles, is parked or has stopped.
-    bool Busy() const { return busy_.load(); }
+    bool Busy() const override { return busy_.load(); }
     // When the last request left the driver (steady clock, ns); read by measurements only.
-    std::int64_t LastWriteNs() const { return lastWriteNs_.load(); }
+    std::int64_t LastWriteNs() const override { return lastWriteNs_.load(); }
 
   private:
     void Execute();

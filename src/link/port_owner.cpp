@@ -19,7 +19,7 @@ constexpr int kBusyPollMs        = 10;
 
 TKXCOM::TKXCOM(LinkClient* linkClient, VirtualPortProvider provider)
     : client(linkClient), virtualPort(std::move(provider)) {
-    thread         = std::make_unique<TCOMport>(static_cast<IoThreadOwner&>(*this), port);
+    thread         = StartIoCycle(static_cast<IoThreadOwner&>(*this), port);
     exchangeWanted = false;
     ApplyExchangeState();
     errorText = " COM-port has NO Errors ";

@@ -1,12 +1,12 @@
-// TKXCOM: the one owner of the serial port and of its I/O thread TCOMport. It opens and configures the
-// port, switches the exchange on and off, and at its end stops the thread, writes the port's own
-// settings back and closes it.
+// TKXCOM: the one owner of the serial port and of its exchange cycle (on the desktop the I/O thread
+// TCOMport). It opens and configures the port, switches the exchange on and off, and at its end stops
+// the cycle, writes the port's own settings back and closes it.
 //
-// Ownership: the board session owns one TKXCOM; TKXCOM owns the SerialPort and the TCOMport. Its
-// destructor stops, joins and frees the thread before it writes the port's settings back and closes it.
+// Ownership: the board session owns one TKXCOM; TKXCOM owns the SerialPort and the cycle. Its
+// destructor stops, joins and frees the cycle before it writes the port's settings back and closes it.
 //
 // Threads: everything here is main-thread state. The I/O thread reaches it only through the interface
-// it declares (IoThreadOwner): ExchangeWanted (atomic) and the hand-offs DeliverReply, CollectRequest
+// the cycle declares (IoThreadOwner): ExchangeWanted (atomic) and the hand-offs DeliverReply, CollectRequest
 // and PortLost, which run on the main thread while the I/O thread waits; the request slot and the
 // reply copy are touched nowhere else.
 #pragma once
@@ -19,9 +19,9 @@
 #include <span>
 #include <string>
 
-#include "protocol/frame.h"
-#include "link/io_thread.h"
+#include "link/io_cycle.h"
 #include "platform/serial_port.h"
+#include "protocol/frame.h"
 
 namespace quorvel {
 
@@ -76,7 +76,7 @@ class TKXCOM final : private IoThreadOwner {
     // Declared before the thread: the thread uses it from its first cycle to its last.
     SerialPort port; // the handle, and the settings the device had when it was opened
     std::atomic<bool> exchangeWanted{false};
-    std::unique_ptr<TCOMport> thread;
+    std::unique_ptr<IoCycle> thread;
     std::string errorText;
     int osError = 0;
     std::string devicePath; // of the last Open

@@ -165,16 +165,6 @@ void SleepServingHandOffs(int milliseconds, const std::function<bool()>& done) {
     }
 }
 
-int PumpingWait(int rounds, int sleepMs, const std::function<bool()>& done) {
-    AssertMainThread();
-    int round = 0;
-    for (; round < rounds && !done(); ++round) {
-        SleepServingHandOffs(sleepMs, done);
-        ProcessMessages();
-    }
-    return round;
-}
-
 void SleepMs(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

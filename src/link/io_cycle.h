@@ -1,0 +1,53 @@
+// The port owner's exchange cycle, apart from what runs it. On the desktop the cycle is an I/O thread
+// of its own (TCOMport, io_thread.h) that waits on the port; where the program has one thread only (a
+// web page), it runs from a timer of the main loop and reads what the line delivered meanwhile. Both
+// keep the 50 ms cycle and hand the owner the same calls, and the build takes one of the two.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "protocol/frame.h"
+
+namespace quorvel {
+
+class SerialPort;
+
+// What the cycle needs of the port's owner. ExchangeWanted may be asked on the cycle's thread; the
+// other three run on the main thread (inside the hand-offs, while the I/O thread waits for them).
+class IoThreadOwner {
+  public:
+    virtual bool ExchangeWanted() const = 0;
+    // One complete reply frame, header included.
+    virtual void DeliverReply(std::span<const std::uint8_t> reply) = 0;
+    // Copies the next request into sendBuffer and returns its length (0: none this cycle).
+    virtual std::size_t CollectRequest(std::span<std::uint8_t, kFrameBufferSize> sendBuffer) = 0;
+    // The device went away under the open port.
+    virtual void PortLost() = 0;
+
+  protected:
+    ~IoThreadOwner() = default;
+};
+
+class IoCycle {
+  public:
+    static constexpr int kCycleMs = 50;
+
+    virtual ~IoCycle() = default;
+    // Main thread. Parks the cycle at its next boundary or hand-off; release with false.
+    virtual void Hold(bool on) = 0;
+    // Main thread. Stops the cycle for good, with no main-thread help needed.
+    virtual void Terminate()                 = 0;
+    virtual void SetExchangeEnabled(bool on) = 0;
+    virtual bool ExchangeEnabled() const     = 0;
+    // Set while the cycle exchanges; clear once it idles, is parked or has stopped.
+    virtual bool Busy() const = 0;
+    // When the last request left the driver (steady clock, ns); read by measurements only.
+    virtual std::int64_t LastWriteNs() const = 0;
+};
+
+// Starts the cycle at once, idling until the exchange is switched on.
+std::unique_ptr<IoCycle> StartIoCycle(IoThreadOwner& owner, SerialPort& port);
+
+} // namespace quorvel

@@ -1,0 +1,107 @@
+// The exchange cycle of a web page, which has one thread: a 50 ms timer of the main loop ends each
+// cycle (the reader counts it as silent or not, the next request is chosen and written), and what the
+// line delivers in between is read at once, so a reply reaches the scheduler as soon as its last byte
+// is in, as the I/O thread delivers it on the desktop. The owner's calls are direct: there is no other
+// thread to hand them over from. A wait of the page that this ends is woken at once.
+#include <array>
+#include <chrono>
+
+#include "link/io_cycle.h"
+#include "platform/event_loop.h"
+#include "platform/main_thread.h"
+#include "platform/serial_port.h"
+#include "platform/web_line.h"
+#include "protocol/reply_reader.h"
+
+namespace quorvel {
+namespace {
+
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+class TimerCycle final : public IoCycle {
+  public:
+    TimerCycle(IoThreadOwner& owner, SerialPort& port)
+        : owner_(owner), port_(port), timer_(kCycleMs, [this] { EndCycle(); }) {
+        OnLineInput([this] { ReadArrived(); });
+        timer_.Start();
+    }
+    ~TimerCycle() override { Terminate(); }
+
+    void Hold(bool on) override { hold_ = on; }
+    void Terminate() override {
+        terminated_ = true;
+        timer_.Stop();
+        OnLineInput({});
+    }
+    void SetExchangeEnabled(bool on) override { exchangeEnabled_ = on; }
+    bool ExchangeEnabled() const override { return exchangeEnabled_; }
+    bool Busy() const override { return exchangeEnabled_ && !hold_ && !terminated_; }
+    std::int64_t LastWriteNs() const override { return lastWriteNs_; }
+
+  private:
+    bool Exchanging() const { return exchangeEnabled_ && !hold_ && !terminated_; }
+
+    // Parked or switched off: the input stays queued for the next cycle.
+    void ReadArrived() {
+        if (!Exchanging()) return;
+        for (;;) {
+            const std::size_t got = port_.ReadAvailable(readBuffer_.data(), readBuffer_.size());
+            if (got == 0) return;
+            received_ += got;
+            for (std::size_t i = 0; i < got; ++i) {
+                if (!reader_.Feed(readBuffer_[i])) continue;
+                owner_.DeliverReply(
+                    std::span(reader_.Frame(), std::min(reader_.FrameLength(), kFrameBufferSize)));
+                WakeMainThreadWaits();
+            }
+        }
+    }
+
+    void EndCycle() {
+        if (terminated_ || hold_) return;
+        if (exchangeEnabled_) {
+            ReadArrived();
+            reader_.StartCycle(received_);
+            received_ = 0;
+            CollectAndWrite();
+        }
+        if (!terminated_ && !hold_) exchangeEnabled_ = owner_.ExchangeWanted();
+    }
+
+    void CollectAndWrite() {
+        // The device went away (unplugged): the owner closes the port and switches the exchange off.
+        if (port_.Lost()) {
+            owner_.PortLost();
+            WakeMainThreadWaits();
+            return;
+        }
+        const std::size_t length = owner_.CollectRequest(sendBuffer_);
+        if (length == 0 || hold_ || !exchangeEnabled_) return;
+        port_.Write(sendBuffer_.data(), length);
+        lastWriteNs_ = NowNs();
+    }
+
+    IoThreadOwner& owner_;
+    SerialPort& port_;
+    bool exchangeEnabled_     = false;
+    bool hold_                = false;
+    bool terminated_          = false;
+    std::int64_t lastWriteNs_ = 0;
+    std::size_t received_     = 0;
+    std::array<std::uint8_t, kFrameBufferSize> sendBuffer_{};
+    std::array<std::uint8_t, kFrameBufferSize> readBuffer_{};
+    ReplyReader reader_;
+    LoopTimer timer_;
+};
+
+} // namespace
+
+std::unique_ptr<IoCycle> StartIoCycle(IoThreadOwner& owner, SerialPort& port) {
+    return std::make_unique<TimerCycle>(owner, port);
+}
+
+} // namespace quorvel
