@@ -13,7 +13,7 @@ import { installKeys } from './keys';
 import { MessageField } from './messages';
 import { parts } from './parts';
 import { ProgramView } from './program';
-import { WorkStore } from './storage';
+import { WorkStore, type KeptWork } from './storage';
 import { messages } from './texts';
 import { buildToolbar, hintOf, toolButtons } from './toolbar';
 
@@ -28,6 +28,8 @@ async function start(): Promise<void> {
   const buttons = buildToolbar(element('toolbar'));
   const message = new MessageField(element('stError'), element('stNumLine'));
   const store = new WorkStore();
+  // Read before the first look at the (empty) text, which finds nothing unsaved and clears the store.
+  const kept = store.read();
   const program = new core.Program();
 
   let view: ProgramView | undefined;
@@ -76,7 +78,7 @@ async function start(): Promise<void> {
 
   editor.focus();
   document.documentElement.dataset.ready = 'true';
-  await offerKeptWork(v);
+  if (kept) await offerKeptWork(v, kept);
 }
 
 // The help lists the page's keys, as the hints show them.
@@ -93,9 +95,7 @@ function listKeys(list: HTMLElement): void {
 
 // Work kept from an earlier visit that was not saved: offered back, as the desktop offers its
 // recovery file; refused, it is given up.
-async function offerKeptWork(view: ProgramView): Promise<void> {
-  const work = view.store.read();
-  if (!work) return;
+async function offerKeptWork(view: ProgramView, work: KeptWork): Promise<void> {
   if (!(await askYesNo(messages.askRecover(work.file)))) {
     view.store.remove();
     return;

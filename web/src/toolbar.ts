@@ -39,6 +39,9 @@ export function buildToolbar(bar: HTMLElement): Map<ActionName, HTMLButtonElemen
     if (b.hint) button.setAttribute('aria-label', b.hint);
     const key = bindingOf(b.action);
     if (key) button.setAttribute('aria-keyshortcuts', key.aria);
+    // A click leaves the focus where it was (in the editor), as the desktop's tool buttons take none;
+    // the keyboard still reaches every button with Tab.
+    button.addEventListener('mousedown', (e) => e.preventDefault());
     button.addEventListener('click', () => void runAction(b.action));
     bar.append(button);
     buttons.set(b.action, button);
