@@ -201,6 +201,59 @@ describe('program files', () => {
     await context.close();
   });
 
+  test('without the File System Access API: a file input to open, a download to save', async () => {
+    // As in a browser without the API. The file input's chooser is stubbed as the pickers are: its
+    // click hands over the queued file (headless Chromium shows no chooser of its own).
+    const withoutApi = () => {
+      delete window.showOpenFilePicker;
+      delete window.showSaveFilePicker;
+      const click = HTMLInputElement.prototype.click;
+      HTMLInputElement.prototype.click = function () {
+        if (this.type !== 'file') return click.call(this);
+        const next = window.__nextOpen;
+        window.__nextOpen = undefined;
+        if (!next) return void this.dispatchEvent(new Event('cancel'));
+        const files = new DataTransfer();
+        files.items.add(new File([new Uint8Array(next.bytes)], next.name));
+        this.files = files.files;
+        this.dispatchEvent(new Event('change'));
+      };
+    };
+    const { page, context } = await openPage(harness, { initScripts: [withoutApi] });
+    // Cancelled: nothing changes.
+    await typeProgram(page, ['пауза']);
+    await button(page, 'записать программу в файл').click(); // a download: the text is saved
+    await page.keyboard.press('Control+O');
+    assert.equal(await editorText(page), 'пауза');
+    await queueOpen(page, 'blink.txt', blinkBytes);
+    await page.keyboard.press('Control+O');
+    await page.waitForFunction(() => document.title.includes('blink.txt'));
+    assert.equal(await editorText(page), blinkText);
+    const download = page.waitForEvent('download');
+    await page.keyboard.press('Control+S');
+    const file = await download;
+    assert.equal(file.suggestedFilename(), 'blink.txt');
+    const chunks = [];
+    for await (const chunk of await file.createReadStream()) chunks.push(chunk);
+    assert.deepEqual(Buffer.concat(chunks), blinkBytes);
+    await context.close();
+  });
+
+  test('a file over the size limit is no program: the text stays', async () => {
+    const { page, context } = await filesPage();
+    await typeProgram(page, ['пауза']);
+    await button(page, 'записать программу в файл').click();
+    await page.waitForFunction(() => window.__saved.length === 1);
+    await queueOpen(page, 'big.txt', Buffer.alloc(64 * 1024 + 1, 0x20));
+    await button(page, 'открыть файл с программой').click();
+    const box = page.getByRole('alertdialog');
+    await box.waitFor();
+    assert.match(await box.textContent(), /Файл big\.txt больше 65536 байт: это не программа Quorvel\./);
+    await box.getByRole('button', { name: 'OK' }).click();
+    assert.equal(await editorText(page), 'пауза');
+    await context.close();
+  });
+
   test('New and Open ask before unsaved work is replaced', async () => {
     const { page, context } = await filesPage();
     await typeProgram(page, ['пауза']);
