@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Sets up everything and starts the program.
+# Sets up everything and starts the program; with --web, builds the page and serves it instead.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/packages.sh
+
+# ./run.sh --web: the page, built into build-web/site and served on this machine.
+if [ "${1:-}" = "--web" ]; then
+  scripts/web_build.sh build-web
+  exec node scripts/serve_web.mjs build-web/site "${QUORVEL_WEB_PORT:-8020}"
+fi
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up everything and runs every test: the normal build, the sanitizer builds and the fuzzers.
+# Sets up everything and runs every test: the normal build, the page, the sanitizer builds and the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/packages.sh
@@ -16,6 +16,9 @@ echo "== build and test (build/)"
 configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== the page: the core with emscripten, the page's unit tests, Chromium end to end (build-web/)"
+QUORVEL_WEB_JOBS="$jobs" scripts/web_test.sh build-web
 
 echo "== Debian package: cpack, lintian, the installed program as an unprivileged user (build/)"
 scripts/package_test.sh build

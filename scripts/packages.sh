@@ -14,6 +14,9 @@ packages=(
   python3 xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick
   # The package stage: the .deb's dependencies, its checks, and a look at the installed program's writes.
   dpkg-dev lintian desktop-file-utils strace
+  # The page (web/): the core compiled to WebAssembly, and the browser its tests drive. Node.js and npm
+  # are the machine's own; the page's npm packages come from web/package-lock.json.
+  emscripten chromium
 )
 
 missing=()

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The page's stage of the tests: the build (the core with emscripten, the TypeScript checked and
+# bundled), the unit tests of the page's own code, and the end-to-end tests in Debian's Chromium,
+# headless, driven by playwright-core (no browser is downloaded).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-build-web}
+
+scripts/web_build.sh "$out"
+cd web
+npx vitest run
+QUORVEL_WEB_SITE=$(realpath "../$out/site") node --test e2e/

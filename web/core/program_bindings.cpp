@@ -1,0 +1,185 @@
+// What the page asks of the language and the program files. Texts cross as JavaScript strings (UTF-8
+// here); a file's bytes as a Uint8Array. Nothing is decided here that the desktop decides elsewhere:
+// every answer comes from the same functions the window calls.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <string>
+#include <vector>
+
+#include "document/program_file.h"
+#include "editor_lines.h"
+#include "language/compiled_command.h"
+#include "language/line_advice.h"
+#include "language/program_lines.h"
+#include "language/program_source.h"
+#include "web_program.h"
+
+namespace quorvel::web {
+namespace {
+
+using emscripten::val;
+
+val Object() {
+    return val::object();
+}
+
+val Bytes(const std::string& bytes) {
+    const val view = val(
+        emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data())));
+    return val::global("Uint8Array").new_(view); // a copy: the view dies with the string
+}
+
+// The coloured words of one editor line: [{from, length, wordClass}], positions in UTF-16 units,
+// classes as WordClass numbers (keyword, value, label, comment).
+val ClassifyLine(const std::string& line) {
+    val spans = val::array();
+    for (const WordSpan& span : ClassifyProgramLine(EditorLineBytes(line).bytes)) {
+        val s = Object();
+        s.set("from", static_cast<double>(span.from));
+        s.set("length", static_cast<double>(span.length));
+        s.set("wordClass", static_cast<int>(span.wordClass));
+        spans.call<void>("push", s);
+    }
+    return spans;
+}
+
+// The advice about one editor line: {kind: "none" | "error" | "ignored", from, text}. An error runs
+// from `from` to the line's end; so does text the board never sees. text is the language's own for
+// an error, empty for ignored text (its remark is the view's).
+val AdviseLine(const std::string& line) {
+    const EditorLine editorLine = EditorLineBytes(line);
+    const LineAdvice advice     = AdviseProgramLine(editorLine.bytes);
+    val a                       = Object();
+    a.set("kind", std::string("none"));
+    a.set("from", 0);
+    a.set("text", std::string());
+    if (editorLine.invalid) {
+        a.set("kind", std::string("error"));
+        a.set("text", std::string(kInvalidCharacterText));
+    } else if (advice.error != ceNone) {
+        a.set("kind", std::string("error"));
+        a.set("from", static_cast<double>(advice.errorFrom));
+        a.set("text", std::string(ProgramErrorText(advice.error)));
+    } else if (advice.ignoredFrom != kNoPosition) {
+        a.set("kind", std::string("ignored"));
+        a.set("from", static_cast<double>(advice.ignoredFrom));
+    }
+    return a;
+}
+
+// A program file's bytes as the window reads them: {status: "read" | "tooLarge", text, utf8}.
+val ReadFileBytes(const val& data) {
+    const std::vector<std::uint8_t> raw = emscripten::convertJSArrayToNumberVector<std::uint8_t>(data);
+    val result                          = Object();
+    if (raw.size() > kMaxProgramFileBytes) {
+        result.set("status", std::string("tooLarge"));
+        result.set("limit", static_cast<double>(kMaxProgramFileBytes));
+        return result;
+    }
+    const ProgramFile file =
+        ProgramFile::FromBytes(std::string(raw.begin(), raw.end()), FileEncoding::Detect);
+    result.set("status", std::string("read"));
+    result.set("text", file.Text());
+    result.set("utf8", file.utf8);
+    return result;
+}
+
+// The editor's text as the bytes the window saves (CP1251, CR LF after every line): {bytes} or, when
+// a line holds a character CP1251 cannot represent, {invalidLine} (1-based) and no bytes.
+val EncodeFile(const std::string& text) {
+    const EncodedProgramFile encoded = EncodeProgramFile(SplitEditorLines(text));
+    val result                       = Object();
+    result.set("invalidLine", static_cast<double>(encoded.invalidLine));
+    if (encoded.invalidLine == 0) result.set("bytes", Bytes(encoded.bytes));
+    return result;
+}
+
+// --- The program document, method by method as the window calls it.
+
+val Check(WebProgram& p, const std::string& text) {
+    const CheckMessage message = p.Document().Check(text);
+    val m                      = Object();
+    m.set("text", message.text);
+    m.set("passed", message.passed);
+    m.set("line", static_cast<double>(message.line));
+    return m;
+}
+
+// "ready" or "notChecked": the page asks about the link itself.
+std::string CheckUpload(WebProgram& p, const std::string& text) {
+    return p.Document().CheckUpload(text) == UploadCheck::Ready ? "ready" : "notChecked";
+}
+
+void Start(WebProgram& p, const std::string& text) {
+    p.Document().Start(text);
+}
+void MadeNew(WebProgram& p, const std::string& text) {
+    p.Document().MadeNew(text);
+}
+void OpenChosen(WebProgram& p, const std::string& name) {
+    p.Document().OpenChosen(name);
+}
+void Opened(WebProgram& p, const std::string& text, bool notInFileForm) {
+    p.Document().Opened(text, notInFileForm);
+}
+void SaveChosen(WebProgram& p, const std::string& name) {
+    p.Document().SaveChosen(name);
+}
+void Saved(WebProgram& p, const std::string& text) {
+    p.Document().Saved(text);
+}
+bool TextChanged(WebProgram& p, const std::string& text) {
+    return p.Document().TextChanged(text);
+}
+bool Unsaved(const WebProgram& p, const std::string& text) {
+    return p.Document().Unsaved(text);
+}
+bool HasImageOf(const WebProgram& p, const std::string& text) {
+    return p.Document().HasImageOf(text);
+}
+std::string Name(const WebProgram& p) {
+    return p.Document().Name();
+}
+std::string File(const WebProgram& p) {
+    return p.Document().File();
+}
+// The work kept in the browser's storage was given back: unsaved work on its file, not checked.
+void Recovered(WebProgram& p, const std::string& text, const std::string& file) {
+    p.Document().Recovered({text, file});
+}
+int ImageWordCount(WebProgram& p) {
+    return p.Program().imageWordCount;
+}
+
+} // namespace
+
+EMSCRIPTEN_BINDINGS(quorvel_program) {
+    emscripten::function("classifyLine", &ClassifyLine);
+    emscripten::function("adviseLine", &AdviseLine);
+    emscripten::function("readFileBytes", &ReadFileBytes);
+    emscripten::function("encodeFile", &EncodeFile);
+    emscripten::constant("maxProgramFileBytes", static_cast<double>(kMaxProgramFileBytes));
+    emscripten::constant("checkStartedText", std::string(kCheckStartedText));
+    emscripten::constant("defaultProgramName", std::string(kDefaultProgramName));
+
+    emscripten::class_<WebProgram>("Program")
+        .constructor<>()
+        .function("start", &Start)
+        .function("madeNew", &MadeNew)
+        .function("openChosen", &OpenChosen)
+        .function("opened", &Opened)
+        .function("saveChosen", &SaveChosen)
+        .function("saved", &Saved)
+        .function("check", &Check)
+        .function("checkUpload", &CheckUpload)
+        .function("textChanged", &TextChanged)
+        .function("unsaved", &Unsaved)
+        .function("hasImageOf", &HasImageOf)
+        .function("name", &Name)
+        .function("file", &File)
+        .function("recovered", &Recovered)
+        .function("imageWordCount", &ImageWordCount);
+}
+
+} // namespace quorvel::web

@@ -1,0 +1,27 @@
+// The program as the page keeps it: the checked image and the document that says whether the image
+// stands for the text on the screen, whether the text is saved and what its file is called. The page
+// holds one; whatever sends the image to the board reads it from here.
+#pragma once
+
+#include "document/program_document.h"
+#include "language/program_check.h"
+
+namespace quorvel::web {
+
+class WebProgram {
+  public:
+    // The page's files have no folder: a file is known by its name alone.
+    WebProgram() : document_(program_) {}
+    WebProgram(const WebProgram&)            = delete;
+    WebProgram& operator=(const WebProgram&) = delete;
+
+    CheckedProgram& Program() { return program_; }
+    ProgramDocument& Document() { return document_; }
+    const ProgramDocument& Document() const { return document_; }
+
+  private:
+    CheckedProgram program_;
+    ProgramDocument document_;
+};
+
+} // namespace quorvel::web

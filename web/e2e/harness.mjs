@@ -1,0 +1,113 @@
+// The end-to-end tests' harness: the built page (build-web/site) served on a free local port, and
+// Debian's Chromium, headless, driven by playwright-core. No browser is ever downloaded.
+import { existsSync } from 'node:fs';
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { chromium } from 'playwright-core';
+
+import { serve } from '../../scripts/serve_web.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const repo = resolve(here, '../..');
+export const site = process.env.QUORVEL_WEB_SITE ?? resolve(repo, 'build-web/site');
+
+const chromiumFlags = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+// One server and one browser for a test file; every test takes a fresh context (its own storage).
+export async function startHarness() {
+  if (!existsSync(resolve(site, 'index.html'))) throw new Error(`no page in ${site}: run scripts/web_build.sh`);
+  const server = await serve(site, 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  // headless: --headless; launch() gives the browser a fresh --user-data-dir of its own.
+  const browser = await chromium.launch({
+    executablePath: process.env.QUORVEL_CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    args: chromiumFlags,
+  });
+  return {
+    url,
+    browser,
+    async close() {
+      await browser.close();
+      await new Promise((r) => server.close(r));
+    },
+  };
+}
+
+// A page of a fresh context, ready (core loaded, editor focused); its errors are collected. initScripts
+// run in the page before its own scripts.
+export async function openPage(harness, { initScripts = [] } = {}) {
+  const context = await harness.browser.newContext({ viewport: { width: 1000, height: 760 } });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  for (const script of initScripts) await page.addInitScript(script);
+  await page.goto(harness.url);
+  await page.waitForSelector('html[data-ready="true"]');
+  return { page, context, errors };
+}
+
+export function editorOf(page) {
+  return page.getByRole('textbox', { name: 'программа', exact: true });
+}
+
+export function messageOf(page) {
+  return page.getByRole('status', { name: 'сообщение', exact: true });
+}
+
+export function button(page, name) {
+  return page.getByRole('button', { name, exact: true });
+}
+
+// The program in the editor, as if typed; lines joined by LF.
+export async function typeProgram(page, lines) {
+  const editor = editorOf(page);
+  await editor.click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.press('Delete');
+  await page.keyboard.type(lines.join('\n'));
+}
+
+// The stubs of the File System Access pickers: headless Chromium raises no chooser. The page opens
+// the file the test puts in window.__nextOpen ({name, bytes: number[]}); every save is recorded in
+// window.__saved ({name, suggestedName, bytes: number[]}). No file queued: the user cancelled.
+export function filePickerStubs() {
+  window.__saved = [];
+  window.__pickerCalls = [];
+  const abort = () => new DOMException('The user aborted a request.', 'AbortError');
+  window.showOpenFilePicker = async (options) => {
+    window.__pickerCalls.push({ kind: 'open', options: { ...options, startIn: options?.startIn?.name } });
+    const next = window.__nextOpen;
+    window.__nextOpen = undefined;
+    if (!next) throw abort();
+    const file = new File([new Uint8Array(next.bytes)], next.name);
+    return [{ kind: 'file', name: next.name, getFile: async () => file }];
+  };
+  window.showSaveFilePicker = async (options) => {
+    window.__pickerCalls.push({ kind: 'save', options: { ...options, startIn: options?.startIn?.name } });
+    if (window.__cancelSave) throw abort();
+    const name = window.__saveAs ?? options.suggestedName;
+    return {
+      kind: 'file',
+      name,
+      getFile: async () => new File([], name),
+      createWritable: async () => {
+        const chunks = [];
+        return {
+          write: async (data) => void chunks.push(...(ArrayBuffer.isView(data) ? data : new Uint8Array(data))),
+          close: async () => void window.__saved.push({ name, suggestedName: options.suggestedName, bytes: chunks }),
+          abort: async () => {},
+        };
+      },
+    };
+  };
+}

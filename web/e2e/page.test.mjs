@@ -1,0 +1,348 @@
+// The page in Debian's Chromium: typing and checking a program, the word colours and the advice, the
+// program files byte for byte, the keys the page takes from the browser, and unsaved work kept across
+// a reload. Elements are found by role and accessible name, as a screen reader's user finds them.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  button,
+  editorOf,
+  filePickerStubs,
+  messageOf,
+  openPage,
+  repo,
+  startHarness,
+  typeProgram,
+} from './harness.mjs';
+
+let harness;
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
+
+const blinkBytes = readFileSync(resolve(repo, 'examples/blink.txt')); // CP1251, CR LF
+const blinkText = new TextDecoder('windows-1251').decode(blinkBytes).replaceAll('\r\n', '\n').replace(/\n$/, '');
+
+async function editorText(page) {
+  return page.evaluate(() => {
+    const lines = [...document.querySelectorAll('[aria-label="программа"] .cm-line')];
+    return lines.map((l) => l.textContent).join('\n');
+  });
+}
+
+async function markedLine(page) {
+  const marked = editorOf(page).locator('.qv-error-line');
+  return (await marked.count()) === 0 ? null : marked.first().textContent();
+}
+
+async function colourOfMessage(page) {
+  return messageOf(page).evaluate((e) => getComputedStyle(e).color);
+}
+
+const red = 'rgb(255, 0, 0)';
+const green = 'rgb(0, 128, 0)';
+
+describe('the check', () => {
+  // [how, program lines, message, colour, marked line's text]
+  const cases = [
+    ['F5', ['// мигание', 'метка_1:', 'порт_1 = вкл', 'переход метка_1'], '  >>> без ошибок', green, null],
+    ['the button', ['порт_1 = вкл', 'порт_1 = светло', 'пауза'], '[стр.  2] ОШИБКА: параметр команды', red, 'порт_1 = светло'],
+    ['F5', ['пауза', 'пауза', 'ерунда'], '[стр.  3] ОШИБКА: команда', red, 'ерунда'],
+    ['Shift+F5', ['пауза', 'переход метка_7'], 'ОШИБКА: неверная метка [ 7 ] !', red, 'переход метка_7'],
+  ];
+  for (const [how, lines, message, colour, marked] of cases) {
+    test(`${how}: ${lines.join(' / ')}`, async () => {
+      const { page, context, errors } = await openPage(harness);
+      await typeProgram(page, lines);
+      if (how === 'the button') await button(page, 'проверить программу').click();
+      else await page.keyboard.press(how);
+      // The notice stands during the pause, then the outcome.
+      await assert.doesNotReject(messageOf(page).filter({ hasText: 'проверка программы...' }).waitFor());
+      await page.waitForFunction(
+        (expected) => document.querySelector('[role=status]')?.textContent === expected,
+        message,
+      );
+      assert.equal(await colourOfMessage(page), colour);
+      assert.equal(await markedLine(page), marked);
+      // An edit takes the mark away and says the program changed.
+      await page.keyboard.type(' ');
+      assert.equal(await markedLine(page), null);
+      assert.equal(await messageOf(page).textContent(), 'программа изменена...');
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+
+  test('a second F5 during the pause is dropped; the line counter follows the caret', async () => {
+    const { page, context } = await openPage(harness);
+    await page.evaluate(() => {
+      const field = document.querySelector('[role=status]');
+      const seen = [];
+      window.__messages = seen;
+      new MutationObserver(() => seen.push(field.textContent)).observe(field, {
+        subtree: true,
+        childList: true,
+        characterData: true,
+      });
+    });
+    await typeProgram(page, ['пауза', 'пауза', 'пауза']);
+    assert.equal(await page.locator('#stNumLine').textContent(), 'стр.=  3 /   3');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await page.locator('#stNumLine').textContent(), 'стр.=  2 /   3');
+    await page.keyboard.press('F5');
+    await page.keyboard.press('F5');
+    await page.waitForFunction(() => document.querySelector('[role=status]')?.textContent === '  >>> без ошибок');
+    await page.waitForTimeout(1200); // a second check would have ended by now
+    const seen = await page.evaluate(() => window.__messages);
+    assert.equal(seen.filter((m) => m === '  >>> без ошибок').length, 1, seen.join(' | '));
+    assert.equal(seen.filter((m) => m === '  проверка программы...').length, 1, seen.join(' | '));
+    await context.close();
+  });
+});
+
+describe('the editor', () => {
+  test("colours the words as the language classes them and gives its advice", async () => {
+    const { page, context } = await openPage(harness);
+    await typeProgram(page, ['// заметка', 'метка_2:', 'порт_1 = вкл', 'переход метка_2', 'ерунда', 'пауза лишнее']);
+    const editor = editorOf(page);
+    const words = async (cls) => editor.locator(`.${cls}`).allTextContents();
+    assert.deepEqual(await words('qv-comment'), ['// заметка']);
+    assert.ok((await words('qv-keyword')).includes('порт_1'), await words('qv-keyword'));
+    assert.ok((await words('qv-keyword')).includes('переход'));
+    assert.ok((await words('qv-value')).includes('вкл'), await words('qv-value'));
+    assert.ok((await words('qv-label')).some((w) => w.startsWith('метка_2')), await words('qv-label'));
+    // Each class has a colour of its own, none of them the plain text's.
+    const colours = await page.evaluate(() =>
+      ['qv-keyword', 'qv-value', 'qv-label', 'qv-comment', 'cm-line'].map((c) => {
+        const e = document.querySelector(`[aria-label="программа"] .${c}`);
+        return e ? getComputedStyle(e).color : null;
+      }),
+    );
+    assert.equal(new Set(colours).size, 5, colours.join(' '));
+    // The advice comes after the pause: the faulty line and the ignored text, with their remarks.
+    const error = editor.locator('.qv-advice-error');
+    await error.first().waitFor();
+    assert.deepEqual(await error.allTextContents(), ['ерунда']);
+    assert.equal(await error.first().getAttribute('title'), 'ОШИБКА: команда');
+    const ignored = editor.locator('.qv-advice-ignored');
+    assert.equal(await ignored.first().getAttribute('title'), 'текст после команды не выполняется');
+    assert.match((await ignored.allTextContents()).join(''), /лишнее/);
+    await context.close();
+  });
+});
+
+describe('program files', () => {
+  async function filesPage() {
+    return openPage(harness, { initScripts: [filePickerStubs] });
+  }
+  const queueOpen = (page, name, bytes) =>
+    page.evaluate(([n, b]) => (window.__nextOpen = { name: n, bytes: b }), [name, [...bytes]]);
+  const saved = (page) => page.evaluate(() => window.__saved);
+
+  test('a CP1251 file opens and saves byte for byte, under its own name', async () => {
+    const { page, context } = await filesPage();
+    await queueOpen(page, 'blink.txt', blinkBytes);
+    await button(page, 'открыть файл с программой').click();
+    await page.waitForFunction(() => document.title.includes('blink.txt'));
+    assert.equal(await editorText(page), blinkText);
+    assert.equal(await messageOf(page).textContent(), '');
+    assert.equal(await page.title(), 'Quorvel VX5-20 v2.0 — blink.txt');
+    // Nothing unsaved: Save is off until the text changes.
+    assert.equal(await button(page, 'записать программу в файл').isDisabled(), true);
+    await page.keyboard.press('Control+S');
+    await page.waitForFunction(() => window.__saved.length === 1);
+    const [file] = await saved(page);
+    assert.equal(file.suggestedName, 'blink.txt');
+    assert.deepEqual(Buffer.from(file.bytes), blinkBytes);
+    await context.close();
+  });
+
+  test('a UTF-8 file reads as UTF-8 and saves as CP1251 with CR LF', async () => {
+    const { page, context } = await filesPage();
+    const utf8 = Buffer.from(blinkText + '\n', 'utf8');
+    await queueOpen(page, 'утф.txt', utf8);
+    await page.keyboard.press('Control+O');
+    await page.waitForFunction(() => document.title.includes('утф.txt'));
+    assert.equal(await editorText(page), blinkText);
+    assert.equal(await messageOf(page).textContent(), 'файл был в UTF-8: запись в CP1251, CR LF');
+    // A UTF-8 file is not in the program files' form: it has something to save.
+    assert.match(await page.title(), / \*$/);
+    await button(page, 'записать программу в файл').click();
+    await page.waitForFunction(() => window.__saved.length === 1);
+    assert.deepEqual(Buffer.from((await saved(page))[0].bytes), blinkBytes);
+    assert.equal(await page.title(), 'Quorvel VX5-20 v2.0 — утф.txt');
+    await context.close();
+  });
+
+  test('typed text saves as CP1251 with CR LF after every line; a character CP1251 lacks is refused', async () => {
+    const { page, context } = await filesPage();
+    await typeProgram(page, ['// ёЁ №', 'порт_1 = вкл', '']);
+    await page.keyboard.press('Control+S');
+    await page.waitForFunction(() => window.__saved.length === 1);
+    const [file] = await saved(page);
+    assert.equal(file.suggestedName, 'прог_0001.txt');
+    assert.deepEqual(file.bytes, [
+      ...[0x2f, 0x2f, 0x20, 0xb8, 0xa8, 0x20, 0xb9, 13, 10],
+      ...[0xef, 0xee, 0xf0, 0xf2, 0x5f, 0x31, 0x20, 0x3d, 0x20, 0xe2, 0xea, 0xeb, 13, 10],
+      ...[13, 10],
+    ]);
+    await typeProgram(page, ['пауза', 'порт_1 = вкл // ☺']);
+    await page.keyboard.press('Control+S');
+    const box = page.getByRole('alertdialog');
+    await box.waitFor();
+    assert.match(await box.textContent(), /\[стр\.  2\] ОШИБКА: недопустимый символ/);
+    await box.getByRole('button', { name: 'OK' }).click();
+    assert.equal((await saved(page)).length, 1);
+    await context.close();
+  });
+
+  test('without the File System Access API: a file input to open, a download to save', async () => {
+    // As in a browser without the API. The file input's chooser is stubbed as the pickers are: its
+    // click hands over the queued file (headless Chromium shows no chooser of its own).
+    const withoutApi = () => {
+      delete window.showOpenFilePicker;
+      delete window.showSaveFilePicker;
+      const click = HTMLInputElement.prototype.click;
+      HTMLInputElement.prototype.click = function () {
+        if (this.type !== 'file') return click.call(this);
+        const next = window.__nextOpen;
+        window.__nextOpen = undefined;
+        if (!next) return void this.dispatchEvent(new Event('cancel'));
+        const files = new DataTransfer();
+        files.items.add(new File([new Uint8Array(next.bytes)], next.name));
+        this.files = files.files;
+        this.dispatchEvent(new Event('change'));
+      };
+    };
+    const { page, context } = await openPage(harness, { initScripts: [withoutApi] });
+    // Cancelled: nothing changes.
+    await typeProgram(page, ['пауза']);
+    await button(page, 'записать программу в файл').click(); // a download: the text is saved
+    await page.keyboard.press('Control+O');
+    assert.equal(await editorText(page), 'пауза');
+    await queueOpen(page, 'blink.txt', blinkBytes);
+    await page.keyboard.press('Control+O');
+    await page.waitForFunction(() => document.title.includes('blink.txt'));
+    assert.equal(await editorText(page), blinkText);
+    const download = page.waitForEvent('download');
+    await page.keyboard.press('Control+S');
+    const file = await download;
+    assert.equal(file.suggestedFilename(), 'blink.txt');
+    const chunks = [];
+    for await (const chunk of await file.createReadStream()) chunks.push(chunk);
+    assert.deepEqual(Buffer.concat(chunks), blinkBytes);
+    await context.close();
+  });
+
+  test('a file over the size limit is no program: the text stays', async () => {
+    const { page, context } = await filesPage();
+    await typeProgram(page, ['пауза']);
+    await button(page, 'записать программу в файл').click();
+    await page.waitForFunction(() => window.__saved.length === 1);
+    await queueOpen(page, 'big.txt', Buffer.alloc(64 * 1024 + 1, 0x20));
+    await button(page, 'открыть файл с программой').click();
+    const box = page.getByRole('alertdialog');
+    await box.waitFor();
+    assert.match(await box.textContent(), /Файл big\.txt больше 65536 байт: это не программа Quorvel\./);
+    await box.getByRole('button', { name: 'OK' }).click();
+    assert.equal(await editorText(page), 'пауза');
+    await context.close();
+  });
+
+  test('New and Open ask before unsaved work is replaced', async () => {
+    const { page, context } = await filesPage();
+    await typeProgram(page, ['пауза']);
+    const question = page.getByRole('dialog');
+    // Cancel: nothing changes.
+    await page.keyboard.press('Alt+N');
+    await question.waitFor();
+    assert.match(await question.textContent(), /Сохранить изменения в прог_0001\.txt\?/);
+    await question.getByRole('button', { name: 'Отмена' }).click();
+    assert.equal(await editorText(page), 'пауза');
+    // Open, then do not save: the chosen file replaces the text.
+    await queueOpen(page, 'blink.txt', blinkBytes);
+    await button(page, 'открыть файл с программой').click();
+    await question.getByRole('button', { name: 'Не сохранять' }).click();
+    await page.waitForFunction(() => document.title.includes('blink.txt'));
+    assert.equal(await editorText(page), blinkText);
+    // New after an edit, saving first: the save comes before the new text.
+    await editorOf(page).click();
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('\nпауза');
+    await button(page, 'новый...').click();
+    await question.getByRole('button', { name: 'Сохранить' }).click();
+    await page.waitForFunction(() => window.__saved.length === 1);
+    assert.deepEqual(Buffer.from((await saved(page))[0].bytes), Buffer.concat([blinkBytes, Buffer.from('\xef\xe0\xf3\xe7\xe0\r\n', 'latin1')]));
+    await page.waitForFunction(() => document.querySelector('[aria-label="программа"] .cm-line')?.textContent.startsWith('//-------'));
+    assert.equal(await editorText(page), '//------- программа Quorvel -------');
+    // A new program without a file: Save stays on.
+    assert.equal(await button(page, 'записать программу в файл').isDisabled(), false);
+    await context.close();
+  });
+});
+
+describe('the keys', () => {
+  test('F1, F5, F8, F10, Ctrl+O, Ctrl+S and Alt+N are taken from the browser', async () => {
+    // Recorded after the page's own handlers: the pickers that Ctrl+O and Ctrl+S raise cancel.
+    const record = () => {
+      window.__keys = {};
+      window.addEventListener('keydown', (e) => {
+        window.__keys[e.code + (e.ctrlKey ? '+ctrl' : '') + (e.altKey ? '+alt' : '')] = e.defaultPrevented;
+      });
+    };
+    const { page, context } = await openPage(harness, { initScripts: [filePickerStubs, record] });
+    for (const key of ['F1', 'F5', 'F8', 'F10', 'Control+O', 'Control+S', 'Alt+N', 'Shift+F5']) {
+      await editorOf(page).focus();
+      await page.keyboard.press(key);
+      await page.keyboard.press('Escape'); // a question or a picker, if one came up
+    }
+    const keys = await page.evaluate(() => window.__keys);
+    for (const code of ['F1', 'F5', 'F8', 'F10', 'KeyO+ctrl', 'KeyS+ctrl', 'KeyN+alt'])
+      assert.equal(keys[code], true, `${code}: ${JSON.stringify(keys)}`);
+    // F1 shows the keys in the help.
+    assert.equal(await page.getByRole('region', { name: 'Клавиши' }).isVisible(), true);
+    // The hints show the keys; the names leave them out and aria-keyshortcuts carries them.
+    const check = button(page, 'проверить программу');
+    assert.equal(await check.getAttribute('title'), 'проверить программу ( F5 )');
+    assert.equal(await check.getAttribute('aria-keyshortcuts'), 'F5');
+    assert.equal(await button(page, 'новый...').getAttribute('title'), 'новый... ( Alt+N )');
+    assert.equal(await button(page, 'загрузить программу в плату').getAttribute('title'), 'загрузить программу в плату ( F8 ) ');
+    await context.close();
+  });
+});
+
+describe('unsaved work', () => {
+  test('is offered back after a reload, and given up when refused', async () => {
+    const { page, context } = await openPage(harness);
+    await typeProgram(page, ['порт_1 = вкл', 'пауза']);
+    // Leaving with unsaved work asks first.
+    let asked = null;
+    page.once('dialog', async (d) => {
+      asked = d.type();
+      await d.accept();
+    });
+    await page.reload();
+    assert.equal(asked, 'beforeunload');
+    const question = page.getByRole('dialog');
+    await question.waitFor();
+    assert.match(await question.textContent(), /Восстановить несохранённую программу\?/);
+    await question.getByRole('button', { name: 'Да' }).click();
+    assert.equal(await editorText(page), 'порт_1 = вкл\nпауза');
+    assert.equal(await page.title(), 'Quorvel VX5-20 v2.0 — прог_0001.txt *');
+    // Refused, it is not offered again.
+    page.once('dialog', (d) => d.accept());
+    await page.reload();
+    await question.getByRole('button', { name: 'Нет' }).click();
+    assert.equal(await editorText(page), '');
+    await page.reload();
+    await page.waitForSelector('html[data-ready="true"]');
+    await page.waitForTimeout(200);
+    assert.equal(await page.getByRole('dialog').count(), 0);
+    await context.close();
+  });
+});

@@ -1,0 +1,41 @@
+// What the tool bar's buttons and the keys do, by name. Each part of the page registers its own
+// actions here (the files, the check; the board's view its upload, connection and console), so the
+// buttons and keys need not know who does the work.
+
+export type ActionName = 'new' | 'open' | 'save' | 'check' | 'upload' | 'connect' | 'help' | 'console';
+
+type Handler = () => void | Promise<void>;
+
+const handlers = new Map<ActionName, Handler>();
+
+export function setAction(name: ActionName, handler: Handler): void {
+  handlers.set(name, handler);
+}
+
+export function hasAction(name: ActionName): boolean {
+  return handlers.has(name);
+}
+
+export async function runAction(name: ActionName): Promise<void> {
+  await handlers.get(name)?.();
+}
+
+// The state the buttons and keys obey, as on the desktop: while the console replaces the editor the
+// file, check and upload commands do nothing; while a check or an upload runs, a second one (by key or
+// click) is dropped; while a question is open its buttons have the keys.
+export const page = {
+  consoleMode: false,
+  busy: false,
+  modalOpen: false,
+};
+
+// Runs work that must not overlap a check or an upload; a second request meanwhile is dropped.
+export async function exclusive(work: () => Promise<void>): Promise<void> {
+  if (page.busy) return;
+  page.busy = true;
+  try {
+    await work();
+  } finally {
+    page.busy = false;
+  }
+}

@@ -1,0 +1,27 @@
+// What the page's parts share: the core, the program and its views, the tool bar's buttons and the
+// places in the page that the board's view fills (the monitor panel with run control, the status bar,
+// the console).
+import type { ActionName } from './actions';
+import type { QuorvelCore } from './core';
+import type { ProgramEditor } from './editor';
+import type { ProgramFiles } from './files';
+import type { MessageField } from './messages';
+import type { ProgramView } from './program';
+
+export interface PageSlots {
+  monitor: HTMLElement; // the monitor panel and run control, right of the editor
+  console: HTMLElement; // the console, in the editor's place while it is shown (F10)
+  statusBar: HTMLElement; // port, link, clock
+  editorArea: HTMLElement; // the editor's own place, hidden while the console is shown
+  help: HTMLElement;
+}
+
+export interface PageContext {
+  core: QuorvelCore;
+  view: ProgramView;
+  editor: ProgramEditor;
+  files: ProgramFiles;
+  message: MessageField;
+  buttons: Map<ActionName, HTMLButtonElement>;
+  slots: PageSlots;
+}

@@ -1,0 +1,84 @@
+// The page's message boxes: modal, with real buttons, Escape for the cancelling choice. While one is
+// open the page's keys leave it alone.
+import { page } from './actions';
+import { appTitle, choices } from './texts';
+
+interface Choice<T> {
+  caption: string;
+  value: T;
+}
+
+function ask<T>(text: string, options: Choice<T>[], cancelValue: T, role = 'dialog'): Promise<T> {
+  return new Promise((resolve) => {
+    const dialog = document.createElement('dialog');
+    dialog.className = 'message-box';
+    dialog.setAttribute('role', role);
+    const title = document.createElement('h2');
+    title.textContent = appTitle;
+    title.id = 'message-box-title';
+    const body = document.createElement('p');
+    body.textContent = text;
+    body.id = 'message-box-text';
+    dialog.setAttribute('aria-labelledby', title.id);
+    dialog.setAttribute('aria-describedby', body.id);
+    const row = document.createElement('div');
+    row.className = 'choices';
+    const previousFocus = document.activeElement as HTMLElement | null;
+    let answered = false;
+    const finish = (value: T) => {
+      if (answered) return;
+      answered = true;
+      dialog.close();
+      dialog.remove();
+      page.modalOpen = false;
+      previousFocus?.focus();
+      resolve(value);
+    };
+    for (const option of options) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = option.caption;
+      button.addEventListener('click', () => finish(option.value));
+      row.append(button);
+    }
+    dialog.addEventListener('cancel', (e) => {
+      e.preventDefault();
+      finish(cancelValue);
+    });
+    dialog.append(title, body, row);
+    document.body.append(dialog);
+    page.modalOpen = true;
+    dialog.showModal();
+    (row.firstElementChild as HTMLElement | null)?.focus();
+  });
+}
+
+export type SaveChoice = 'save' | 'discard' | 'cancel';
+
+// The desktop's question before unsaved work is replaced.
+export function askSaveChanges(question: string): Promise<SaveChoice> {
+  return ask<SaveChoice>(
+    question,
+    [
+      { caption: choices.save, value: 'save' },
+      { caption: choices.discard, value: 'discard' },
+      { caption: choices.cancel, value: 'cancel' },
+    ],
+    'cancel',
+  );
+}
+
+export function askYesNo(question: string): Promise<boolean> {
+  return ask<boolean>(
+    question,
+    [
+      { caption: choices.yes, value: true },
+      { caption: choices.no, value: false },
+    ],
+    false,
+  );
+}
+
+export function showMessageBox(text: string): Promise<void> {
+  return ask<void>(text, [{ caption: choices.ok, value: undefined }], undefined, 'alertdialog');
+}

@@ -1,0 +1,196 @@
+// The program editor: CodeMirror with line numbers, the language's word colours, the advice as the
+// line is typed (after a short pause, as on the desktop), the line a failed check names and the line
+// the board runs. Every colour class and every remark comes from the core; this file only places them.
+import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
+import { EditorState, RangeSetBuilder, StateEffect, StateField, type Extension } from '@codemirror/state';
+import {
+  Decoration,
+  EditorView,
+  ViewPlugin,
+  drawSelection,
+  keymap,
+  lineNumbers,
+  type DecorationSet,
+  type ViewUpdate,
+} from '@codemirror/view';
+
+import type { QuorvelCore } from './core';
+import { messages } from './texts';
+
+// The desktop's pause between the last key and the advice.
+export const adviceDelayMs = 300;
+
+const wordMarks = ['qv-keyword', 'qv-value', 'qv-label', 'qv-comment'].map((c) => Decoration.mark({ class: c }));
+
+// --- Word colours: the visible lines, classified by the core.
+function wordColours(core: QuorvelCore): Extension {
+  const build = (view: EditorView): DecorationSet => {
+    const builder = new RangeSetBuilder<Decoration>();
+    for (const { from, to } of view.visibleRanges) {
+      for (let pos = from; pos <= to; ) {
+        const line = view.state.doc.lineAt(pos);
+        for (const span of core.classifyLine(line.text)) {
+          const start = line.from + span.from;
+          const end = Math.min(start + span.length, line.to);
+          if (end > start) builder.add(start, end, wordMarks[span.wordClass]);
+        }
+        pos = line.to + 1;
+      }
+    }
+    return builder.finish();
+  };
+  return ViewPlugin.fromClass(
+    class {
+      decorations: DecorationSet;
+      constructor(view: EditorView) {
+        this.decorations = build(view);
+      }
+      update(u: ViewUpdate) {
+        if (u.docChanged || u.viewportChanged) this.decorations = build(u.view);
+      }
+    },
+    { decorations: (p) => p.decorations },
+  );
+}
+
+// --- The advice: a wavy mark from where the line goes wrong to its end, its remark as the hint.
+const setAdvice = StateEffect.define<DecorationSet>();
+const adviceField = StateField.define<DecorationSet>({
+  create: () => Decoration.none,
+  update(value, tr) {
+    for (const e of tr.effects) if (e.is(setAdvice)) return e.value;
+    return value.map(tr.changes);
+  },
+  provide: (f) => EditorView.decorations.from(f),
+});
+
+function adviceOf(core: QuorvelCore, state: EditorState): DecorationSet {
+  const builder = new RangeSetBuilder<Decoration>();
+  for (let n = 1; n <= state.doc.lines; n++) {
+    const line = state.doc.line(n);
+    const advice = core.adviseLine(line.text);
+    if (advice.kind === 'none' || line.length <= advice.from) continue;
+    const error = advice.kind === 'error';
+    const mark = Decoration.mark({
+      class: error ? 'qv-advice-error' : 'qv-advice-ignored',
+      attributes: { title: error ? advice.text : messages.ignoredText },
+    });
+    builder.add(line.from + advice.from, line.to, mark);
+  }
+  return builder.finish();
+}
+
+// --- Whole-line marks: the failed check's line and the running line; any edit clears both.
+interface LineMarks {
+  error: number;
+  running: number;
+}
+const setLineMarks = StateEffect.define<Partial<LineMarks>>();
+const lineMarksField = StateField.define<LineMarks>({
+  create: () => ({ error: 0, running: 0 }),
+  update(value, tr) {
+    let next = tr.docChanged ? { error: 0, running: 0 } : value;
+    for (const e of tr.effects) if (e.is(setLineMarks)) next = { ...next, ...e.value };
+    return next;
+  },
+  provide: (f) =>
+    EditorView.decorations.from(f, (marks) => (view: EditorView) => {
+      const doc = view.state.doc;
+      const ranges = [];
+      const at = (n: number, cls: string) => Decoration.line({ class: cls }).range(doc.line(n).from);
+      if (marks.running > 0 && marks.running <= doc.lines) ranges.push(at(marks.running, 'qv-running-line'));
+      if (marks.error > 0 && marks.error <= doc.lines) ranges.push(at(marks.error, 'qv-error-line'));
+      ranges.sort((a, b) => a.from - b.from);
+      return Decoration.set(ranges);
+    }),
+});
+
+export interface EditorEvents {
+  // The user changed the text (not New, Open or a recovery, which replace it).
+  edited(text: string): void;
+  // The caret's line and the number of lines, for the line counter.
+  caret(line: number, lines: number): void;
+}
+
+export class ProgramEditor {
+  readonly view: EditorView;
+  private adviceTimer: number | undefined;
+  private replacing = false;
+
+  constructor(
+    parent: HTMLElement,
+    private readonly core: QuorvelCore,
+    events: EditorEvents,
+  ) {
+    const listener = EditorView.updateListener.of((u) => {
+      if (u.docChanged || u.selectionSet) {
+        const state = u.state;
+        events.caret(state.doc.lineAt(state.selection.main.head).number, state.doc.lines);
+      }
+      if (u.docChanged && !this.replacing) {
+        this.scheduleAdvice();
+        events.edited(u.state.doc.toString());
+      }
+    });
+    this.view = new EditorView({
+      parent,
+      state: EditorState.create({
+        doc: '',
+        extensions: [
+          lineNumbers(),
+          history(),
+          drawSelection(),
+          keymap.of([...defaultKeymap, ...historyKeymap]),
+          wordColours(core),
+          adviceField,
+          lineMarksField,
+          listener,
+          EditorView.contentAttributes.of({ 'aria-label': 'программа', spellcheck: 'false' }),
+        ],
+      }),
+    });
+    events.caret(1, 1);
+  }
+
+  text(): string {
+    return this.view.state.doc.toString();
+  }
+
+  // New, Open and a recovery put a text in: that is no edit, so no change is reported for it.
+  setText(text: string): void {
+    this.replacing = true;
+    try {
+      this.view.dispatch({
+        changes: { from: 0, to: this.view.state.doc.length, insert: text },
+        selection: { anchor: text.length },
+      });
+    } finally {
+      this.replacing = false;
+    }
+    this.adviseNow();
+  }
+
+  markErrorLine(line: number): void {
+    this.view.dispatch({ effects: setLineMarks.of({ error: line }) });
+  }
+
+  markRunningLine(line: number): void {
+    if (this.view.state.field(lineMarksField).running === line) return;
+    this.view.dispatch({ effects: setLineMarks.of({ running: line }) });
+  }
+
+  adviseNow(): void {
+    window.clearTimeout(this.adviceTimer);
+    this.adviceTimer = undefined;
+    this.view.dispatch({ effects: setAdvice.of(adviceOf(this.core, this.view.state)) });
+  }
+
+  focus(): void {
+    this.view.focus();
+  }
+
+  private scheduleAdvice(): void {
+    window.clearTimeout(this.adviceTimer);
+    this.adviceTimer = window.setTimeout(() => this.adviseNow(), adviceDelayMs);
+  }
+}

@@ -1,0 +1,117 @@
+// The page: the core first, then the tool bar, the editor, the message field and the files; the
+// board's view (monitor, run control, console, the serial link) joins through `parts`.
+import './style.css';
+
+import { page, setAction } from './actions';
+import { checkProgram } from './check';
+import type { PageContext } from './context';
+import { loadCore } from './core';
+import { askYesNo } from './dialogs';
+import { ProgramEditor } from './editor';
+import { ProgramFiles } from './files';
+import { installKeys } from './keys';
+import { MessageField } from './messages';
+import { parts } from './parts';
+import { ProgramView } from './program';
+import { WorkStore, type KeptWork } from './storage';
+import { messages } from './texts';
+import { buildToolbar, hintOf, toolButtons } from './toolbar';
+
+function element(id: string): HTMLElement {
+  const found = document.getElementById(id);
+  if (!found) throw new Error(`the page has no #${id}`);
+  return found;
+}
+
+async function start(): Promise<void> {
+  const core = await loadCore();
+  const buttons = buildToolbar(element('toolbar'));
+  const message = new MessageField(element('stError'), element('stNumLine'));
+  const store = new WorkStore();
+  // Read before the first look at the (empty) text, which finds nothing unsaved and clears the store.
+  const kept = store.read();
+  const program = new core.Program();
+
+  let view: ProgramView | undefined;
+  const editor = new ProgramEditor(element('editor'), core, {
+    edited: (text) => view?.edited(text),
+    caret: (line, lines) => message.showLine(line, lines),
+  });
+  view = new ProgramView(core, program, editor, message, store, buttons.get('save'));
+  const files = new ProgramFiles(view);
+  const ctx: PageContext = {
+    core,
+    view,
+    editor,
+    files,
+    message,
+    buttons,
+    slots: {
+      monitor: element('monitor-slot'),
+      console: element('console-slot'),
+      statusBar: element('status-bar-slot'),
+      editorArea: element('editor-area'),
+      help: element('help'),
+    },
+  };
+
+  const v = view;
+  setAction('new', () => files.newProgram());
+  setAction('open', () => files.open());
+  setAction('save', async () => void (await files.save()));
+  setAction('check', () => checkProgram(v));
+  setAction('help', () => {
+    ctx.slots.help.hidden = !ctx.slots.help.hidden;
+  });
+  installKeys();
+  listKeys(element('help-keys'));
+
+  program.start(editor.text());
+  v.update();
+  window.addEventListener('beforeunload', (e) => {
+    if (!v.unsaved()) return;
+    e.preventDefault();
+    e.returnValue = ''; // older Chromium asks only with a return value
+  });
+
+  for (const part of parts) await part(ctx);
+
+  editor.focus();
+  document.documentElement.dataset.ready = 'true';
+  if (kept) await offerKeptWork(v, kept);
+}
+
+// The help lists the page's keys, as the hints show them.
+function listKeys(list: HTMLElement): void {
+  for (const button of toolButtons) {
+    const item = document.createElement('li');
+    item.textContent = hintOf(button);
+    list.append(item);
+  }
+  const consoleItem = document.createElement('li');
+  consoleItem.textContent = messages.consoleKey;
+  list.append(consoleItem);
+}
+
+// Work kept from an earlier visit that was not saved: offered back, as the desktop offers its
+// recovery file; refused, it is given up.
+async function offerKeptWork(view: ProgramView, work: KeptWork): Promise<void> {
+  if (!(await askYesNo(messages.askRecover(work.file)))) {
+    view.store.remove();
+    return;
+  }
+  view.editor.setText(work.text);
+  view.program.recovered(work.text, work.file);
+  view.update();
+  view.editor.focus();
+}
+
+start().catch((error: unknown) => {
+  page.busy = true;
+  const field = document.getElementById('stError');
+  if (field) {
+    field.textContent = `ОШИБКА: ${error instanceof Error ? error.message : String(error)}`;
+    field.dataset.colour = 'red';
+  }
+  throw error;
+});

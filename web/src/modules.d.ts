@@ -1,0 +1,5 @@
+// The emscripten module factory (web/core, built with MODULARIZE and EXPORT_ES6).
+declare module '@core/quorvel_core.mjs' {
+  const createQuorvelCore: (options?: { locateFile?: (path: string) => string }) => Promise<unknown>;
+  export default createQuorvelCore;
+}

@@ -1,0 +1,125 @@
+// Choosing a file to open or to save to: the File System Access API where the browser has it (the
+// chosen file itself is written), else a file input and a download named after the file.
+import { messages } from './texts';
+
+interface PickerType {
+  description: string;
+  accept: Record<string, string[]>;
+}
+interface PickerOptions {
+  types?: PickerType[];
+  excludeAcceptAllOption?: boolean;
+  suggestedName?: string;
+  startIn?: FileSystemHandle;
+  id?: string;
+}
+interface Pickers {
+  showOpenFilePicker?: (options?: PickerOptions) => Promise<FileSystemFileHandle[]>;
+  showSaveFilePicker?: (options?: PickerOptions) => Promise<FileSystemFileHandle>;
+}
+
+const types: PickerType[] = [{ description: messages.fileFilter, accept: { 'text/plain': ['.txt'] } }];
+
+export interface OpenedFile {
+  name: string;
+  read(): Promise<Uint8Array>; // rejects when the file cannot be read
+  handle?: FileSystemFileHandle;
+}
+
+export interface SaveTarget {
+  name: string;
+  write(bytes: Uint8Array): Promise<void>; // rejects when the file cannot be written
+  handle?: FileSystemFileHandle;
+}
+
+function cancelled(error: unknown): boolean {
+  return error instanceof DOMException && error.name === 'AbortError';
+}
+
+// undefined: the user cancelled.
+export async function pickFileToOpen(startIn?: FileSystemFileHandle): Promise<OpenedFile | undefined> {
+  const w = window as unknown as Pickers;
+  if (w.showOpenFilePicker) {
+    let handles: FileSystemFileHandle[];
+    try {
+      handles = await w.showOpenFilePicker({ types, id: 'programs', ...(startIn ? { startIn } : {}) });
+    } catch (error) {
+      if (cancelled(error)) return undefined;
+      throw error;
+    }
+    const handle = handles[0];
+    if (!handle) return undefined;
+    return {
+      name: handle.name,
+      handle,
+      read: async () => new Uint8Array(await (await handle.getFile()).arrayBuffer()),
+    };
+  }
+  const file = await chooseWithInput();
+  if (!file) return undefined;
+  return { name: file.name, read: async () => new Uint8Array(await file.arrayBuffer()) };
+}
+
+function chooseWithInput(): Promise<File | undefined> {
+  return new Promise((resolve) => {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.accept = '.txt,text/plain';
+    input.hidden = true;
+    input.addEventListener('change', () => {
+      resolve(input.files?.[0]);
+      input.remove();
+    });
+    input.addEventListener('cancel', () => {
+      resolve(undefined);
+      input.remove();
+    });
+    document.body.append(input);
+    input.click();
+  });
+}
+
+// undefined: the user cancelled.
+export async function pickFileToSave(
+  suggestedName: string,
+  startIn?: FileSystemFileHandle,
+): Promise<SaveTarget | undefined> {
+  const w = window as unknown as Pickers;
+  if (w.showSaveFilePicker) {
+    let handle: FileSystemFileHandle;
+    try {
+      handle = await w.showSaveFilePicker({ types, suggestedName, id: 'programs', ...(startIn ? { startIn } : {}) });
+    } catch (error) {
+      if (cancelled(error)) return undefined;
+      throw error;
+    }
+    return {
+      name: handle.name,
+      handle,
+      write: async (bytes) => {
+        const stream = await handle.createWritable();
+        try {
+          await stream.write(bytes as Uint8Array<ArrayBuffer>);
+          await stream.close();
+        } catch (error) {
+          await stream.abort().catch(() => undefined);
+          throw error;
+        }
+      },
+    };
+  }
+  // Without the API the browser saves a download under the file's name.
+  return { name: suggestedName, write: async (bytes) => download(suggestedName, bytes) };
+}
+
+function download(name: string, bytes: Uint8Array): void {
+  const url = URL.createObjectURL(new Blob([bytes as Uint8Array<ArrayBuffer>], { type: 'text/plain' }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  link.hidden = true;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  window.setTimeout(() => URL.revokeObjectURL(url), 60_000);
+}

@@ -1,0 +1,46 @@
+// The program on the page: the editor's text and the core's document that keeps track of it (saved,
+// checked, its file). Every view of the program's state (the title, the save button, the kept work,
+// the message about a change) is brought up to date here.
+import type { Program, QuorvelCore } from './core';
+import type { ProgramEditor } from './editor';
+import type { MessageField } from './messages';
+import type { WorkStore } from './storage';
+import { appTitle, messages } from './texts';
+
+export class ProgramView {
+  // The file the text came from or went to, where the browser gives one (the next save proposes it).
+  fileHandle: FileSystemFileHandle | undefined;
+
+  constructor(
+    readonly core: QuorvelCore,
+    readonly program: Program,
+    readonly editor: ProgramEditor,
+    readonly message: MessageField,
+    readonly store: WorkStore,
+    private readonly saveButton: HTMLButtonElement | undefined,
+  ) {}
+
+  text(): string {
+    return this.editor.text();
+  }
+
+  unsaved(): boolean {
+    return this.program.unsaved(this.text());
+  }
+
+  // The change test, at every edit: a change voids the checked image and says so.
+  edited(text: string): void {
+    if (this.program.textChanged(text)) this.message.show(messages.changed, 'blue');
+    this.update();
+  }
+
+  // The title names the program and marks unsaved work; unsaved work is kept in the browser's storage.
+  update(): void {
+    const unsaved = this.unsaved();
+    document.title = `${appTitle} — ${this.program.name()}${unsaved ? ' *' : ''}`;
+    // A program without a file of its own can always be saved; one with a file when it changed.
+    if (this.saveButton) this.saveButton.disabled = !(unsaved || !this.program.file());
+    if (unsaved) this.store.keep({ text: this.text(), file: this.program.file() });
+    else this.store.remove();
+  }
+}

@@ -1,0 +1,76 @@
+import { afterEach, describe, expect, it } from 'vitest';
+
+import { exclusive, page } from '../src/actions';
+import { keyActs, keyBindings } from '../src/keys';
+
+type Mods = Partial<Pick<KeyboardEvent, 'ctrlKey' | 'altKey' | 'shiftKey' | 'metaKey' | 'repeat'>>;
+const key = (code: string, mods: Mods = {}) =>
+  ({ code, ctrlKey: false, altKey: false, shiftKey: false, metaKey: false, repeat: false, ...mods }) as KeyboardEvent;
+const actionOf = (e: KeyboardEvent) => keyBindings.find((b) => b.matches(e))?.action;
+
+afterEach(() => {
+  page.consoleMode = false;
+  page.busy = false;
+  page.modalOpen = false;
+});
+
+describe('which command a key is', () => {
+  // Keys are told by their place on the keyboard, so a Russian layout gives the same commands.
+  const cases: [string, KeyboardEvent, string | undefined][] = [
+    ['F1', key('F1'), 'help'],
+    ['F5', key('F5'), 'check'],
+    ['Shift+F5', key('F5', { shiftKey: true }), 'check'],
+    ['Ctrl+F5', key('F5', { ctrlKey: true }), 'check'],
+    ['Alt+F5 stays the system\'s', key('F5', { altKey: true }), undefined],
+    ['F8', key('F8'), 'upload'],
+    ['F10', key('F10'), 'console'],
+    ['Ctrl+O', key('KeyO', { ctrlKey: true }), 'open'],
+    ['Ctrl+S', key('KeyS', { ctrlKey: true }), 'save'],
+    ['Ctrl+Shift+S is not Save', key('KeyS', { ctrlKey: true, shiftKey: true }), undefined],
+    ['Alt+N', key('KeyN', { altKey: true }), 'new'],
+    ['Ctrl+N stays the browser\'s', key('KeyN', { ctrlKey: true }), undefined],
+    ['F6 stays the browser\'s', key('F6'), undefined],
+    ['plain O is typing', key('KeyO'), undefined],
+  ];
+  it.each(cases)('%s', (_name, event, action) => {
+    expect(actionOf(event)).toBe(action);
+  });
+});
+
+describe('when a key acts', () => {
+  const binding = (action: string) => keyBindings.find((b) => b.action === action)!;
+  // [state, key's action, acts]
+  const cases: [string, () => void, string, Mods, boolean][] = [
+    ['idle', () => {}, 'check', {}, true],
+    ['a held key repeats', () => {}, 'check', { repeat: true }, false],
+    ['a check runs', () => (page.busy = true), 'check', {}, false],
+    ['a check runs: Save too', () => (page.busy = true), 'save', {}, false],
+    ['a question is open', () => (page.modalOpen = true), 'open', {}, false],
+    ['console shown: F5', () => (page.consoleMode = true), 'check', {}, false],
+    ['console shown: F8', () => (page.consoleMode = true), 'upload', {}, false],
+    ['console shown: F1', () => (page.consoleMode = true), 'help', {}, true],
+    ['console shown: F10', () => (page.consoleMode = true), 'console', {}, true],
+  ];
+  it.each(cases)('%s: %s', (_state, set, action, mods, acts) => {
+    set();
+    expect(keyActs(binding(action), key('F5', mods))).toBe(acts);
+  });
+});
+
+describe('exclusive work', () => {
+  it('drops a second request while the first runs, and takes the next one after', async () => {
+    const ran: string[] = [];
+    let release!: () => void;
+    const first = exclusive(() => new Promise<void>((r) => (release = () => (ran.push('first'), r()))));
+    await exclusive(async () => void ran.push('dropped'));
+    release();
+    await first;
+    await exclusive(async () => void ran.push('after'));
+    expect(ran).toEqual(['first', 'after']);
+  });
+
+  it('is free again after work that failed', async () => {
+    await expect(exclusive(async () => Promise.reject(new Error('x')))).rejects.toThrow('x');
+    expect(page.busy).toBe(false);
+  });
+});

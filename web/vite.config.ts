@@ -1,0 +1,25 @@
+// The page is one static folder: every script, style and the core's WebAssembly are bundled into it,
+// so it needs nothing from elsewhere at run time and any static web server can host it.
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { defineConfig } from 'vitest/config';
+
+const here = dirname(fileURLToPath(import.meta.url));
+
+// Where scripts/web_build.sh put the emscripten build of the core (QUORVEL_WEB_CORE overrides it).
+const core = process.env.QUORVEL_WEB_CORE ?? resolve(here, '../build-web/core/web/core');
+const site = process.env.QUORVEL_WEB_SITE ?? resolve(here, '../build-web/site');
+
+export default defineConfig({
+  root: here,
+  base: './',
+  resolve: { alias: { '@core': core } },
+  build: {
+    outDir: site,
+    emptyOutDir: true,
+    target: 'es2022',
+    assetsInlineLimit: 0,
+    chunkSizeWarningLimit: 1024,
+  },
+  test: { include: ['test/**/*.test.ts'], environment: 'node' },
+});
