@@ -35,7 +35,9 @@ void BoardSession::Start() {
     if (kxcom) return;
     kxcom = std::make_unique<TKXCOM>(static_cast<LinkClient*>(this), [this] {
         if (!virtualBoard)
-            virtualBoard = std::make_unique<VirtualBoard>(options.programDirectory + kVirtualEepromFile);
+            virtualBoard = std::make_unique<VirtualBoard>(
+                options.programDirectory.empty() ? std::string()
+                                                 : options.programDirectory + kVirtualEepromFile);
         return virtualBoard->DevicePath();
     });
 }

@@ -47,7 +47,8 @@ class LinkView {
 };
 
 struct SessionOptions {
-    // Where the virtual board keeps its EEPROM ("ППЗУ = записать").
+    // Where the virtual board keeps its EEPROM ("ППЗУ = записать"); empty: in memory (a page has no
+    // folder of its own).
     std::string programDirectory;
     // The window serves its events through the closing order's waits (3 × 50 ms before and after the
     // exchange goes off); a command-line tool has nothing to serve and does not wait them.

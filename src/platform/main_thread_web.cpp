@@ -36,6 +36,14 @@ EM_JS(void, quorvel_wake_wait, (), {
 });
 // clang-format on
 
+int waits = 0; // suspended right now: 0 or 1
+
+void Wait(int ms) {
+    ++waits;
+    quorvel_wait_ms(ms);
+    --waits;
+}
+
 } // namespace
 
 MainThreadHandOff::MainThreadHandOff()  = default;
@@ -66,7 +74,7 @@ void SleepServingHandOffs(int milliseconds, const std::function<bool()>& done) {
         if (done && done()) return;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return;
-        quorvel_wait_ms(static_cast<int>(left));
+        Wait(static_cast<int>(left));
     }
 }
 
@@ -75,7 +83,12 @@ void WakeMainThreadWaits() {
 }
 
 void SleepMs(int milliseconds) {
-    quorvel_wait_ms(milliseconds);
+    Wait(milliseconds);
 }
 
 } // namespace quorvel
+
+// Whether a wait is suspended: the page starts no call that may wait while one is.
+extern "C" EMSCRIPTEN_KEEPALIVE int quorvel_waiting() {
+    return quorvel::waits;
+}

@@ -152,6 +152,28 @@ int ImageWordCount(WebProgram& p) {
     return p.Program().imageWordCount;
 }
 
+// The checked image, as the board's session sends it: {words: Uint16Array, lines: Uint16Array} (the
+// source line of every word, so a step of the board names a line).
+val Image(WebProgram& p) {
+    const CheckedProgram& program = p.Program();
+    const std::size_t count       = program.imageWordCount;
+    val image                     = Object();
+    image.set("words", val::global("Uint16Array")
+                           .new_(val(emscripten::typed_memory_view(count, program.programImage.data()))));
+    image.set(
+        "lines",
+        val::global("Uint16Array").new_(val(emscripten::typed_memory_view(count, program.wordLine.data()))));
+    return image;
+}
+
+bool IsUploaded(const WebProgram& p) {
+    return p.Document().IsUploaded();
+}
+
+void UploadEnded(WebProgram& p, bool loaded, const std::string& text) {
+    p.Document().UploadEnded(loaded, text);
+}
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(quorvel_program) {
@@ -179,7 +201,10 @@ EMSCRIPTEN_BINDINGS(quorvel_program) {
         .function("name", &Name)
         .function("file", &File)
         .function("recovered", &Recovered)
-        .function("imageWordCount", &ImageWordCount);
+        .function("imageWordCount", &ImageWordCount)
+        .function("image", &Image)
+        .function("uploadEnded", &UploadEnded)
+        .function("isUploaded", &IsUploaded);
 }
 
 } // namespace quorvel::web

@@ -47,6 +47,9 @@ export interface Program {
   file(): string;
   recovered(text: string, file: string): void;
   imageWordCount(): number;
+  image(): { words: Uint16Array; lines: Uint16Array };
+  uploadEnded(loaded: boolean, text: string): void;
+  isUploaded(): boolean;
   delete(): void;
 }
 
@@ -59,4 +62,55 @@ export interface QuorvelCore {
   checkStartedText: string;
   defaultProgramName: string;
   Program: { new (): Program };
+}
+
+// The board's session, a module of its own (plain exported functions: see web/core/session_exports.cpp).
+export interface SessionModule {
+  _quorvel_start(): void;
+  _quorvel_monitor(): number; // address of the monitor's int32 fields
+  _quorvel_virtual_board_status(): number; // address of 24 bytes, or 0
+  _quorvel_run_control(button: number): void;
+  _quorvel_press_board_button(number: number, pressed: number): void;
+  _quorvel_image_words(): number; // address for the image's words
+  _quorvel_attach_serial_line(): void;
+  _quorvel_serial_buffer(): number;
+  _quorvel_serial_received(length: number): void;
+  _quorvel_serial_gone(): void;
+  _quorvel_waiting(): number;
+  ccall(name: string, returnType: string | null, argTypes: string[], args: unknown[], opts?: { async?: boolean }): unknown;
+  HEAPU8: Uint8Array;
+  HEAP32: Int32Array;
+  HEAPU16: Uint16Array;
+  boardView?: BoardView;
+  serialWrite?: (bytes: Uint8Array) => void;
+}
+
+export const RunControlButton = { Play: 0, Stop: 1, Back: 2 } as const;
+export type RunControlButton = (typeof RunControlButton)[keyof typeof RunControlButton];
+
+// The status block as the monitor panel shows it, and the link's state.
+export interface MonitorState {
+  ports: number[]; // порт_1..порт_7
+  step: number;
+  keys: number;
+  relays: number;
+  buttons: number;
+  a: number;
+  b: number;
+  runState: number;
+  refresh: boolean; // the panel shows the values while this holds
+  linkUp: boolean;
+  ioCount: number;
+  portOpen: boolean;
+  down: RunControlButton;
+  virtualBoard: boolean;
+}
+
+// What the session tells the page; set on the module before it starts.
+export interface BoardView {
+  portState(portName: string, state: number): void; // 0 opening, 1 open, 2 failed
+  beep(): void;
+  messageBox(text: string): void;
+  eepromError(): void;
+  portReopened(): void;
 }

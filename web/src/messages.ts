@@ -20,6 +20,10 @@ export class MessageField {
     this.show('', 'black');
   }
 
+  colour(): MessageColour {
+    return (this.field.dataset.colour as MessageColour | undefined) ?? 'black';
+  }
+
   text(): string {
     return this.field.textContent ?? '';
   }

@@ -33,3 +33,42 @@ export const choices = {
 
 // The message field's colours: the desktop's named colours.
 export type MessageColour = 'black' | 'red' | 'blue' | 'green';
+
+// The board's texts: the status bar, run control, the upload and the console, as the desktop words them.
+export const boardTexts = {
+  portOpening: (name: string) => `Порт ${name} - открываю...`,
+  portOpen: (name: string) => `Порт ${name} - ОК`,
+  portFailed: (name: string) => `Порт ${name} - ошибка`,
+  linkUp: (ioCount: number) => `СВЯЗЬ-ОК  ( I/O count: ${String(ioCount).padStart(6, '0')} )`,
+  linkDown: '       НЕТ СВЯЗИ !!!    ',
+  play: 'Старт',
+  stop: 'Стоп',
+  back: 'в Исходное',
+  runControl: 'управление программой',
+  monitor: 'монитор',
+  step: 'ШАГ',
+  uploading: 'загрузка программы...',
+  uploaded: 'загрузка программы...ОК',
+  uploadFailed: 'загрузка программы...ОШИБКА',
+  notChecked: 'Проверь программу и повтори загрузку!',
+  noLink: 'Проверь связь с платой и повтори загрузку!',
+  eepromError: 'ERROR EEPROM',
+  consoleName: 'консоль',
+  consoleOutcomes: 'ответы платы',
+  consoleHeader: ['//---------- консоль управления  ----------', '//   введи команду и нажми Enter', '//', '>'],
+  consoleHeaderCleared: ['//---------- консоль управления ----------', '// введи команду и нажми Enter ', '//', '>'],
+  virtualBoard: 'виртуальная плата',
+  noWebSerial: 'Этот браузер не умеет работать с последовательным портом: работает виртуальная плата.',
+  grantAgain: 'Порт платы не запомнен браузером: нажмите «Подключить плату…» ещё раз.',
+};
+
+// The clock of the status bar, as the desktop's.
+export function clockText(now: Date): string {
+  const two = (n: number) => String(n).padStart(2, '0');
+  return `   ${two(now.getDate())}.${two(now.getMonth() + 1)}.${now.getFullYear()}                   ${two(now.getHours())}:${two(now.getMinutes())}:${two(now.getSeconds())}`;
+}
+
+// A port's byte as the monitor shows it: line 8 first.
+export function bitsText(byte: number): string {
+  return (byte & 0xff).toString(2).padStart(8, '0');
+}

@@ -1,0 +1,231 @@
+// The page's board: one BoardSession, as the window and quorvel-cli drive it, on the page's own line
+// (its virtual board, or a serial port the browser granted). This is a module of its own beside the
+// language's: its waits switch stacks, which the language's bindings must never meet, so the page
+// calls it through plain exported functions only.
+//
+// Calls that wait (opening a port, the upload, a console command) give the page back to the browser
+// while they wait; the page runs one at a time and drops a key or click that would start a second
+// (quorvel_waiting), as the window drops F5, F8 and the console's Enter during its waits. Everything
+// else returns at once and may be called while a wait is suspended.
+#include <emscripten/emscripten.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "link/board_session.h"
+#include "link/console_command.h"
+#include "link/upload_steps.h"
+#include "platform/cp1251.h"
+#include "platform/event_loop_web.h"
+#include "platform/main_thread.h"
+#include "platform/web_line.h"
+
+namespace quorvel::web {
+namespace {
+
+// The page's view of the session: each call goes to the handler the page set on the module.
+EM_JS(void, quorvel_view_call, (const char* what, const char* text, int number), {
+    const view = Module.boardView;
+    if (view && view[UTF8ToString(what)]) view[UTF8ToString(what)](UTF8ToString(text), number);
+});
+
+class PageView final : public LinkView {
+  public:
+    void ShowPortState(const std::string& portName, PortState state) override {
+        quorvel_view_call("portState", portName.c_str(), static_cast<int>(state));
+    }
+    void ErrorBeep() override { quorvel_view_call("beep", "", 0); }
+    void ShowMessageBox(const std::string& text) override {
+        quorvel_view_call("messageBox", text.c_str(), 0);
+    }
+    void ShowEepromError() override { quorvel_view_call("eepromError", "", 0); }
+    bool MayRetryPort() const override { return !waiting; }
+    void PortReopened() override { quorvel_view_call("portReopened", "", 0); }
+
+    bool waiting = false; // a call that waits runs
+};
+
+struct PageBoard {
+    PageBoard() : session(view, program, {}) {}
+    CheckedProgram program; // the image the page copied in from the language's module
+    PageView view;
+    BoardSession session;
+    RunControlButton down = RunControlButton::Back; // the run-control button shown pressed
+};
+
+std::unique_ptr<PageBoard> board;
+std::string answer; // texts going back, valid until the next call that returns one
+
+// Marks a waiting call for its whole length, so a lost port's retry does not start a second wait.
+class Waiting {
+  public:
+    Waiting() { board->view.waiting = true; }
+    ~Waiting() { board->view.waiting = false; }
+    Waiting(const Waiting&)            = delete;
+    Waiting& operator=(const Waiting&) = delete;
+};
+
+// A click on the button already down sends nothing.
+void RunControl(RunControlButton pressed) {
+    if (pressed == board->down) return;
+    board->down = pressed;
+    board->session.RunControl(pressed);
+}
+
+// The monitor's fields, in the order the page reads them.
+enum MonitorField {
+    kPort1,
+    kStep = kPort1 + 7,
+    kKeys,
+    kRelays,
+    kButtons,
+    kA,
+    kB,
+    kRunState,
+    kRefresh,
+    kLinkUp,
+    kIoCount,
+    kPortOpen,
+    kDown,
+    kVirtualBoard, // the page's own board answers
+    kMonitorFields
+};
+std::array<std::int32_t, kMonitorFields> monitor{};
+std::array<std::uint8_t, BoardStatus::kSize> boardStatus{};
+
+EM_JS(void, quorvel_serial_write, (const std::uint8_t* data, int length), {
+    if (Module.serialWrite) Module.serialWrite(HEAPU8.slice(data, data + length));
+});
+
+} // namespace
+} // namespace quorvel::web
+
+using namespace quorvel;
+using quorvel::web::board;
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void quorvel_start() {
+    if (board) return;
+    InstallBrowserEventLoop();
+    board = std::make_unique<web::PageBoard>();
+}
+
+// Opens (or reopens) the port: "VIRTUAL" or "webserial". Waits.
+EMSCRIPTEN_KEEPALIVE void quorvel_open_port(const char* name) {
+    const web::Waiting waiting;
+    board->session.OpenPort(name);
+}
+
+// The status block as the monitor shows it and the link's state: MonitorField's fields.
+EMSCRIPTEN_KEEPALIVE const std::int32_t* quorvel_monitor() {
+    const ExchangeScheduler& link = board->session.Link();
+    const BoardStatus& status     = link.Status();
+    auto& m                       = web::monitor;
+    for (int i = 0; i < 7; ++i) m[web::kPort1 + i] = status.Port(i + 1);
+    m[web::kStep]         = status.Step();
+    m[web::kKeys]         = status.bytes[BoardStatus::kKeys];
+    m[web::kRelays]       = status.bytes[BoardStatus::kRelays];
+    m[web::kButtons]      = status.bytes[BoardStatus::kButtons];
+    m[web::kA]            = status.bytes[BoardStatus::kVarA];
+    m[web::kB]            = status.bytes[BoardStatus::kVarB];
+    m[web::kRunState]     = status.bytes[BoardStatus::kRunState];
+    m[web::kRefresh]      = status.RefreshGate();
+    m[web::kLinkUp]       = link.LinkUp();
+    m[web::kIoCount]      = link.IoCount();
+    m[web::kPortOpen]     = board->session.PortOpen();
+    m[web::kDown]         = static_cast<int>(board->down);
+    m[web::kVirtualBoard] = board->session.OnVirtualBoard();
+    return m.data();
+}
+
+// The page's virtual board's status block (24 bytes), for its panel; null before it exists.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* quorvel_virtual_board_status() {
+    VirtualBoard* virtualBoard = board->session.Board();
+    if (!virtualBoard) return nullptr;
+    web::boardStatus = StatusOf(virtualBoard->emulator.State()).bytes;
+    return web::boardStatus.data();
+}
+
+EMSCRIPTEN_KEEPALIVE void quorvel_run_control(int button) {
+    web::RunControl(static_cast<RunControlButton>(button));
+}
+
+EMSCRIPTEN_KEEPALIVE void quorvel_press_board_button(int number, int pressed) {
+    if (VirtualBoard* virtualBoard = board->session.Board())
+        virtualBoard->emulator.SetButton(number, pressed);
+}
+
+// Where the page writes the checked image's words before quorvel_upload.
+EMSCRIPTEN_KEEPALIVE CommandWord* quorvel_image_words() {
+    return board->program.programImage.data();
+}
+
+// The upload of the image written to quorvel_image_words: "noLink", or the memo lines and then "loaded"
+// or "failed" on the last line. A running program is sent back to its initial state first. Waits.
+EMSCRIPTEN_KEEPALIVE const char* quorvel_upload(int wordCount) {
+    const web::Waiting waiting;
+    web::answer.clear();
+    board->program.imageWordCount = static_cast<std::uint16_t>(std::min<int>(wordCount, kImageCapacity));
+    if (board->down == RunControlButton::Play) {
+        web::RunControl(RunControlButton::Back);
+        ProcessMessages();
+        SleepMs(50);
+    }
+    if (!board->session.Link().LinkUp()) return (web::answer = "noLink").c_str();
+    const UploadResult result = RunUpload(
+        board->session.Link(), [](std::string_view line) { web::answer.append(line).append("\n"); });
+    web::answer += result == UploadResult::Loaded ? "loaded" : "failed";
+    return web::answer.c_str();
+}
+
+// One console line ('>' and the command): the line to add ("" none), or "\f" to clear. Waits.
+EMSCRIPTEN_KEEPALIVE const char* quorvel_console_line(const char* text) {
+    const web::Waiting waiting;
+    web::answer.clear();
+    const Cp1251Encoding line = Utf8ToCp1251(text);
+    const ConsoleStep step    = ReadConsoleLine(line.bytes, line.invalid.has_value());
+    ExchangeScheduler& link   = board->session.Link();
+    switch (step.action) {
+    case ConsoleAction::Clear:
+        return (web::answer = "\f").c_str();
+    case ConsoleAction::Error:
+        web::answer = step.errorLine;
+        break;
+    case ConsoleAction::Send: {
+        const Outcome outcome = link.Transact(step.request, step.waits, step.word);
+        web::answer           = std::string(kConsoleRunningText) +
+                      std::string(ConsoleResultText(JudgeConsoleOutcome(step.request, outcome)));
+        break;
+    }
+    case ConsoleAction::Nothing:
+        break;
+    }
+    link.ResumePolling();
+    return web::answer.c_str();
+}
+
+// A serial port the browser granted: what the line sends goes to Module.serialWrite; what the port
+// reads comes back through quorvel_serial_received from the buffer quorvel_serial_buffer gives.
+EMSCRIPTEN_KEEPALIVE void quorvel_attach_serial_line() {
+    AttachLine("webserial", [](std::span<const std::uint8_t> bytes) {
+        web::quorvel_serial_write(bytes.data(), static_cast<int>(bytes.size()));
+    });
+}
+
+EMSCRIPTEN_KEEPALIVE std::uint8_t* quorvel_serial_buffer() {
+    static std::array<std::uint8_t, 4096> buffer{};
+    return buffer.data();
+}
+
+EMSCRIPTEN_KEEPALIVE void quorvel_serial_received(int length) {
+    LineReceived("webserial", std::span(quorvel_serial_buffer(), static_cast<std::size_t>(length)));
+}
+
+EMSCRIPTEN_KEEPALIVE void quorvel_serial_gone() {
+    LineHungUp("webserial");
+}
+
+} // extern "C"

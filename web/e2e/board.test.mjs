@@ -1,0 +1,93 @@
+// The board in the page: the session of the C++ core on the page's own virtual board. The link comes
+// up by itself; a program is checked, uploaded and started, and the monitor shows it run; console
+// commands reach the board and come back with the desktop's outcome texts.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import { button, editorOf, messageOf, openPage, startHarness, typeProgram } from './harness.mjs';
+
+let harness;
+before(async () => {
+  harness = await startHarness();
+});
+after(async () => {
+  await harness?.close();
+});
+
+function panel(page, name) {
+  return page.getByRole('group', { name, exact: true });
+}
+
+// A monitor cell's value: its text, after the caption (which a screen reader takes as its name).
+function cell(page, name) {
+  return page.getByRole('region', { name: 'монитор' }).getByRole('group', { name, exact: true }).locator('.value');
+}
+
+async function waitForText(locator, predicate, what, timeout = 5000) {
+  const end = Date.now() + timeout;
+  let text = '';
+  while (Date.now() < end) {
+    text = (await locator.textContent()) ?? '';
+    if (predicate(text)) return text;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  assert.fail(`${what}: still "${text}"`);
+}
+
+async function linkUp(page) {
+  await waitForText(panel(page, 'связь'), (t) => t.startsWith('СВЯЗЬ-ОК'), 'the link');
+  assert.equal(await panel(page, 'порт').textContent(), 'Порт VIRTUAL - ОК');
+}
+
+describe('the virtual board in the page', () => {
+  test('a checked program is uploaded, started and watched in the monitor', async () => {
+    const { page, context, errors } = await openPage(harness);
+    await linkUp(page);
+    await typeProgram(page, ['метка_1:', 'порт_1 = 10101010', 'А = А+1', 'пауза', 'переход метка_1']);
+    await page.keyboard.press('F5');
+    await waitForText(messageOf(page), (t) => t.includes('без ошибок'), 'the check', 4000);
+    await page.keyboard.press('F8');
+    await waitForText(messageOf(page), (t) => t === 'загрузка программы...ОК', 'the upload');
+
+    await button(page, 'Старт').click();
+    await waitForText(cell(page, 'порт_1'), (t) => t === '01010101 85', 'порт_1 (line 1 is the rightmost bit)');
+    const a = Number(await waitForText(cell(page, 'А'), (t) => Number(t) > 0, 'А'));
+    assert.ok(a > 0);
+    assert.equal(await button(page, 'Старт').getAttribute('aria-pressed'), 'true');
+
+    await button(page, 'Стоп').click();
+    await button(page, 'в Исходное').click();
+    await waitForText(cell(page, 'порт_1'), (t) => t === '00000000 0', 'порт_1 after в Исходное');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('console commands reach the board and answer as on the desktop', async () => {
+    const { page, context, errors } = await openPage(harness);
+    await linkUp(page);
+    await page.keyboard.press('F10');
+    const consoleBox = page.getByRole('textbox', { name: 'консоль', exact: true });
+    assert.equal(await editorOf(page).isVisible(), false);
+    await consoleBox.press('End');
+    await page.keyboard.type('порт_1 = вкл');
+    await page.keyboard.press('Enter');
+    await waitForText(consoleBox.locator('xpath=.'), () => true, 'console');
+    const value = async () => consoleBox.inputValue();
+    const end = Date.now() + 5000;
+    while (!(await value()).endsWith('>>выполняю...  OK\n>') && Date.now() < end) await page.waitForTimeout(50);
+    assert.ok((await value()).endsWith('>порт_1 = вкл\n>>выполняю...  OK\n>'), await value());
+    await waitForText(cell(page, 'порт_1'), (t) => t === '11111111 255', 'порт_1');
+    const log = page.getByRole('log', { name: 'ответы платы' });
+    assert.match((await log.textContent()) ?? '', /OK/);
+
+    // A line that does not compile is answered without a transaction; Up recalls the last command.
+    await page.keyboard.type('порт_9 = вкл');
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(200);
+    assert.match(await value(), />порт_9 = вкл\n>>.+\n>$/);
+    await page.keyboard.press('ArrowUp');
+    assert.ok((await value()).endsWith('\n>порт_9 = вкл'));
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});

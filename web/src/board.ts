@@ -1,0 +1,78 @@
+// The board's view: the session (opened on the page's own virtual board, or on a serial port the
+// browser granted), the monitor panel with run control, the status bar, the upload, the console and
+// the virtual board's own panel.
+import { exclusive, page, setAction } from './actions';
+import { startConsole } from './console';
+import type { PageContext } from './context';
+import { showMessageBox } from './dialogs';
+import { MonitorPanel, StatusBar, refreshMs } from './monitor';
+import { connectSerial, reuseGrantedPort } from './serial';
+import { BoardSession } from './session';
+import { boardTexts } from './texts';
+import { VirtualBoardPanel } from './virtual_board';
+
+export const virtualPortName = 'VIRTUAL';
+
+export async function startBoard(ctx: PageContext): Promise<void> {
+  const statusBar = new StatusBar(ctx.slots.statusBar);
+  const session = await BoardSession.load({
+    portState: (name, state) => statusBar.showPort(name, state),
+    beep: () => {},
+    messageBox: (text) => void showMessageBox(text),
+    eepromError: () => ctx.message.show(boardTexts.eepromError, ctx.message.colour()),
+    portReopened: () => {},
+  });
+  const monitor = new MonitorPanel(ctx.slots.monitor, session);
+  const board = new VirtualBoardPanel(ctx.slots.monitor, session);
+  const refresh = () => {
+    const m = session.monitor();
+    monitor.show(m);
+    statusBar.showLink(m, new Date());
+    board.show(m.virtualBoard);
+    ctx.editor.markRunningLine(runningLine(ctx, m));
+  };
+  refresh();
+  setInterval(refresh, refreshMs);
+  startConsole(ctx, session);
+
+  setAction('upload', () => upload(ctx, session));
+  setAction('connect', () => connectSerial(ctx, session));
+  // A port granted on an earlier visit is used again without asking; else the page's own board.
+  if (!(await reuseGrantedPort(ctx, session))) await exclusive(() => session.openPort(virtualPortName));
+}
+
+// The line of the step the board's program is at, while the program on the board is the one on the
+// screen and runs (0: none).
+function runningLine(ctx: PageContext, m: ReturnType<BoardSession['monitor']>): number {
+  const running = (m.runState & 0x02) !== 0 && m.linkUp && ctx.view.program.isUploaded();
+  return running ? (imageLines[m.step] ?? 0) : 0;
+}
+
+let imageLines: Uint16Array<ArrayBufferLike> = new Uint16Array(0); // the source line of every word uploaded last
+
+async function upload(ctx: PageContext, session: BoardSession): Promise<void> {
+  if (page.consoleMode) return;
+  await exclusive(async () => {
+    const text = ctx.editor.text();
+    if (ctx.view.program.checkUpload(text) !== 'ready') {
+      await showMessageBox(boardTexts.notChecked);
+      return;
+    }
+    const previous = ctx.message.text();
+    const previousColour = ctx.message.colour();
+    const image = ctx.view.program.image();
+    if (session.monitor().linkUp) ctx.message.show(boardTexts.uploading, 'blue');
+    const answer = await session.upload(image.words);
+    if (answer === undefined) return;
+    if (answer === 'noLink') {
+      ctx.message.show(previous, previousColour);
+      await showMessageBox(boardTexts.noLink);
+      return;
+    }
+    const loaded = answer.endsWith('loaded');
+    ctx.view.program.uploadEnded(loaded, text);
+    imageLines = image.lines;
+    ctx.message.show(loaded ? boardTexts.uploaded : boardTexts.uploadFailed, loaded ? 'green' : 'red');
+    ctx.view.update();
+  });
+}

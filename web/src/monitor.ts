@@ -1,0 +1,164 @@
+// The monitor panel (step, the seven ports as bits and in decimal, keys, relays, buttons, А, В), run
+// control, and the status bar (port, link, clock): a view of the core's session, refreshed ten times a
+// second as on the desktop. Each cell is named by its caption and holds its value as its text, so a
+// screen reader reads "порт_1, 00000001 1".
+import { RunControlButton, type MonitorState } from './core_types';
+import type { BoardSession } from './session';
+import { bitsText, boardTexts, clockText } from './texts';
+
+export const refreshMs = 100;
+// The link's "НЕТ СВЯЗИ" blinks: on for this many refreshes, then off as many.
+const blinkRefreshes = 5;
+
+function cell(parent: HTMLElement, caption: string, className = 'cell'): HTMLElement {
+  const group = document.createElement('div');
+  group.className = className;
+  group.setAttribute('role', 'group');
+  group.setAttribute('aria-label', caption);
+  const label = document.createElement('span');
+  label.className = 'caption';
+  label.textContent = caption;
+  label.setAttribute('aria-hidden', 'true');
+  const value = document.createElement('span');
+  value.className = 'value';
+  group.append(label, value);
+  parent.append(group);
+  return value;
+}
+
+// A lit cell (key, relay, button, lamp): "вкл" or "выкл" as its text, the light as its colour.
+function light(value: HTMLElement, on: boolean): void {
+  const text = on ? 'вкл' : 'выкл';
+  if (value.textContent !== text) value.textContent = text;
+  value.parentElement!.dataset.on = String(on);
+}
+
+function set(value: HTMLElement, text: string): void {
+  if (value.textContent !== text) value.textContent = text;
+}
+
+export class MonitorPanel {
+  private readonly step: HTMLElement;
+  private readonly portBits: HTMLElement[] = [];
+  private readonly portValues: HTMLElement[] = [];
+  private readonly keys: HTMLElement[] = [];
+  private readonly relays: HTMLElement[] = [];
+  private readonly buttons: HTMLElement[] = [];
+  private readonly a: HTMLElement;
+  private readonly b: HTMLElement;
+  private readonly control: HTMLElement;
+  readonly runButtons = new Map<RunControlButton, HTMLButtonElement>();
+  private readonly lamps = new Map<RunControlButton, HTMLElement>();
+
+  constructor(
+    slot: HTMLElement,
+    private readonly session: BoardSession,
+  ) {
+    const panel = document.createElement('section');
+    panel.className = 'monitor';
+    panel.setAttribute('aria-label', boardTexts.monitor);
+    this.step = cell(panel, boardTexts.step);
+    for (let i = 1; i <= 7; ++i) {
+      const port = cell(panel, `порт_${i}`, 'cell port');
+      port.textContent = '';
+      const bits = document.createElement('span');
+      bits.className = 'bits';
+      const decimal = document.createElement('span');
+      decimal.className = 'decimal';
+      port.append(bits, ' ', decimal);
+      this.portBits.push(bits);
+      this.portValues.push(decimal);
+    }
+    const lights = document.createElement('div');
+    lights.className = 'lights';
+    for (let i = 1; i <= 6; ++i) this.keys.push(cell(lights, `ключ_${i}`, 'cell lit'));
+    for (let i = 1; i <= 4; ++i) this.relays.push(cell(lights, `реле_${i}`, 'cell lit'));
+    for (let i = 1; i <= 4; ++i) this.buttons.push(cell(lights, `кн_${i}`, 'cell lit'));
+    panel.append(lights);
+    this.a = cell(panel, 'А');
+    this.b = cell(panel, 'В');
+
+    this.control = document.createElement('div');
+    this.control.className = 'run-control';
+    this.control.setAttribute('role', 'group');
+    this.control.setAttribute('aria-label', boardTexts.runControl);
+    const entries: [RunControlButton, string][] = [
+      [RunControlButton.Play, boardTexts.play],
+      [RunControlButton.Stop, boardTexts.stop],
+      [RunControlButton.Back, boardTexts.back],
+    ];
+    for (const [which, caption] of entries) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = caption;
+      button.setAttribute('aria-pressed', 'false');
+      button.addEventListener('click', () => this.session.runControl(which));
+      const lamp = document.createElement('span');
+      lamp.className = 'lamp';
+      lamp.setAttribute('aria-hidden', 'true');
+      this.control.append(lamp, button);
+      this.runButtons.set(which, button);
+      this.lamps.set(which, lamp);
+    }
+    panel.append(this.control);
+    slot.append(panel);
+  }
+
+  show(m: MonitorState): void {
+    // Without a link there is nothing to run or stop: run control is out of reach, as on the desktop.
+    this.control.hidden = !m.linkUp;
+    for (const [which, button] of this.runButtons) button.setAttribute('aria-pressed', String(m.down === which));
+    const run: [RunControlButton, number][] = [
+      [RunControlButton.Play, 0x02],
+      [RunControlButton.Stop, 0x04],
+      [RunControlButton.Back, 0x08],
+    ];
+    for (const [which, bit] of run) this.lamps.get(which)!.dataset.on = String((m.runState & bit) !== 0);
+    if (!m.refresh) return;
+    set(this.step, String(m.step));
+    m.ports.forEach((value, i) => {
+      set(this.portBits[i], bitsText(value));
+      set(this.portValues[i], String(value));
+    });
+    this.keys.forEach((v, i) => light(v, (m.keys & (1 << i)) !== 0));
+    this.relays.forEach((v, i) => light(v, (m.relays & (1 << i)) !== 0));
+    this.buttons.forEach((v, i) => light(v, (m.buttons & (1 << i)) !== 0));
+    set(this.a, String(m.a));
+    set(this.b, String(m.b));
+  }
+}
+
+export class StatusBar {
+  private readonly port: HTMLElement;
+  private readonly link: HTMLElement;
+  private readonly clock: HTMLElement;
+  private refreshes = 0;
+
+  constructor(slot: HTMLElement) {
+    const panel = (name: string) => {
+      const p = document.createElement('div');
+      p.className = 'status-panel';
+      p.setAttribute('role', 'group');
+      p.setAttribute('aria-label', name);
+      const v = document.createElement('span');
+      p.append(v);
+      slot.append(p);
+      return v;
+    };
+    this.port = panel('порт');
+    this.link = panel('связь');
+    this.clock = panel('время');
+  }
+
+  showPort(name: string, state: number): void {
+    const texts = [boardTexts.portOpening, boardTexts.portOpen, boardTexts.portFailed];
+    set(this.port, texts[state]?.(name) ?? '');
+  }
+
+  showLink(m: MonitorState, now: Date): void {
+    this.refreshes = (this.refreshes + 1) % (2 * blinkRefreshes);
+    if (m.linkUp) set(this.link, boardTexts.linkUp(m.ioCount));
+    else set(this.link, this.refreshes < blinkRefreshes ? boardTexts.linkDown : ' ');
+    set(this.clock, clockText(now));
+  }
+}

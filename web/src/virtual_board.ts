@@ -1,0 +1,78 @@
+// The page's own virtual board, as the desktop's virtual board window shows it: the lamps of the
+// seven ports, the relays and the keys, and its buttons кн_1…кн_4, which are pressed while held
+// (mouse, touch, or Space on the focused button).
+import type { BoardSession } from './session';
+import { bitsText, boardTexts } from './texts';
+
+// Where the status block holds what the panel shows.
+const block = { buttons: 0, port1: 2, keys: 10, relays: 11 };
+
+export class VirtualBoardPanel {
+  private readonly section: HTMLElement;
+  private readonly ports: HTMLElement[] = [];
+  private readonly relays: HTMLElement;
+  private readonly keys: HTMLElement;
+
+  constructor(
+    slot: HTMLElement,
+    private readonly session: BoardSession,
+  ) {
+    this.section = document.createElement('section');
+    this.section.className = 'virtual-board';
+    this.section.setAttribute('aria-label', boardTexts.virtualBoard);
+    const row = (caption: string) => {
+      const r = document.createElement('div');
+      r.className = 'lamp-row';
+      r.setAttribute('role', 'group');
+      r.setAttribute('aria-label', caption);
+      const label = document.createElement('span');
+      label.className = 'caption';
+      label.setAttribute('aria-hidden', 'true');
+      label.textContent = caption;
+      const lamps = document.createElement('span');
+      lamps.className = 'lamps';
+      r.append(label, lamps);
+      this.section.append(r);
+      return lamps;
+    };
+    for (let i = 1; i <= 7; ++i) this.ports.push(row(`порт_${i}`));
+    this.relays = row('реле');
+    this.keys = row('ключи');
+    const buttons = document.createElement('div');
+    buttons.className = 'board-buttons';
+    for (let n = 1; n <= 4; ++n) buttons.append(this.boardButton(n));
+    this.section.append(buttons);
+    slot.append(this.section);
+  }
+
+  private boardButton(n: number): HTMLButtonElement {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = `кн_${n}`;
+    const press = (pressed: boolean) => this.session.pressBoardButton(n, pressed);
+    button.addEventListener('pointerdown', () => press(true));
+    for (const end of ['pointerup', 'pointerleave', 'pointercancel']) button.addEventListener(end, () => press(false));
+    button.addEventListener('keydown', (e) => {
+      if (e.key === ' ' && !e.repeat) press(true);
+    });
+    button.addEventListener('keyup', (e) => {
+      if (e.key === ' ') press(false);
+    });
+    return button;
+  }
+
+  // The lamps as the bits of their byte, line 8 first; read as text ("порт_1, 00000001").
+  // Shown while the page's own board is the one on the line.
+  show(answering: boolean): void {
+    const status = this.session.virtualBoardStatus();
+    this.section.hidden = !answering || status.length === 0;
+    if (this.section.hidden) return;
+    const showBits = (lamps: HTMLElement, byte: number, width: number) => {
+      const text = bitsText(byte).slice(8 - width);
+      if (lamps.textContent !== text) lamps.textContent = text;
+    };
+    this.ports.forEach((lamps, i) => showBits(lamps, status[block.port1 + i], 8));
+    showBits(this.relays, status[block.relays], 4);
+    showBits(this.keys, status[block.keys], 6);
+  }
+}
