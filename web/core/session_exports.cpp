@@ -21,6 +21,7 @@
 #include "platform/event_loop_web.h"
 #include "platform/main_thread.h"
 #include "platform/web_line.h"
+#include "protocol/status_signals.h"
 
 namespace quorvel::web {
 namespace {
@@ -147,6 +148,14 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* quorvel_virtual_board_status() {
     if (!virtualBoard) return nullptr;
     web::boardStatus = StatusOf(virtualBoard->emulator.State()).bytes;
     return web::boardStatus.data();
+}
+
+// The name of the note the page's board sounds ("До", "Соль+"); empty while it is silent.
+EMSCRIPTEN_KEEPALIVE const char* quorvel_virtual_board_note() {
+    web::answer.clear();
+    if (VirtualBoard* virtualBoard = board->session.Board())
+        web::answer = NoteName(StatusOf(virtualBoard->emulator.State()).bytes[BoardStatus::kSound]);
+    return web::answer.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void quorvel_run_control(int button) {

@@ -62,6 +62,40 @@ describe('the virtual board in the page', () => {
     await context.close();
   });
 
+  test("the page's own board: its buttons are pressed while held, and its panel shows the note", async () => {
+    const { page, context, errors } = await openPage(harness);
+    await linkUp(page);
+    await typeProgram(page, [
+      'метка_1:',
+      'если кн_1==вкл тогда переход метка_2',
+      'переход метка_1',
+      'метка_2:',
+      'порт_1 = 11111111',
+      'звук = до',
+      'переход метка_2',
+    ]);
+    await page.keyboard.press('F5');
+    await waitForText(messageOf(page), (t) => t.includes('без ошибок'), 'the check', 4000);
+    await button(page, 'загрузить программу в плату').click();
+    await waitForText(messageOf(page), (t) => t === 'загрузка программы...ОК', 'the upload');
+    await button(page, 'Старт').click();
+    await page.waitForTimeout(300);
+    assert.equal(await cell(page, 'порт_1').textContent(), '00000000 0', 'waits for кн_1');
+
+    const board = page.getByRole('region', { name: 'виртуальная плата' });
+    const held = board.getByRole('button', { name: 'кн_1', exact: true });
+    await held.hover();
+    await page.mouse.down();
+    await waitForText(cell(page, 'кн_1'), (t) => t === 'вкл', 'кн_1 in the monitor');
+    await page.mouse.up();
+    await waitForText(cell(page, 'порт_1'), (t) => t === '11111111 255', 'порт_1');
+    const note = board.getByRole('group', { name: 'звук', exact: true }).locator('.lamps');
+    await waitForText(note, (t) => t === 'До', 'the note');
+    await waitForText(cell(page, 'кн_1'), (t) => t === 'выкл', 'кн_1 released');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('console commands reach the board and answer as on the desktop', async () => {
     const { page, context, errors } = await openPage(harness);
     await linkUp(page);

@@ -70,6 +70,8 @@ export interface SessionModule {
   _quorvel_monitor(): number; // address of the monitor's int32 fields
   _quorvel_virtual_board_status(): number; // address of 24 bytes, or 0
   _quorvel_run_control(button: number): void;
+  _quorvel_virtual_board_note(): number; // address of a UTF-8 string
+  UTF8ToString(address: number): string;
   _quorvel_press_board_button(number: number, pressed: number): void;
   _quorvel_image_words(): number; // address for the image's words
   _quorvel_attach_serial_line(): void;

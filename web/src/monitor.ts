@@ -71,9 +71,13 @@ export class MonitorPanel {
     }
     const lights = document.createElement('div');
     lights.className = 'lights';
-    for (let i = 1; i <= 6; ++i) this.keys.push(cell(lights, `ключ_${i}`, 'cell lit'));
-    for (let i = 1; i <= 4; ++i) this.relays.push(cell(lights, `реле_${i}`, 'cell lit'));
-    for (let i = 1; i <= 4; ++i) this.buttons.push(cell(lights, `кн_${i}`, 'cell lit'));
+    const column = () => lights.appendChild(document.createElement('div'));
+    const keys = column();
+    const relays = column();
+    const buttons = column();
+    for (let i = 1; i <= 6; ++i) this.keys.push(cell(keys, `ключ_${i}`, 'cell lit'));
+    for (let i = 1; i <= 4; ++i) this.relays.push(cell(relays, `реле_${i}`, 'cell lit'));
+    for (let i = 1; i <= 4; ++i) this.buttons.push(cell(buttons, `кн_${i}`, 'cell lit'));
     panel.append(lights);
     this.a = cell(panel, 'А');
     this.b = cell(panel, 'В');

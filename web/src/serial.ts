@@ -30,6 +30,8 @@ function serial(): SerialLike | undefined {
 }
 
 let current: SerialPortLike | undefined;
+// Set once a granted port was opened, so the next visit knows whether the browser forgot it.
+const grantedKey = 'quorvel.serialPortGranted';
 let watching = false;
 
 // Opens the port and joins it to the core's line; false when it cannot be opened.
@@ -41,6 +43,11 @@ async function takeUp(session: BoardSession, port: SerialPortLike): Promise<bool
     return false;
   }
   current = port;
+  try {
+    localStorage.setItem(grantedKey, '1');
+  } catch {
+    // Storage refused: the next visit only misses the hint.
+  }
   const writer = port.writable!.getWriter();
   session.attachSerialLine((bytes) => void writer.write(bytes).catch(() => {}));
   void (async () => {
@@ -80,7 +87,12 @@ export async function reuseGrantedPort(ctx: PageContext, session: BoardSession):
     return false;
   }
   const [port] = await s.getPorts();
-  if (!port || !(await takeUp(session, port))) return false;
+  if (!port) {
+    // Granted before, forgotten now: the adapter has no serial number the browser could know it by.
+    if (localStorage.getItem(grantedKey)) ctx.message.show(boardTexts.grantAgain, 'black');
+    return false;
+  }
+  if (!(await takeUp(session, port))) return false;
   await exclusive(() => session.openPort(serialLineName));
   return true;
 }

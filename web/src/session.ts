@@ -75,6 +75,11 @@ export class BoardSession {
     return at === 0 ? new Uint8Array(0) : this.m.HEAPU8.slice(at, at + 24);
   }
 
+  // The note the page's own board sounds ('' while silent).
+  virtualBoardNote(): string {
+    return this.m.UTF8ToString(this.m._quorvel_virtual_board_note());
+  }
+
   runControl(button: RunControlButton): void {
     this.m._quorvel_run_control(button);
   }

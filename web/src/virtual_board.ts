@@ -12,6 +12,7 @@ export class VirtualBoardPanel {
   private readonly ports: HTMLElement[] = [];
   private readonly relays: HTMLElement;
   private readonly keys: HTMLElement;
+  private readonly note: HTMLElement;
 
   constructor(
     slot: HTMLElement,
@@ -38,6 +39,7 @@ export class VirtualBoardPanel {
     for (let i = 1; i <= 7; ++i) this.ports.push(row(`порт_${i}`));
     this.relays = row('реле');
     this.keys = row('ключи');
+    this.note = row('звук');
     const buttons = document.createElement('div');
     buttons.className = 'board-buttons';
     for (let n = 1; n <= 4; ++n) buttons.append(this.boardButton(n));
@@ -74,5 +76,7 @@ export class VirtualBoardPanel {
     this.ports.forEach((lamps, i) => showBits(lamps, status[block.port1 + i], 8));
     showBits(this.relays, status[block.relays], 4);
     showBits(this.keys, status[block.keys], 6);
+    const note = this.session.virtualBoardNote() || '—';
+    if (this.note.textContent !== note) this.note.textContent = note;
   }
 }
