@@ -78,8 +78,9 @@ describe('the virtual board in the page', () => {
     await waitForText(messageOf(page), (t) => t.includes('без ошибок'), 'the check', 4000);
     await button(page, 'загрузить программу в плату').click();
     await waitForText(messageOf(page), (t) => t === 'загрузка программы...ОК', 'the upload');
-    await button(page, 'Старт').click();
+    await page.keyboard.press('Shift+F9'); // Старт
     await page.waitForTimeout(300);
+    assert.equal(await button(page, 'Старт').getAttribute('aria-pressed'), 'true');
     assert.equal(await cell(page, 'порт_1').textContent(), '00000000 0', 'waits for кн_1');
 
     const board = page.getByRole('region', { name: 'виртуальная плата' });

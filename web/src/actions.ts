@@ -2,7 +2,18 @@
 // actions here (the files, the check; the board's view its upload, connection and console), so the
 // buttons and keys need not know who does the work.
 
-export type ActionName = 'new' | 'open' | 'save' | 'check' | 'upload' | 'connect' | 'help' | 'console';
+export type ActionName =
+  | 'new'
+  | 'open'
+  | 'save'
+  | 'check'
+  | 'upload'
+  | 'connect'
+  | 'help'
+  | 'console'
+  | 'play'
+  | 'stop'
+  | 'back';
 
 type Handler = () => void | Promise<void>;
 

@@ -1,5 +1,7 @@
 // The page's keys. The command keys are the desktop's (F1, F5, F8, F10, with or without Shift or
 // Ctrl), and so are Ctrl+O and Ctrl+S; the browser keeps Ctrl+N for itself, so New is on Alt+N here.
+// Run control: the browser keeps F6 (it moves between the page and the address bar) and F7 (caret
+// browsing), so Старт and Стоп join в Исходное on F9: Shift+F9, Ctrl+F9 and F9.
 // Every key is taken from the browser while the page has the focus, even when its command does
 // nothing at the moment (a dropped F5 must not reload the page).
 import { page, runAction, type ActionName } from './actions';
@@ -16,6 +18,8 @@ export interface KeyBinding {
 const functionKey = (code: string) => (e: KeyboardEvent) => e.code === code && !e.altKey && !e.metaKey;
 const ctrlKey = (code: string) => (e: KeyboardEvent) =>
   e.code === code && e.ctrlKey && !e.altKey && !e.shiftKey && !e.metaKey;
+const exactKey = (code: string, shift: boolean, ctrl: boolean) => (e: KeyboardEvent) =>
+  e.code === code && e.shiftKey === shift && e.ctrlKey === ctrl && !e.altKey && !e.metaKey;
 const altKey = (code: string) => (e: KeyboardEvent) =>
   e.code === code && e.altKey && !e.ctrlKey && !e.shiftKey && !e.metaKey;
 
@@ -27,6 +31,9 @@ export const keyBindings: KeyBinding[] = [
   { action: 'new', label: 'Alt+N', aria: 'Alt+N', matches: altKey('KeyN'), command: false },
   { action: 'open', label: 'Ctrl+O', aria: 'Control+O', matches: ctrlKey('KeyO'), command: false },
   { action: 'save', label: 'Ctrl+S', aria: 'Control+S', matches: ctrlKey('KeyS'), command: false },
+  { action: 'play', label: 'Shift+F9', aria: 'Shift+F9', matches: exactKey('F9', true, false), command: false },
+  { action: 'stop', label: 'Ctrl+F9', aria: 'Control+F9', matches: exactKey('F9', false, true), command: false },
+  { action: 'back', label: 'F9', aria: 'F9', matches: exactKey('F9', false, false), command: false },
 ];
 
 export function bindingOf(action: ActionName): KeyBinding | undefined {

@@ -9,12 +9,12 @@ import { loadCore } from './core';
 import { askYesNo } from './dialogs';
 import { ProgramEditor } from './editor';
 import { ProgramFiles } from './files';
-import { installKeys } from './keys';
+import { bindingOf, installKeys } from './keys';
 import { MessageField } from './messages';
 import { parts } from './parts';
 import { ProgramView } from './program';
 import { WorkStore, type KeptWork } from './storage';
-import { messages } from './texts';
+import { boardTexts, messages } from './texts';
 import { buildToolbar, hintOf, toolButtons } from './toolbar';
 
 function element(id: string): HTMLElement {
@@ -81,6 +81,12 @@ async function start(): Promise<void> {
   if (kept) await offerKeptWork(v, kept);
 }
 
+const runControlKeys = [
+  [boardTexts.play, 'play'],
+  [boardTexts.stop, 'stop'],
+  [boardTexts.back, 'back'],
+] as const;
+
 // The help lists the page's keys, as the hints show them.
 function listKeys(list: HTMLElement): void {
   for (const button of toolButtons) {
@@ -91,6 +97,11 @@ function listKeys(list: HTMLElement): void {
   const consoleItem = document.createElement('li');
   consoleItem.textContent = messages.consoleKey;
   list.append(consoleItem);
+  for (const [caption, action] of runControlKeys) {
+    const item = document.createElement('li');
+    item.textContent = `${caption} ( ${bindingOf(action)!.label} )`;
+    list.append(item);
+  }
 }
 
 // Work kept from an earlier visit that was not saved: offered back, as the desktop offers its

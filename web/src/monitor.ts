@@ -4,6 +4,8 @@
 // screen reader reads "порт_1, 00000001 1".
 import { RunControlButton, type MonitorState } from './core_types';
 import type { BoardSession } from './session';
+import { setAction, type ActionName } from './actions';
+import { bindingOf } from './keys';
 import { bitsText, boardTexts, clockText } from './texts';
 
 export const refreshMs = 100;
@@ -86,17 +88,24 @@ export class MonitorPanel {
     this.control.className = 'run-control';
     this.control.setAttribute('role', 'group');
     this.control.setAttribute('aria-label', boardTexts.runControl);
-    const entries: [RunControlButton, string][] = [
-      [RunControlButton.Play, boardTexts.play],
-      [RunControlButton.Stop, boardTexts.stop],
-      [RunControlButton.Back, boardTexts.back],
+    const entries: [RunControlButton, string, ActionName][] = [
+      [RunControlButton.Play, boardTexts.play, 'play'],
+      [RunControlButton.Stop, boardTexts.stop, 'stop'],
+      [RunControlButton.Back, boardTexts.back, 'back'],
     ];
-    for (const [which, caption] of entries) {
+    for (const [which, caption, action] of entries) {
       const button = document.createElement('button');
       button.type = 'button';
       button.textContent = caption;
       button.setAttribute('aria-pressed', 'false');
+      const key = bindingOf(action)!;
+      button.title = `${caption} ( ${key.label} )`;
+      button.setAttribute('aria-keyshortcuts', key.aria);
       button.addEventListener('click', () => this.session.runControl(which));
+      // Out of reach without a link, as the hidden buttons are.
+      setAction(action, () => {
+        if (!this.control.hidden) this.session.runControl(which);
+      });
       const lamp = document.createElement('span');
       lamp.className = 'lamp';
       lamp.setAttribute('aria-hidden', 'true');

@@ -30,6 +30,11 @@ describe('which command a key is', () => {
     ['Alt+N', key('KeyN', { altKey: true }), 'new'],
     ['Ctrl+N stays the browser\'s', key('KeyN', { ctrlKey: true }), undefined],
     ['F6 stays the browser\'s', key('F6'), undefined],
+    ['F7 stays the browser\'s', key('F7'), undefined],
+    ['F9', key('F9'), 'back'],
+    ['Shift+F9', key('F9', { shiftKey: true }), 'play'],
+    ['Ctrl+F9', key('F9', { ctrlKey: true }), 'stop'],
+    ['Ctrl+Shift+F9 is none', key('F9', { ctrlKey: true, shiftKey: true }), undefined],
     ['plain O is typing', key('KeyO'), undefined],
   ];
   it.each(cases)('%s', (_name, event, action) => {
