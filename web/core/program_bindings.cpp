@@ -174,6 +174,10 @@ void UploadEnded(WebProgram& p, bool loaded, const std::string& text) {
     p.Document().UploadEnded(loaded, text);
 }
 
+void BoardChanged(WebProgram& p) {
+    p.Document().BoardChanged();
+}
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(quorvel_program) {
@@ -204,7 +208,8 @@ EMSCRIPTEN_BINDINGS(quorvel_program) {
         .function("imageWordCount", &ImageWordCount)
         .function("image", &Image)
         .function("uploadEnded", &UploadEnded)
-        .function("isUploaded", &IsUploaded);
+        .function("isUploaded", &IsUploaded)
+        .function("boardChanged", &BoardChanged);
 }
 
 } // namespace quorvel::web

@@ -43,9 +43,14 @@ class PageView final : public LinkView {
     }
     void ShowEepromError() override { quorvel_view_call("eepromError", "", 0); }
     bool MayRetryPort() const override { return !waiting; }
-    void PortReopened() override { quorvel_view_call("portReopened", "", 0); }
+    // The retry sent the board's program back to its initial state: run control shows it so.
+    void PortReopened() override {
+        down = RunControlButton::Back;
+        quorvel_view_call("portReopened", "", 0);
+    }
 
-    bool waiting = false; // a call that waits runs
+    bool waiting          = false;                  // a call that waits runs
+    RunControlButton down = RunControlButton::Back; // the run-control button shown pressed
 };
 
 struct PageBoard {
@@ -53,7 +58,6 @@ struct PageBoard {
     CheckedProgram program; // the image the page copied in from the language's module
     PageView view;
     BoardSession session;
-    RunControlButton down = RunControlButton::Back; // the run-control button shown pressed
 };
 
 std::unique_ptr<PageBoard> board;
@@ -70,8 +74,8 @@ class Waiting {
 
 // A click on the button already down sends nothing.
 void RunControl(RunControlButton pressed) {
-    if (pressed == board->down) return;
-    board->down = pressed;
+    if (pressed == board->view.down) return;
+    board->view.down = pressed;
     board->session.RunControl(pressed);
 }
 
@@ -114,9 +118,15 @@ EMSCRIPTEN_KEEPALIVE void quorvel_start() {
     board = std::make_unique<web::PageBoard>();
 }
 
-// Opens (or reopens) the port: "VIRTUAL" or "webserial". Waits.
+// Opens (or reopens) the port: "VIRTUAL" or "webserial". Waits. The page opens a port as it starts and
+// when the user picks a board; either way, as the window does at its start, the first request on the
+// line sends whatever program that board runs back to its initial state. It is raised before the
+// opening switches the exchange off (at once, before its first wait) and on again (followed by a wait
+// in which the cycle runs), so no poll goes before it on the new line.
 EMSCRIPTEN_KEEPALIVE void quorvel_open_port(const char* name) {
     const web::Waiting waiting;
+    board->view.down = RunControlButton::Back;
+    board->session.RunControl(RunControlButton::Back);
     board->session.OpenPort(name);
 }
 
@@ -137,7 +147,7 @@ EMSCRIPTEN_KEEPALIVE const std::int32_t* quorvel_monitor() {
     m[web::kLinkUp]       = link.LinkUp();
     m[web::kIoCount]      = link.IoCount();
     m[web::kPortOpen]     = board->session.PortOpen();
-    m[web::kDown]         = static_cast<int>(board->down);
+    m[web::kDown]         = static_cast<int>(board->view.down);
     m[web::kVirtualBoard] = board->session.OnVirtualBoard();
     return m.data();
 }
@@ -178,7 +188,7 @@ EMSCRIPTEN_KEEPALIVE const char* quorvel_upload(int wordCount) {
     const web::Waiting waiting;
     web::answer.clear();
     board->program.imageWordCount = static_cast<std::uint16_t>(std::min<int>(wordCount, kImageCapacity));
-    if (board->down == RunControlButton::Play) {
+    if (board->view.down == RunControlButton::Play) {
         web::RunControl(RunControlButton::Back);
         ProcessMessages();
         SleepMs(50);

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { button, editorOf, messageOf, openPage, startHarness, typeProgram } from './harness.mjs';
+import { button, editorOf, messageOf, openPage, panel, startHarness, typeProgram, waitForText } from './harness.mjs';
 
 let harness;
 before(async () => {
@@ -14,24 +14,9 @@ after(async () => {
   await harness?.close();
 });
 
-function panel(page, name) {
-  return page.getByRole('group', { name, exact: true });
-}
-
 // A monitor cell's value: its text, after the caption (which a screen reader takes as its name).
 function cell(page, name) {
   return page.getByRole('region', { name: 'монитор' }).getByRole('group', { name, exact: true }).locator('.value');
-}
-
-async function waitForText(locator, predicate, what, timeout = 5000) {
-  const end = Date.now() + timeout;
-  let text = '';
-  while (Date.now() < end) {
-    text = (await locator.textContent()) ?? '';
-    if (predicate(text)) return text;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  assert.fail(`${what}: still "${text}"`);
 }
 
 async function linkUp(page) {

@@ -1,5 +1,6 @@
 // The end-to-end tests' harness: the built page (build-web/site) served on a free local port, and
 // Debian's Chromium, headless, driven by playwright-core. No browser is ever downloaded.
+import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -62,6 +63,23 @@ export function editorOf(page) {
 
 export function messageOf(page) {
   return page.getByRole('status', { name: 'сообщение', exact: true });
+}
+
+// A panel of the status bar (or any group) by its name.
+export function panel(page, name) {
+  return page.getByRole('group', { name, exact: true });
+}
+
+// The locator's text once the predicate holds; fails with the last text after the timeout.
+export async function waitForText(locator, predicate, what, timeout = 5000) {
+  const end = Date.now() + timeout;
+  let text = '';
+  while (Date.now() < end) {
+    text = (await locator.textContent()) ?? '';
+    if (predicate(text)) return text;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  assert.fail(`${what}: still "${text}"`);
 }
 
 export function button(page, name) {

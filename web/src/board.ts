@@ -36,7 +36,10 @@ export async function startBoard(ctx: PageContext): Promise<void> {
   startConsole(ctx, session);
 
   setAction('upload', () => upload(ctx, session));
-  setAction('connect', () => connectSerial(ctx, session));
+  setAction('connect', async () => {
+    // Whatever board answers there holds no image of ours yet.
+    if (await connectSerial(ctx, session)) ctx.view.program.boardChanged();
+  });
   // A port granted on an earlier visit is used again without asking; else the page's own board.
   if (!(await reuseGrantedPort(ctx, session))) await exclusive(() => session.openPort(virtualPortName));
 }

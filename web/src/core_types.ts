@@ -50,6 +50,8 @@ export interface Program {
   image(): { words: Uint16Array; lines: Uint16Array };
   uploadEnded(loaded: boolean, text: string): void;
   isUploaded(): boolean;
+  // Another board answers now: it holds no image of ours.
+  boardChanged(): void;
   delete(): void;
 }
 

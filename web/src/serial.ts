@@ -97,12 +97,14 @@ export async function reuseGrantedPort(ctx: PageContext, session: BoardSession):
   return true;
 }
 
-export async function connectSerial(ctx: PageContext, session: BoardSession): Promise<void> {
+// Asks the browser for a port and opens the session on it; true when the session opened it.
+export async function connectSerial(ctx: PageContext, session: BoardSession): Promise<boolean> {
   const s = serial();
   if (!s) {
     ctx.message.show(boardTexts.noWebSerial, 'black');
-    return;
+    return false;
   }
+  let opened = false;
   await exclusive(async () => {
     let port: SerialPortLike;
     try {
@@ -112,5 +114,7 @@ export async function connectSerial(ctx: PageContext, session: BoardSession): Pr
     }
     if (port !== current && !(await takeUp(session, port))) return;
     await session.openPort(serialLineName);
+    opened = session.monitor().portOpen;
   });
+  return opened;
 }

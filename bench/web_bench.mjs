@@ -1,0 +1,266 @@
+#!/usr/bin/env node
+// The page's figures, against the built site (build-web/site) served locally, in Debian's Chromium
+// headless through playwright-core (the end-to-end tests' harness): the page usable after a cold load,
+// the bytes a gzip-serving host sends, the check of a 1000-line program without its pause, console
+// Enter -> outcome over a bridged port against quorvel-board, the polls a second on the board's trace,
+// and the renderer's CPU while the page's own virtual board is polled.
+//   node bench/web_bench.mjs [LOADS] [COMMANDS] [IDLE_SECONDS]
+// Needs scripts/web_build.sh and build/tools/quorvel-board (or QUORVEL_BOARD).
+import { readFileSync, readdirSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+
+import { fakeSerialScript } from '../web/e2e/fake_serial.mjs';
+import { button, editorOf, panel, site, startHarness, waitForText } from '../web/e2e/harness.mjs';
+import { received, rq, startBridge } from '../web/e2e/serial_bridge.mjs';
+
+const loads = Number(process.argv[2] ?? 7);
+const commands = Number(process.argv[3] ?? 30);
+const idleSeconds = Number(process.argv[4] ?? 20);
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const figure = (name, value, goal) => console.log(`${name.padEnd(46)} ${value.padEnd(34)} goal ${goal}`);
+
+// When the page marks itself ready, measured from its navigation's start, and whether the editor has
+// the focus then.
+// The tool bar is built once the language's core is instantiated, before the board's session opens
+// its port (whose waits are the desktop's).
+const readyClock = () => {
+  new MutationObserver((_, observer) => {
+    if (window.__toolbarMs === undefined && document.getElementById('toolbar')?.childElementCount)
+      window.__toolbarMs = performance.now();
+    if (document.documentElement?.dataset.ready !== 'true') return;
+    window.__readyMs = performance.now();
+    window.__editorFocused = document.activeElement?.closest('.cm-editor') != null;
+    observer.disconnect();
+  }).observe(document, { attributes: true, childList: true, subtree: true });
+};
+
+async function coldLoads(harness) {
+  const times = [];
+  const coreTimes = [];
+  let focused = true;
+  for (let i = 0; i < loads; ++i) {
+    const context = await harness.browser.newContext({ viewport: { width: 1000, height: 760 } });
+    const page = await context.newPage();
+    await page.addInitScript(readyClock);
+    await page.goto(harness.url);
+    await page.waitForSelector('html[data-ready="true"]');
+    const { ms, toolbarMs, editorFocused } = await page.evaluate(() => ({
+      ms: window.__readyMs,
+      toolbarMs: window.__toolbarMs,
+      editorFocused: window.__editorFocused,
+    }));
+    times.push(ms);
+    coreTimes.push(toolbarMs);
+    focused &&= editorFocused;
+    await context.close();
+  }
+  const list = times.map((t) => (t / 1000).toFixed(2)).join(' ');
+  figure('page usable after a cold load (median)', `${(median(times) / 1000).toFixed(2)} s`, '<= 1.0 s');
+  console.log(`  ${loads} fresh contexts: ${list} s; editor focused at ready: ${focused ? 'yes' : 'NO'}`);
+  console.log(`  language core up, tool bar built: median ${(median(coreTimes) / 1000).toFixed(2)} s (the rest: the port's opening)`);
+}
+
+function siteBytes() {
+  let raw = 0;
+  let gzip = 0;
+  const walk = (dir) => {
+    for (const name of readdirSync(dir)) {
+      const path = join(dir, name);
+      if (statSync(path).isDirectory()) walk(path);
+      else {
+        const bytes = readFileSync(path);
+        raw += bytes.length;
+        gzip += gzipSync(bytes).length;
+      }
+    }
+  };
+  walk(site);
+  const mb = (n) => (n / 1e6).toFixed(2);
+  figure('bytes transferred, gzip (every file of the site)', `${mb(gzip)} MB (${mb(raw)} MB raw)`, '<= 1.5 MB');
+}
+
+// The text of the 1000-line program of the desktop's check benchmark.
+function thousandLines() {
+  const forms = [
+    'метка_1:', 'порт_1 = 01000000', 'порт_3.5 = вкл', 'порт = выкл', 'реле_2 = вкл', 'ключ_6 = выкл',
+    'ключ = сохр_1', 'звук = соль+', 'А = А+17', 'В = В-А', 'сохр_2 = порт_4', 'порт_2 = сохр_2', 'пауза+++',
+    'если кн_3==выкл тогда переход метка_1', 'если А>100 тогда А=0', '// комментарий', '', 'возврат',
+    '\tпорт_7 = В', 'переход метка_1',
+  ];
+  const lines = [];
+  for (let i = 0; i < 1000; ++i) lines.push(i > 0 && i % forms.length === 0 ? 'пауза' : forms[i % forms.length]);
+  return lines.join('\n');
+}
+
+// F5 with the check's one-second pause cut to nothing: from the end of the pause to the outcome being
+// written into the message field (the text taken from the editor, the core's check, the message).
+async function check(harness, runs = 9) {
+  const context = await harness.browser.newContext();
+  const page = await context.newPage();
+  await page.goto(harness.url);
+  await page.waitForSelector('html[data-ready="true"]');
+  await editorOf(page).click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.press('Delete');
+  await page.keyboard.insertText(thousandLines());
+  await page.evaluate(() => {
+    window.__checks = [];
+    const setTimeoutBefore = window.setTimeout;
+    window.setTimeout = (fn, ms, ...rest) =>
+      ms === 1000
+        ? setTimeoutBefore(() => {
+            window.__checkStart = performance.now();
+            fn(...rest);
+          }, 0)
+        : setTimeoutBefore(fn, ms, ...rest);
+    const field = document.getElementById('stError');
+    const text = Object.getOwnPropertyDescriptor(Node.prototype, 'textContent');
+    Object.defineProperty(field, 'textContent', {
+      configurable: true,
+      get() {
+        return text.get.call(this);
+      },
+      set(value) {
+        if (window.__checkStart !== undefined) {
+          window.__checks.push({ ms: performance.now() - window.__checkStart, message: value });
+          window.__checkStart = undefined;
+        }
+        text.set.call(this, value);
+      },
+    });
+  });
+  for (let i = 0; i < runs; ++i) {
+    await page.keyboard.press('F5');
+    await page.waitForFunction((n) => window.__checks.length > n, i);
+    await sleep(100);
+  }
+  const checks = await page.evaluate(() => window.__checks);
+  const message = checks.at(-1).message.trim();
+  const counter = await page.evaluate(() => document.getElementById('stNumLine').textContent);
+  figure('check of 1000 lines in the page, no pause', `${median(checks.map((c) => c.ms)).toFixed(1)} ms (median of ${runs})`, '<= 50 ms');
+  console.log(`  outcome: "${message}" (line counter "${counter}"); each: ${checks.map((c) => c.ms.toFixed(1)).join(' ')} ms`);
+  await context.close();
+}
+
+// A page on the bridged board: the polls a second on the board's trace while it idles, then console
+// commands from Enter to the outcome in the page's log region.
+async function bridged(harness) {
+  const bridge = await startBridge();
+  const context = await harness.browser.newContext();
+  const page = await context.newPage();
+  await page.addInitScript(fakeSerialScript(bridge.url));
+  await page.goto(harness.url);
+  await page.waitForSelector('html[data-ready="true"]');
+  await button(page, 'Подключить плату…').click();
+  await waitForText(panel(page, 'связь'), (t) => t.startsWith('СВЯЗЬ-ОК'), 'the link');
+
+  const pollFrom = bridge.frames().length;
+  await sleep(6000);
+  const polls = received(bridge.frames(), pollFrom).filter((f) => f.code === rq.status);
+  const perSecond = ((polls.length - 1) * 1000) / (polls.at(-1).ms - polls[0].ms);
+  figure('polls per second (board trace, 6 s idle)', perSecond.toFixed(2), '19.8-20');
+
+  await page.keyboard.press('F10');
+  const consoleBox = page.getByRole('textbox', { name: 'консоль', exact: true });
+  await consoleBox.press('End');
+  await page.evaluate(() => {
+    window.__console = [];
+    let enter;
+    document.addEventListener(
+      'keydown',
+      (e) => {
+        if (e.key === 'Enter') enter = performance.now();
+      },
+      true,
+    );
+    const log = document.querySelector('[role="log"]');
+    new MutationObserver(() => window.__console.push(performance.now() - enter)).observe(log, { childList: true });
+  });
+  for (let i = 0; i < commands; ++i) {
+    await page.keyboard.type(i % 2 ? 'порт_1 = выкл' : 'порт_1 = вкл');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((n) => window.__console.length > n, i);
+    await sleep(37 + ((i * 13) % 50)); // Enter at every phase of the 50 ms cycle
+  }
+  const times = await page.evaluate(() => window.__console);
+  const last = (await consoleBox.inputValue()).split('\n').at(-2);
+  figure('console Enter -> outcome, bridged quorvel-board', `${median(times).toFixed(1)} ms (median of ${commands})`, '<= 35 ms');
+  console.log(`  last outcome: "${last}"; min ${Math.min(...times).toFixed(1)} max ${Math.max(...times).toFixed(1)} ms`);
+  await context.close();
+  await bridge.close();
+}
+
+// Every process below this one, by its parent in /proc.
+function descendants(root) {
+  const parent = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      parent.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const found = [];
+  const walk = (pid) => {
+    for (const [child, p] of parent) if (p === pid) found.push(child), walk(child);
+  };
+  walk(root);
+  return found;
+}
+
+function renderers() {
+  return descendants(process.pid).filter((pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer');
+    } catch {
+      return false;
+    }
+  });
+}
+
+// utime + stime, in clock ticks (100 a second on Linux).
+function cpuTicks(pid) {
+  const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return Number(fields[11]) + Number(fields[12]);
+}
+
+// The page on its own virtual board, polled 20 times a second, left alone; the busiest renderer is
+// the page's (Chromium may keep a spare one).
+async function idleCpu(harness) {
+  const context = await harness.browser.newContext();
+  const page = await context.newPage();
+  await page.goto(harness.url);
+  await page.waitForSelector('html[data-ready="true"]');
+  await waitForText(panel(page, 'связь'), (t) => t.startsWith('СВЯЗЬ-ОК'), 'the link');
+  await sleep(2000);
+  const pids = renderers();
+  const before = new Map(pids.map((pid) => [pid, cpuTicks(pid)]));
+  const start = performance.now();
+  await sleep(idleSeconds * 1000);
+  const seconds = (performance.now() - start) / 1000;
+  const shares = pids.map((pid) => ((cpuTicks(pid) - before.get(pid)) / 100 / seconds) * 100);
+  figure(`idle CPU of the renderer (${idleSeconds} s, virtual board)`, `${Math.max(...shares).toFixed(2)} % of a core`, '<= 2 %');
+  console.log(`  renderers: ${pids.map((pid, i) => `${pid}: ${shares[i].toFixed(2)} %`).join(', ')}`);
+  await context.close();
+}
+
+const harness = await startHarness();
+try {
+  console.log(`site ${site}; ${harness.browser.version()}`);
+  await coldLoads(harness);
+  siteBytes();
+  await check(harness);
+  await bridged(harness);
+  await idleCpu(harness);
+} finally {
+  await harness.close();
+}

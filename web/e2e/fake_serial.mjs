@@ -1,0 +1,101 @@
+// A stand-in for the browser's Web Serial, run in the page before its own scripts: one USB port whose
+// streams reach the serial bridge's WebSocket (and through it quorvel-board). It records what the page
+// asks of it in window.__serial, remembers the grant for the tab (as the browser remembers a port with a
+// serial number), and is unplugged and plugged again when the test says so.
+export function fakeSerialScript(bridgeUrl) {
+  return { content: `(${installFakeSerial})(${JSON.stringify(bridgeUrl)});` };
+}
+
+// Runs in the page: nothing from this module's scope is at hand there.
+function installFakeSerial(url) {
+  const grantKey = 'fake-serial-granted';
+  const record = { requests: 0, opens: [], signals: [], closes: 0 };
+  const lost = () => new DOMException('The device has been lost.', 'NetworkError');
+
+  class FakePort extends EventTarget {
+    readable = null;
+    writable = null;
+    socket = null;
+
+    getInfo() {
+      return { usbVendorId: 0x0403, usbProductId: 0x6001 };
+    }
+
+    async open(options) {
+      if (this.socket) throw new DOMException('The port is already open.', 'InvalidStateError');
+      record.opens.push({ ...options });
+      const socket = new WebSocket(url);
+      socket.binaryType = 'arraybuffer';
+      await new Promise((resolve, reject) => {
+        socket.onopen = resolve;
+        socket.onerror = () => reject(new DOMException('Failed to open serial port.', 'NetworkError'));
+      });
+      this.socket = socket;
+      this.readable = new ReadableStream({
+        start(controller) {
+          socket.onmessage = (e) => controller.enqueue(new Uint8Array(e.data));
+          socket.onclose = () => {
+            try {
+              controller.error(lost());
+            } catch {
+              // already closed by the page
+            }
+          };
+        },
+      });
+      this.writable = new WritableStream({
+        write(chunk) {
+          if (socket.readyState !== WebSocket.OPEN) throw lost();
+          socket.send(chunk);
+        },
+      });
+    }
+
+    async setSignals(signals) {
+      if (!this.socket) throw new DOMException('The port is closed.', 'InvalidStateError');
+      record.signals.push({ ...signals });
+    }
+
+    async close() {
+      record.closes += 1;
+      this.drop();
+    }
+
+    drop() {
+      this.socket?.close();
+      this.socket = null;
+      this.readable = null;
+      this.writable = null;
+    }
+  }
+
+  const port = new FakePort();
+  const serial = new EventTarget();
+  // The browser fires connect and disconnect at the port, and they bubble to navigator.serial with the
+  // port as their target.
+  const fire = (type) => {
+    port.dispatchEvent(new Event(type));
+    const e = new Event(type, { bubbles: true });
+    Object.defineProperty(e, 'target', { value: port });
+    serial.dispatchEvent(e);
+  };
+  serial.requestPort = async () => {
+    record.requests += 1;
+    sessionStorage.setItem(grantKey, '1');
+    return port;
+  };
+  serial.getPorts = async () => (sessionStorage.getItem(grantKey) ? [port] : []);
+  Object.defineProperty(Navigator.prototype, 'serial', { configurable: true, get: () => serial });
+
+  window.__serial = {
+    record,
+    // The cable pulled: the streams fail as the device goes, then disconnect.
+    unplug() {
+      port.drop();
+      fire('disconnect');
+    },
+    plug() {
+      fire('connect');
+    },
+  };
+}
