@@ -43,9 +43,16 @@ BoardServer::BoardServer(BoardEmulator& emulator, FrameTrace& trace, int master,
     : emulator_(emulator), trace_(trace), master_(master), terminal_(terminal), stopFd_(-1),
       devicePath_(std::move(path)), start_(Clock::now()) {
     emulator_.SetClock([start = start_] { return MsSince(start); });
+    // The timer runs only while a program does: an idle board costs the page nothing between polls.
+    Served().run = std::make_unique<LoopTimer>(kRunBatchMs, [this] {
+        const std::int64_t now = MsSince(start_);
+        emulator_.Advance(now);
+        if (emulator_.MsUntilNextWord(now) < 0) Served().run->Stop();
+    });
     // The answers reach the port a moment later, as from a line, not inside the port's own write.
     AttachLine(devicePath_, [this](std::span<const std::uint8_t> bytes) {
-        emulator_.Advance(MsSince(start_));
+        const std::int64_t now = MsSince(start_);
+        emulator_.Advance(now);
         for (BoardEmulator::Exchange& exchange : emulator_.Receive(bytes.data(), bytes.size())) {
             trace_.Add(true, exchange.request);
             if (exchange.reply.empty()) continue;
@@ -53,9 +60,9 @@ BoardServer::BoardServer(BoardEmulator& emulator, FrameTrace& trace, int master,
             MainEventLoop().Post(
                 [path = devicePath_, reply = std::move(exchange.reply)] { LineReceived(path, reply); });
         }
+        // A request may have started the program.
+        if (!Served().run->Active() && emulator_.MsUntilNextWord(now) >= 0) Served().run->Start();
     });
-    Served().run = std::make_unique<LoopTimer>(kRunBatchMs, [this] { emulator_.Advance(MsSince(start_)); });
-    Served().run->Start();
 }
 
 BoardServer::~BoardServer() {

@@ -69,7 +69,8 @@ describe('a real board over Web Serial', { skip }, () => {
     assert.deepEqual(r.opens, [desktopLine]);
     assert.deepEqual(r.signals, [linesOff]);
 
-    const first = received(bridge.frames())[0];
+    // The link may read up already from the page's own board; the new line's first frame comes soon.
+    const first = await until('the first request', () => received(bridge.frames())[0], 3000);
     assert.equal(first.code, rq.back, `the first request is back (в Исходное): ${JSON.stringify(bridge.frames().slice(0, 6))}`);
     // Over a few seconds of polling, counted from the board's own clock.
     const polls = await until('3 s of polls', () => {

@@ -40,8 +40,12 @@ export async function startBoard(ctx: PageContext): Promise<void> {
     // Whatever board answers there holds no image of ours yet.
     if (await connectSerial(ctx, session)) ctx.view.program.boardChanged();
   });
-  // A port granted on an earlier visit is used again without asking; else the page's own board.
-  if (!(await reuseGrantedPort(ctx, session))) await exclusive(() => session.openPort(virtualPortName));
+  // A port granted on an earlier visit is used again without asking; else the page's own board. The
+  // page is usable meanwhile, as the desktop shows its window before its link starts: the check needs
+  // no link, and the session drops an upload or a console command until the opening has ended.
+  void (async () => {
+    if (!(await reuseGrantedPort(ctx, session))) await session.openPort(virtualPortName);
+  })();
 }
 
 // The line of the step the board's program is at, while the program on the board is the one on the

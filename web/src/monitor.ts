@@ -28,11 +28,18 @@ function cell(parent: HTMLElement, caption: string, className = 'cell'): HTMLEle
   return value;
 }
 
+// Writes only what changed: an attribute written again, even unchanged, has the browser match the
+// page's style rules anew, ten times a second.
+function setData(element: HTMLElement, on: boolean): void {
+  const value = String(on);
+  if (element.dataset.on !== value) element.dataset.on = value;
+}
+
 // A lit cell (key, relay, button, lamp): "вкл" or "выкл" as its text, the light as its colour.
 function light(value: HTMLElement, on: boolean): void {
   const text = on ? 'вкл' : 'выкл';
   if (value.textContent !== text) value.textContent = text;
-  value.parentElement!.dataset.on = String(on);
+  setData(value.parentElement!, on);
 }
 
 function set(value: HTMLElement, text: string): void {
@@ -119,14 +126,17 @@ export class MonitorPanel {
 
   show(m: MonitorState): void {
     // Without a link there is nothing to run or stop: run control is out of reach, as on the desktop.
-    this.control.hidden = !m.linkUp;
-    for (const [which, button] of this.runButtons) button.setAttribute('aria-pressed', String(m.down === which));
+    if (this.control.hidden !== !m.linkUp) this.control.hidden = !m.linkUp;
+    for (const [which, button] of this.runButtons) {
+      const pressed = String(m.down === which);
+      if (button.getAttribute('aria-pressed') !== pressed) button.setAttribute('aria-pressed', pressed);
+    }
     const run: [RunControlButton, number][] = [
       [RunControlButton.Play, 0x02],
       [RunControlButton.Stop, 0x04],
       [RunControlButton.Back, 0x08],
     ];
-    for (const [which, bit] of run) this.lamps.get(which)!.dataset.on = String((m.runState & bit) !== 0);
+    for (const [which, bit] of run) setData(this.lamps.get(which)!, (m.runState & bit) !== 0);
     if (!m.refresh) return;
     set(this.step, String(m.step));
     m.ports.forEach((value, i) => {

@@ -93,7 +93,7 @@ export async function reuseGrantedPort(ctx: PageContext, session: BoardSession):
     return false;
   }
   if (!(await takeUp(session, port))) return false;
-  await exclusive(() => session.openPort(serialLineName));
+  await session.openPort(serialLineName);
   return true;
 }
 

@@ -32,9 +32,19 @@ export class BoardSession {
     return await this.m.ccall(name, returnType, types, args, { async: true });
   }
 
+  // An opening asked for while another runs (a board picked while the page's start-up opens its own)
+  // follows it rather than being dropped: the user's choice of port must not get lost.
   async openPort(name: string): Promise<void> {
-    await this.waitingCall('quorvel_open_port', null, ['string'], [name]);
+    const previous = this.opening;
+    const next = (async () => {
+      await previous;
+      await this.waitingCall('quorvel_open_port', null, ['string'], [name]);
+    })();
+    this.opening = next;
+    await next;
   }
+
+  private opening: Promise<void> = Promise.resolve();
 
   // 'noLink', or the memo lines and 'loaded' or 'failed' last; undefined when dropped.
   async upload(words: Uint16Array): Promise<string | undefined> {

@@ -67,8 +67,9 @@ export class VirtualBoardPanel {
   // Shown while the page's own board is the one on the line.
   show(answering: boolean): void {
     const status = this.session.virtualBoardStatus();
-    this.section.hidden = !answering || status.length === 0;
-    if (this.section.hidden) return;
+    const hidden = !answering || status.length === 0;
+    if (this.section.hidden !== hidden) this.section.hidden = hidden;
+    if (hidden) return;
     const showBits = (lamps: HTMLElement, byte: number, width: number) => {
       const text = bitsText(byte).slice(8 - width);
       if (lamps.textContent !== text) lamps.textContent = text;
