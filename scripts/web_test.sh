@@ -4,9 +4,9 @@
 # headless, driven by playwright-core (no browser is downloaded).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out=${1:-build-web}
+out=$(realpath -m "${1:-build-web}")
 
 scripts/web_build.sh "$out"
 cd web
 npx vitest run
-QUORVEL_WEB_SITE=$(realpath "../$out/site") node --test e2e/
+QUORVEL_WEB_SITE="$out/site" node --test e2e/

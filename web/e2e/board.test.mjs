@@ -24,15 +24,25 @@ async function linkUp(page) {
   assert.equal(await panel(page, 'порт').textContent(), 'Порт VIRTUAL - ОК');
 }
 
+// A page on its own board, the program typed, checked (F5) and uploaded (upload: how the upload is asked).
+async function pageWithProgram(lines, upload) {
+  const opened = await openPage(harness);
+  const { page } = opened;
+  await linkUp(page);
+  await typeProgram(page, lines);
+  await page.keyboard.press('F5');
+  await waitForText(messageOf(page), (t) => t.includes('без ошибок'), 'the check', 4000);
+  await upload(page);
+  await waitForText(messageOf(page), (t) => t === 'загрузка программы...ОК', 'the upload');
+  return opened;
+}
+
 describe('the virtual board in the page', () => {
   test('a checked program is uploaded, started and watched in the monitor', async () => {
-    const { page, context, errors } = await openPage(harness);
-    await linkUp(page);
-    await typeProgram(page, ['метка_1:', 'порт_1 = 10101010', 'А = А+1', 'пауза', 'переход метка_1']);
-    await page.keyboard.press('F5');
-    await waitForText(messageOf(page), (t) => t.includes('без ошибок'), 'the check', 4000);
-    await page.keyboard.press('F8');
-    await waitForText(messageOf(page), (t) => t === 'загрузка программы...ОК', 'the upload');
+    const { page, context, errors } = await pageWithProgram(
+      ['метка_1:', 'порт_1 = 10101010', 'А = А+1', 'пауза', 'переход метка_1'],
+      (p) => p.keyboard.press('F8'),
+    );
 
     await button(page, 'Старт').click();
     await waitForText(cell(page, 'порт_1'), (t) => t === '01010101 85', 'порт_1 (line 1 is the rightmost bit)');
@@ -48,21 +58,18 @@ describe('the virtual board in the page', () => {
   });
 
   test("the page's own board: its buttons are pressed while held, and its panel shows the note", async () => {
-    const { page, context, errors } = await openPage(harness);
-    await linkUp(page);
-    await typeProgram(page, [
-      'метка_1:',
-      'если кн_1==вкл тогда переход метка_2',
-      'переход метка_1',
-      'метка_2:',
-      'порт_1 = 11111111',
-      'звук = до',
-      'переход метка_2',
-    ]);
-    await page.keyboard.press('F5');
-    await waitForText(messageOf(page), (t) => t.includes('без ошибок'), 'the check', 4000);
-    await button(page, 'загрузить программу в плату').click();
-    await waitForText(messageOf(page), (t) => t === 'загрузка программы...ОК', 'the upload');
+    const { page, context, errors } = await pageWithProgram(
+      [
+        'метка_1:',
+        'если кн_1==вкл тогда переход метка_2',
+        'переход метка_1',
+        'метка_2:',
+        'порт_1 = 11111111',
+        'звук = до',
+        'переход метка_2',
+      ],
+      (p) => button(p, 'загрузить программу в плату').click(),
+    );
     await page.keyboard.press('Shift+F9'); // Старт
     await page.waitForTimeout(300);
     assert.equal(await button(page, 'Старт').getAttribute('aria-pressed'), 'true');

@@ -6,6 +6,7 @@ import { RunControlButton, type MonitorState } from './core_types';
 import type { BoardSession } from './session';
 import { setAction, type ActionName } from './actions';
 import { bindingOf } from './keys';
+import { captioned } from './cells';
 import { bitsText, boardTexts, clockText } from './texts';
 
 export const refreshMs = 100;
@@ -13,19 +14,7 @@ export const refreshMs = 100;
 const blinkRefreshes = 5;
 
 function cell(parent: HTMLElement, caption: string, className = 'cell'): HTMLElement {
-  const group = document.createElement('div');
-  group.className = className;
-  group.setAttribute('role', 'group');
-  group.setAttribute('aria-label', caption);
-  const label = document.createElement('span');
-  label.className = 'caption';
-  label.textContent = caption;
-  label.setAttribute('aria-hidden', 'true');
-  const value = document.createElement('span');
-  value.className = 'value';
-  group.append(label, value);
-  parent.append(group);
-  return value;
+  return captioned(parent, caption, className, 'value');
 }
 
 // Writes only what changed: an attribute written again, even unchanged, has the browser match the
@@ -159,14 +148,11 @@ export class StatusBar {
 
   constructor(slot: HTMLElement) {
     const panel = (name: string) => {
-      const p = document.createElement('div');
+      const p = slot.appendChild(document.createElement('div'));
       p.className = 'status-panel';
       p.setAttribute('role', 'group');
       p.setAttribute('aria-label', name);
-      const v = document.createElement('span');
-      p.append(v);
-      slot.append(p);
-      return v;
+      return p.appendChild(document.createElement('span'));
     };
     this.port = panel('порт');
     this.link = panel('связь');

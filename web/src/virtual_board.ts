@@ -2,6 +2,7 @@
 // seven ports, the relays and the keys, and its buttons кн_1…кн_4, which are pressed while held
 // (mouse, touch, or Space on the focused button).
 import type { BoardSession } from './session';
+import { captioned } from './cells';
 import { bitsText, boardTexts } from './texts';
 
 // Where the status block holds what the panel shows.
@@ -21,21 +22,7 @@ export class VirtualBoardPanel {
     this.section = document.createElement('section');
     this.section.className = 'virtual-board';
     this.section.setAttribute('aria-label', boardTexts.virtualBoard);
-    const row = (caption: string) => {
-      const r = document.createElement('div');
-      r.className = 'lamp-row';
-      r.setAttribute('role', 'group');
-      r.setAttribute('aria-label', caption);
-      const label = document.createElement('span');
-      label.className = 'caption';
-      label.setAttribute('aria-hidden', 'true');
-      label.textContent = caption;
-      const lamps = document.createElement('span');
-      lamps.className = 'lamps';
-      r.append(label, lamps);
-      this.section.append(r);
-      return lamps;
-    };
+    const row = (caption: string) => captioned(this.section, caption, 'lamp-row', 'lamps');
     for (let i = 1; i <= 7; ++i) this.ports.push(row(`порт_${i}`));
     this.relays = row('реле');
     this.keys = row('ключи');

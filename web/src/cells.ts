@@ -1,0 +1,17 @@
+// A named group that holds one value: a screen reader reads its caption as the name and the value as
+// its text ("порт_1, 00000001 1"). The visible caption is hidden from it, so it is not read twice.
+export function captioned(parent: HTMLElement, caption: string, className: string, valueClass: string): HTMLElement {
+  const group = document.createElement('div');
+  group.className = className;
+  group.setAttribute('role', 'group');
+  group.setAttribute('aria-label', caption);
+  const label = document.createElement('span');
+  label.className = 'caption';
+  label.textContent = caption;
+  label.setAttribute('aria-hidden', 'true');
+  const value = document.createElement('span');
+  value.className = valueClass;
+  group.append(label, value);
+  parent.append(group);
+  return value;
+}
