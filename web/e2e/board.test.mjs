@@ -22,6 +22,8 @@ function cell(page, name) {
 async function linkUp(page) {
   await waitForText(panel(page, 'связь'), (t) => t.startsWith('СВЯЗЬ-ОК'), 'the link');
   assert.equal(await panel(page, 'порт').textContent(), 'Порт VIRTUAL - ОК');
+  // The page's own board shows itself only while it is the one on the line.
+  assert.equal(await page.getByRole('region', { name: 'виртуальная плата' }).isVisible(), true);
 }
 
 // A page on its own board, the program typed, checked (F5) and uploaded (upload: how the upload is asked).

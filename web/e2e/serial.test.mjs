@@ -46,6 +46,8 @@ async function until(what, condition, timeout = 5000) {
 async function linkUpOnSerial(page) {
   await waitForText(panel(page, 'порт'), (t) => t === 'Порт webserial - ОК', 'the port');
   await waitForText(panel(page, 'связь'), (t) => t.startsWith('СВЯЗЬ-ОК'), 'the link');
+  // A real board on the line: the page's own board's panel is out of the way.
+  await page.getByRole('region', { name: 'виртуальная плата' }).waitFor({ state: 'hidden' });
 }
 
 const record = (page) => page.evaluate(() => window.__serial.record);
