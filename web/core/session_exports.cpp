@@ -12,7 +12,9 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "link/board_session.h"
 #include "link/console_command.h"
@@ -21,6 +23,7 @@
 #include "platform/event_loop_web.h"
 #include "platform/main_thread.h"
 #include "platform/web_line.h"
+#include "protocol/status_recorder.h"
 #include "protocol/status_signals.h"
 
 namespace quorvel::web {
@@ -99,6 +102,24 @@ enum MonitorField {
 };
 std::array<std::int32_t, kMonitorFields> monitor{};
 std::array<std::uint8_t, BoardStatus::kSize> boardStatus{};
+
+// The record's answers (quorvel_record_changes, quorvel_record_starts): the count first, then the
+// entries; valid until the next such call.
+std::vector<double> recordAnswer;
+// One change as the page reads it: its time, every signal of kStatusSignals in their order, whether
+// it is the board's own record.
+constexpr std::size_t kChangeFields = 1 + kStatusSignals.size() + 1;
+
+// A large answer's memory is given back once answers are small again: a zoom out over the whole
+// record must not hold megabytes for the rest of the visit.
+void StartRecordAnswer(std::size_t count, std::size_t fields) {
+    const std::size_t size = 1 + count * fields;
+    if (recordAnswer.capacity() > 65536 && recordAnswer.capacity() > 8 * size)
+        std::vector<double>().swap(recordAnswer);
+    recordAnswer.clear();
+    recordAnswer.reserve(size);
+    recordAnswer.push_back(static_cast<double>(count));
+}
 
 EM_JS(void, quorvel_serial_write, (const std::uint8_t* data, int length), {
     if (Module.serialWrite) Module.serialWrite(HEAPU8.slice(data, data + length));
@@ -245,6 +266,82 @@ EMSCRIPTEN_KEEPALIVE void quorvel_serial_received(int length) {
 
 EMSCRIPTEN_KEEPALIVE void quorvel_serial_gone() {
     LineHungUp("webserial");
+}
+
+// The record of the board's state over time (the timeline's), as the desktop keeps it: the page reads it
+// through these and keeps nothing of its own. Times are milliseconds of the record's clock, the steady
+// clock, which quorvel_record_now reads: a view's live right edge is "now" on the same axis.
+EMSCRIPTEN_KEEPALIVE double quorvel_record_now() {
+    return static_cast<double>(SteadyNowMs());
+}
+
+EMSCRIPTEN_KEEPALIVE double quorvel_record_revision() {
+    return static_cast<double>(board->session.Record().Revision());
+}
+
+EMSCRIPTEN_KEEPALIVE double quorvel_record_origin() {
+    return static_cast<double>(board->session.Record().OriginMs());
+}
+
+EMSCRIPTEN_KEEPALIVE double quorvel_record_known_until(double nowMs) {
+    return static_cast<double>(board->session.Record().KnownUntilMs(static_cast<std::int64_t>(nowMs)));
+}
+
+// The page's own board records its changes at its machine's time; the note is known only then.
+EMSCRIPTEN_KEEPALIVE int quorvel_record_exact_feed() {
+    return board->session.Record().ExactFeed();
+}
+
+EMSCRIPTEN_KEEPALIVE double quorvel_record_size() {
+    return static_cast<double>(board->session.Record().Size());
+}
+
+EMSCRIPTEN_KEEPALIVE double quorvel_record_first() {
+    return static_cast<double>(board->session.Record().FirstMs());
+}
+
+// The changes that shape [fromMs, toMs] (StatusRecorder::Between): the count, then kChangeFields
+// numbers a change.
+EMSCRIPTEN_KEEPALIVE const double* quorvel_record_changes(double fromMs, double toMs) {
+    const std::vector<RecordedChange> changes =
+        board->session.Record().Between(static_cast<std::int64_t>(fromMs), static_cast<std::int64_t>(toMs));
+    web::StartRecordAnswer(changes.size(), web::kChangeFields);
+    for (const RecordedChange& change : changes) {
+        web::recordAnswer.push_back(static_cast<double>(change.timeMs));
+        for (const SignalRow& row : kStatusSignals)
+            web::recordAnswer.push_back(SignalValue(change.status, row));
+        web::recordAnswer.push_back(change.exact ? 1 : 0);
+    }
+    return web::recordAnswer.data();
+}
+
+// The program's starts in [fromMs, toMs]: the count, then their times.
+EMSCRIPTEN_KEEPALIVE const double* quorvel_record_starts(double fromMs, double toMs) {
+    const std::vector<std::int64_t> starts = board->session.Record().StartsBetween(
+        static_cast<std::int64_t>(fromMs), static_cast<std::int64_t>(toMs));
+    web::StartRecordAnswer(starts.size(), 1);
+    for (const std::int64_t ms : starts) web::recordAnswer.push_back(static_cast<double>(ms));
+    return web::recordAnswer.data();
+}
+
+// The last start at or before timeMs; -1 for none.
+EMSCRIPTEN_KEEPALIVE double quorvel_record_last_start(double timeMs) {
+    return static_cast<double>(board->session.Record().LastStartMs(static_cast<std::int64_t>(timeMs)));
+}
+
+// The name of a note code as the language writes it ("До", "Соль+"); empty for silence.
+EMSCRIPTEN_KEEPALIVE const char* quorvel_note_name(int code) {
+    web::answer = NoteName(static_cast<unsigned>(code));
+    return web::answer.c_str();
+}
+
+// The whole record as the desktop's CSV (the same columns as `quorvel-cli status --json` names).
+EMSCRIPTEN_KEEPALIVE const char* quorvel_record_csv() {
+    const StatusRecorder& record = board->session.Record();
+    std::ostringstream out;
+    WriteCsv(out, record.All(), record.OriginMs());
+    web::answer = out.str();
+    return web::answer.c_str();
 }
 
 } // extern "C"

@@ -81,10 +81,24 @@ export interface SessionModule {
   _quorvel_serial_received(length: number): void;
   _quorvel_serial_gone(): void;
   _quorvel_waiting(): number;
+  // The record of the board's state (record.ts): times in ms of the record's clock.
+  _quorvel_record_now(): number;
+  _quorvel_record_revision(): number;
+  _quorvel_record_origin(): number;
+  _quorvel_record_known_until(nowMs: number): number;
+  _quorvel_record_exact_feed(): number;
+  _quorvel_record_size(): number;
+  _quorvel_record_first(): number;
+  _quorvel_record_changes(fromMs: number, toMs: number): number; // address of float64s: the count, then the changes
+  _quorvel_record_starts(fromMs: number, toMs: number): number; // address of float64s: the count, then the times
+  _quorvel_record_last_start(timeMs: number): number;
+  _quorvel_record_csv(): number; // address of a UTF-8 string
+  _quorvel_note_name(code: number): number; // address of a UTF-8 string
   ccall(name: string, returnType: string | null, argTypes: string[], args: unknown[], opts?: { async?: boolean }): unknown;
   HEAPU8: Uint8Array;
   HEAP32: Int32Array;
   HEAPU16: Uint16Array;
+  HEAPF64: Float64Array;
   boardView?: BoardView;
   serialWrite?: (bytes: Uint8Array) => void;
 }

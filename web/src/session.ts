@@ -6,11 +6,17 @@ import createQuorvelSession from '@core/quorvel_session.mjs';
 import wasmUrl from '@core/quorvel_session.wasm?url';
 
 import type { BoardView, MonitorState, RunControlButton, SessionModule } from './core_types';
+import { StatusRecord } from './record';
 
 const monitorFields = 20; // web/core/session_exports.cpp MonitorField
 
 export class BoardSession {
-  private constructor(private readonly m: SessionModule) {}
+  // The record of the board's state over time, which the session keeps from its start (the timeline's).
+  readonly record: StatusRecord;
+
+  private constructor(private readonly m: SessionModule) {
+    this.record = new StatusRecord(m);
+  }
 
   static async load(view: BoardView): Promise<BoardSession> {
     const m = (await createQuorvelSession({
