@@ -4,7 +4,15 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { button, editorOf, messageOf, openPage, panel, startHarness, typeProgram, waitForText } from './harness.mjs';
+import {
+  button,
+  editorOf,
+  linkUp,
+  openPage,
+  openPageWithProgram,
+  startHarness,
+  waitForText,
+} from './harness.mjs';
 
 let harness;
 before(async () => {
@@ -19,25 +27,7 @@ function cell(page, name) {
   return page.getByRole('region', { name: 'монитор' }).getByRole('group', { name, exact: true }).locator('.value');
 }
 
-async function linkUp(page) {
-  await waitForText(panel(page, 'связь'), (t) => t.startsWith('СВЯЗЬ-ОК'), 'the link');
-  assert.equal(await panel(page, 'порт').textContent(), 'Порт VIRTUAL - ОК');
-  // The page's own board shows itself only while it is the one on the line.
-  assert.equal(await page.getByRole('region', { name: 'виртуальная плата' }).isVisible(), true);
-}
-
-// A page on its own board, the program typed, checked (F5) and uploaded (upload: how the upload is asked).
-async function pageWithProgram(lines, upload) {
-  const opened = await openPage(harness);
-  const { page } = opened;
-  await linkUp(page);
-  await typeProgram(page, lines);
-  await page.keyboard.press('F5');
-  await waitForText(messageOf(page), (t) => t.includes('без ошибок'), 'the check', 4000);
-  await upload(page);
-  await waitForText(messageOf(page), (t) => t === 'загрузка программы...ОК', 'the upload');
-  return opened;
-}
+const pageWithProgram = (lines, upload) => openPageWithProgram(harness, lines, upload);
 
 describe('the virtual board in the page', () => {
   test('a checked program is uploaded, started and watched in the monitor', async () => {

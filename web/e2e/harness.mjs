@@ -46,8 +46,8 @@ export async function startHarness() {
 
 // A page of a fresh context, ready (core loaded, editor focused); its errors are collected. initScripts
 // run in the page before its own scripts.
-export async function openPage(harness, { initScripts = [] } = {}) {
-  const context = await harness.browser.newContext({ viewport: { width: 1000, height: 760 } });
+export async function openPage(harness, { initScripts = [], viewport = { width: 1000, height: 760 } } = {}) {
+  const context = await harness.browser.newContext({ viewport });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -55,6 +55,27 @@ export async function openPage(harness, { initScripts = [] } = {}) {
   await page.goto(harness.url);
   await page.waitForSelector('html[data-ready="true"]');
   return { page, context, errors };
+}
+
+// The link up on the page's own board.
+export async function linkUp(page) {
+  await waitForText(panel(page, 'связь'), (t) => t.startsWith('СВЯЗЬ-ОК'), 'the link');
+  assert.equal(await panel(page, 'порт').textContent(), 'Порт VIRTUAL - ОК');
+  // The page's own board shows itself only while it is the one on the line.
+  assert.equal(await page.getByRole('region', { name: 'виртуальная плата' }).isVisible(), true);
+}
+
+// A page on its own board, the program typed, checked (F5) and uploaded (upload: how the upload is asked).
+export async function openPageWithProgram(harness, lines, upload, options) {
+  const opened = await openPage(harness, options);
+  const { page } = opened;
+  await linkUp(page);
+  await typeProgram(page, lines);
+  await page.keyboard.press('F5');
+  await waitForText(messageOf(page), (t) => t.includes('без ошибок'), 'the check', 4000);
+  await upload(page);
+  await waitForText(messageOf(page), (t) => t === 'загрузка программы...ОК', 'the upload');
+  return opened;
 }
 
 export function editorOf(page) {

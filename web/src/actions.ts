@@ -13,7 +13,8 @@ export type ActionName =
   | 'console'
   | 'play'
   | 'stop'
-  | 'back';
+  | 'back'
+  | 'timeline';
 
 type Handler = () => void | Promise<void>;
 

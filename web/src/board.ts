@@ -9,6 +9,7 @@ import { MonitorPanel, StatusBar, refreshMs } from './monitor';
 import { connectSerial, reuseGrantedPort } from './serial';
 import { BoardSession } from './session';
 import { boardTexts } from './texts';
+import { startTimeline } from './timeline';
 import { VirtualBoardPanel } from './virtual_board';
 
 export const virtualPortName = 'VIRTUAL';
@@ -34,6 +35,7 @@ export async function startBoard(ctx: PageContext): Promise<void> {
   refresh();
   setInterval(refresh, refreshMs);
   startConsole(ctx, session);
+  startTimeline(ctx, session);
 
   setAction('upload', () => upload(ctx, session));
   setAction('connect', async () => {

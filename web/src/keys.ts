@@ -1,5 +1,6 @@
 // The page's keys. The command keys are the desktop's (F1, F5, F8, F10, with or without Shift or
 // Ctrl), and so are Ctrl+O and Ctrl+S; the browser keeps Ctrl+N for itself, so New is on Alt+N here.
+// The timeline: the browser keeps Ctrl+T (a new tab), so it is Alt+T here, as New is Alt+N.
 // Run control: the browser keeps F6 (it moves between the page and the address bar) and F7 (caret
 // browsing), so Старт and Стоп join в Исходное on F9: Shift+F9, Ctrl+F9 and F9.
 // Every key is taken from the browser while the page has the focus, even when its command does
@@ -29,6 +30,7 @@ export const keyBindings: KeyBinding[] = [
   { action: 'upload', label: 'F8', aria: 'F8', matches: functionKey('F8'), command: true },
   { action: 'console', label: 'F10', aria: 'F10', matches: functionKey('F10'), command: true },
   { action: 'new', label: 'Alt+N', aria: 'Alt+N', matches: altKey('KeyN'), command: false },
+  { action: 'timeline', label: 'Alt+T', aria: 'Alt+T', matches: altKey('KeyT'), command: false },
   { action: 'open', label: 'Ctrl+O', aria: 'Control+O', matches: ctrlKey('KeyO'), command: false },
   { action: 'save', label: 'Ctrl+S', aria: 'Control+S', matches: ctrlKey('KeyS'), command: false },
   { action: 'play', label: 'Shift+F9', aria: 'Shift+F9', matches: exactKey('F9', true, false), command: false },

@@ -62,6 +62,35 @@ export const boardTexts = {
   grantAgain: 'Порт платы не запомнен браузером: нажмите «Подключить плату…» ещё раз.',
 };
 
+// The timeline's texts, as the desktop's timeline window words them.
+export const timelineTexts = {
+  title: 'Временная диаграмма',
+  picture: 'сигналы платы во времени',
+  pause: 'Пауза',
+  pauseHint: 'остановить картину; запись идёт дальше',
+  saveCsv: 'Сохранить CSV...',
+  saveCsvHint: 'вся запись: строка на каждое изменение',
+  savePng: 'Сохранить PNG...',
+  savePngHint: 'картина, как она видна, со всеми открытыми строками',
+  // The desktop's file dialogs propose these names.
+  csvFile: 'timeline.csv',
+  pngFile: 'timeline.png',
+  time: 'время',
+  paused: 'пауза',
+  silence: '—',
+  feed: (exact: boolean) =>
+    exact ? 'виртуальная плата: изменения в её собственном времени' : 'плата: состояние по опросам (20 в секунду)',
+  info: (exact: boolean, changes: number, minutes: number) =>
+    `${timelineTexts.feed(exact)} · записано изменений: ${changes} за ${minutes} мин`,
+  // A time on the axis: seconds since the program's last start.
+  seconds: (ms: number, decimals: number) => `${(ms / 1000).toFixed(decimals)} с`,
+  // The values as text, for screen readers: at the cursor, or at the picture's right edge.
+  values: 'значения',
+  valuesAt: (time: string) => `значения в ${time}`,
+  signal: 'сигнал',
+  value: 'значение',
+};
+
 // The clock of the status bar, as the desktop's.
 export function clockText(now: Date): string {
   const two = (n: number) => String(n).padStart(2, '0');

@@ -2,6 +2,7 @@
 // name is the hint's words without the key, which aria-keyshortcuts names instead.
 import { runAction, type ActionName } from './actions';
 import { bindingOf } from './keys';
+import { timelineIcon } from './timeline_icon';
 
 export interface ToolButton {
   action: ActionName;
@@ -9,12 +10,14 @@ export interface ToolButton {
   hint: string; // the desktop's hint without its key; empty: the caption names the button
   trailingBlank?: boolean; // the desktop's upload hint ends with a blank
   wide?: boolean;
+  icon?: string; // SVG shown instead of the caption: a slim button, as the desktop's timeline button
 }
 
 export const toolButtons: ToolButton[] = [
   { action: 'new', caption: 'Новый', hint: 'новый...' },
   { action: 'open', caption: 'Открыть', hint: 'открыть файл с программой' },
   { action: 'save', caption: 'Записать', hint: 'записать программу в файл' },
+  { action: 'timeline', caption: '', hint: 'временная диаграмма', icon: timelineIcon },
   { action: 'help', caption: 'Справка', hint: 'справка' },
   { action: 'check', caption: 'Проверить', hint: 'проверить программу', wide: true },
   { action: 'upload', caption: 'Загрузить', hint: 'загрузить программу в плату', trailingBlank: true, wide: true },
@@ -33,8 +36,9 @@ export function buildToolbar(bar: HTMLElement): Map<ActionName, HTMLButtonElemen
   for (const b of toolButtons) {
     const button = document.createElement('button');
     button.type = 'button';
-    button.className = `tool tool-${b.action}${b.wide ? ' wide' : ''}`;
-    button.textContent = b.caption;
+    button.className = `tool tool-${b.action}${b.wide ? ' wide' : ''}${b.icon ? ' slim' : ''}`;
+    if (b.icon) button.innerHTML = b.icon;
+    else button.textContent = b.caption;
     button.title = hintOf(b);
     if (b.hint) button.setAttribute('aria-label', b.hint);
     const key = bindingOf(b.action);

@@ -1,0 +1,368 @@
+// The timeline: the board's signals over time (timeline_view.ts draws them) from the record the core's
+// session keeps from its start, whether the timeline is shown or not; with Pause and the two exports
+// (CSV of the whole record, PNG of the picture with every open row). It shows below the editor, beside
+// the monitor panel, and opens and closes by its tool button and Alt+T.
+//
+// Live, a frame is drawn 10 times a second, only while the timeline is shown and the page is visible.
+// The picture is also given as text: a table of every row's value at the picture's right edge (once a
+// second) or under the cursor.
+import { setAction } from './actions';
+import type { PageContext } from './context';
+import type { BoardSession } from './session';
+import type { StatusRecord } from './record';
+import { timelineTexts } from './texts';
+import { TimelinePlot, axisHeight, frameMs, labelWidth, portOf } from './timeline_view';
+
+const infoMs = 1000;
+
+function context2d(canvas: HTMLCanvasElement): CanvasRenderingContext2D {
+  const c = canvas.getContext('2d');
+  if (!c) throw new Error('no 2D canvas');
+  return c;
+}
+
+// The canvases in a box that scrolls the rows: the picture stays in view (sticky) while a spacer below
+// it gives the scroll bar the rows' whole height, so the picture draws only the rows in view, as the
+// desktop's view does.
+export class TimelineView {
+  readonly element: HTMLElement;
+  readonly canvas: HTMLCanvasElement;
+  readonly plot: TimelinePlot;
+  private readonly overlay: HTMLCanvasElement;
+  private readonly overlayContext: CanvasRenderingContext2D;
+  private readonly spacer: HTMLElement;
+  private timer: ReturnType<typeof setInterval> | undefined;
+  private shown = false;
+  private redrawWanted = false;
+  private hoverX = -1;
+  private drag: { fromX: number; fromMs: number } | undefined;
+  // Told when Pause changes (a drag pauses too), and when the cursor moves over the picture.
+  onPaused: (paused: boolean) => void = () => {};
+  onHover: () => void = () => {};
+
+  constructor(private readonly record: StatusRecord) {
+    this.element = document.createElement('div');
+    this.element.className = 'timeline-view';
+    const stage = document.createElement('div');
+    stage.className = 'timeline-stage';
+    this.canvas = document.createElement('canvas');
+    this.canvas.setAttribute('role', 'img');
+    this.canvas.setAttribute('aria-label', timelineTexts.picture);
+    this.overlay = document.createElement('canvas');
+    this.overlay.className = 'timeline-cursor';
+    this.overlay.setAttribute('aria-hidden', 'true');
+    stage.append(this.canvas, this.overlay);
+    this.spacer = document.createElement('div');
+    this.element.append(stage, this.spacer);
+    this.plot = new TimelinePlot(record, context2d(this.canvas));
+    this.overlayContext = context2d(this.overlay);
+
+    new ResizeObserver(() => this.resize()).observe(this.element);
+    this.element.addEventListener('scroll', () => {
+      this.plot.offset = this.element.scrollTop;
+      this.redraw();
+    });
+    this.canvas.addEventListener('wheel', (e) => this.wheel(e), { passive: false });
+    this.canvas.addEventListener('pointerdown', (e) => this.pointerDown(e));
+    this.canvas.addEventListener('pointermove', (e) => this.pointerMove(e));
+    this.canvas.addEventListener('pointerup', () => (this.drag = undefined));
+    this.canvas.addEventListener('pointercancel', () => (this.drag = undefined));
+    this.canvas.addEventListener('pointerleave', () => {
+      this.hoverX = -1;
+      this.drawCursor();
+      this.onHover();
+    });
+    document.addEventListener('visibilitychange', () => {
+      // The time went on while the page was hidden.
+      if (!document.hidden) this.redraw();
+    });
+  }
+
+  show(): void {
+    this.shown = true;
+    this.resize();
+    this.runFrames();
+  }
+
+  hide(): void {
+    this.shown = false;
+    this.runFrames();
+  }
+
+  get paused(): boolean {
+    return this.plot.paused;
+  }
+
+  // Frozen where it stands; recording goes on.
+  setPaused(pause: boolean): void {
+    if (pause === this.plot.paused) return;
+    // Where the picture stands, so that it does not jump (asked before it counts as paused).
+    if (pause) this.plot.frozenMs = this.plot.rightMs();
+    this.plot.paused = pause;
+    this.runFrames();
+    this.redraw();
+    this.onPaused(pause);
+  }
+
+  setNoteShown(shown: boolean): void {
+    if (shown === this.plot.noteShown) return;
+    this.plot.setNoteShown(shown);
+    this.rowsChanged();
+  }
+
+  // The time under the cursor; undefined while it is off the plot.
+  hoverMs(): number | undefined {
+    return this.hoverX < 0 ? undefined : this.plot.msAt(this.hoverX);
+  }
+
+  // The picture as it stands, with every row that is open, those scrolled out of view too.
+  wholePicture(): HTMLCanvasElement {
+    const canvas = document.createElement('canvas');
+    const whole = new TimelinePlot(this.record, context2d(canvas));
+    whole.portOpen.splice(0, 7, ...this.plot.portOpen);
+    whole.noteShown = this.plot.noteShown;
+    whole.buildRows();
+    whole.spanMs = this.plot.spanMs;
+    whole.paused = this.plot.paused;
+    whole.frozenMs = this.plot.frozenMs;
+    whole.resize(this.plot.width, whole.contentHeight + axisHeight, this.plot.ratio);
+    whole.drawWhole(this.plot.paused ? this.plot.frozenMs * this.plot.pxPerMs() : this.plot.drawnColumn);
+    return canvas;
+  }
+
+  // The frame timer runs while the picture is shown and live.
+  private runFrames(): void {
+    const wanted = this.shown && !this.plot.paused;
+    if (wanted && this.timer === undefined) this.timer = setInterval(() => this.frame(), frameMs);
+    if (!wanted && this.timer !== undefined) {
+      clearInterval(this.timer);
+      this.timer = undefined;
+    }
+  }
+
+  private frame(): void {
+    if (document.hidden || !this.shown) return;
+    if (window.devicePixelRatio !== this.plot.ratio) {
+      this.resize();
+      return;
+    }
+    if (this.redrawWanted) return; // the whole picture comes with the next animation frame
+    if (this.plot.frame() && this.hoverX >= 0) {
+      this.drawCursor();
+      this.onHover();
+    }
+  }
+
+  // Drawn whole with the next animation frame.
+  private redraw(): void {
+    this.plot.plotValid = false;
+    if (this.redrawWanted || !this.shown) return;
+    this.redrawWanted = true;
+    requestAnimationFrame(() => {
+      this.redrawWanted = false;
+      if (!this.shown) return;
+      const plot = this.plot;
+      plot.drawWhole(plot.paused ? plot.frozenMs * plot.pxPerMs() : plot.liveColumn());
+      this.drawCursor();
+    });
+  }
+
+  private resize(): void {
+    if (!this.shown) return;
+    const width = this.element.clientWidth;
+    const height = this.element.clientHeight;
+    const ratio = window.devicePixelRatio || 1;
+    if (width === 0 || height === 0) return;
+    if (width !== this.plot.width || height !== this.plot.height || ratio !== this.plot.ratio) {
+      for (const canvas of [this.canvas, this.overlay]) {
+        canvas.style.width = `${width}px`;
+        canvas.style.height = `${height}px`;
+      }
+      this.plot.resize(width, height, ratio);
+      this.overlay.width = this.canvas.width;
+      this.overlay.height = this.canvas.height;
+    }
+    this.rowsChanged();
+  }
+
+  // The spacer gives the scroll bar the rows' whole height.
+  private rowsChanged(): void {
+    const hidden = Math.max(0, this.plot.contentHeight + axisHeight - this.plot.height);
+    this.spacer.style.height = `${hidden}px`;
+    this.plot.offset = Math.min(this.element.scrollTop, hidden);
+    this.redraw();
+    this.onHover();
+  }
+
+  private wheel(e: WheelEvent): void {
+    // Over the names the wheel scrolls the rows; over the plot it zooms in time.
+    if (e.offsetX < labelWidth || e.deltaY === 0) return;
+    e.preventDefault();
+    const perNotch =
+      e.deltaMode === WheelEvent.DOM_DELTA_LINE ? 3 : e.deltaMode === WheelEvent.DOM_DELTA_PAGE ? 1 : 100;
+    this.plot.zoom(-e.deltaY / perNotch, e.offsetX);
+    this.redraw();
+  }
+
+  private pointerDown(e: PointerEvent): void {
+    if (e.button !== 0) return;
+    const x = Math.floor(e.offsetX);
+    if (x < labelWidth) {
+      // A click on a port's name opens or folds its bits.
+      const y = e.offsetY + this.plot.offset;
+      const row = this.plot.rows.find((r) => portOf(r) && y >= r.y && y < r.y + r.height);
+      if (row) {
+        const port = portOf(row);
+        this.plot.setPortOpen(port, !this.plot.portOpen[port - 1]);
+        this.rowsChanged();
+      }
+      return;
+    }
+    e.preventDefault(); // no text selection, and the focus stays where the user types
+    this.canvas.setPointerCapture(e.pointerId);
+    this.drag = { fromX: x, fromMs: this.plot.rightMs() };
+  }
+
+  private pointerMove(e: PointerEvent): void {
+    this.hoverX = Math.floor(e.offsetX);
+    if (this.drag) {
+      const moved = this.hoverX - this.drag.fromX;
+      // A view that is panned stops following the present.
+      if (moved !== 0 && !this.plot.paused) this.setPaused(true);
+      if (this.plot.paused) {
+        this.plot.frozenMs = this.drag.fromMs - Math.round((moved * this.plot.spanMs) / this.plot.plotWidth());
+        this.redraw();
+      }
+    }
+    this.drawCursor();
+    this.onHover();
+  }
+
+  private drawCursor(): void {
+    this.plot.drawCursor(this.overlayContext, this.hoverX);
+  }
+}
+
+// The rows' values as text: a table beside the picture for screen readers, not shown.
+class ValuesTable {
+  readonly element: HTMLTableElement;
+  private readonly caption: HTMLElement;
+  private readonly body: HTMLTableSectionElement;
+  private names: string[] = [];
+
+  constructor() {
+    this.element = document.createElement('table');
+    this.element.className = 'visually-hidden';
+    this.caption = this.element.createCaption();
+    this.caption.textContent = timelineTexts.values;
+    const head = this.element.createTHead().insertRow();
+    for (const text of [timelineTexts.signal, timelineTexts.value]) {
+      const cell = document.createElement('th');
+      cell.scope = 'col';
+      cell.textContent = text;
+      head.append(cell);
+    }
+    this.body = this.element.createTBody();
+  }
+
+  show(view: TimelineView, ms: number): void {
+    const plot = view.plot;
+    const names = plot.rows.map((row) => row.name.trim());
+    if (names.join() !== this.names.join()) {
+      this.names = names;
+      this.body.replaceChildren();
+      for (const name of names) {
+        const row = this.body.insertRow();
+        const head = document.createElement('th');
+        head.scope = 'row';
+        head.textContent = name;
+        row.append(head, document.createElement('td'));
+      }
+    }
+    const caption = timelineTexts.valuesAt(timelineTexts.seconds(ms - plot.axisOrigin(), 3));
+    if (this.caption.textContent !== caption) this.caption.textContent = caption;
+    const values = plot.valuesAt(ms);
+    Array.from(this.body.rows).forEach((row, i) => {
+      const text = values?.[i] ?? '';
+      const cell = row.cells[1];
+      if (cell.textContent !== text) cell.textContent = text;
+    });
+  }
+}
+
+function download(name: string, blob: Blob): void {
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  link.click();
+  // The browser has taken the file long before this.
+  setTimeout(() => URL.revokeObjectURL(url), 60_000);
+}
+
+function barButton(text: string, hint: string, action: () => void): HTMLButtonElement {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.textContent = text;
+  button.title = hint;
+  // As the desktop's, these buttons leave the focus where the user types.
+  button.addEventListener('mousedown', (e) => e.preventDefault());
+  button.addEventListener('click', action);
+  return button;
+}
+
+export function startTimeline(ctx: PageContext, session: BoardSession): void {
+  const record = session.record;
+  const section = document.getElementById('timeline-slot');
+  if (!section) throw new Error('the page has no #timeline-slot');
+  section.setAttribute('aria-label', timelineTexts.title);
+  const view = new TimelineView(record);
+  const values = new ValuesTable();
+
+  const pause = barButton(timelineTexts.pause, timelineTexts.pauseHint, () => view.setPaused(!view.paused));
+  pause.setAttribute('aria-pressed', 'false');
+  view.onPaused = (paused) => pause.setAttribute('aria-pressed', String(paused));
+  const csv = barButton(timelineTexts.saveCsv, timelineTexts.saveCsvHint, () =>
+    download(timelineTexts.csvFile, new Blob([record.csv()], { type: 'text/csv' })),
+  );
+  const png = barButton(timelineTexts.savePng, timelineTexts.savePngHint, () =>
+    // The picture as it stands when the button is pressed.
+    view.wholePicture().toBlob((blob) => blob && download(timelineTexts.pngFile, blob), 'image/png'),
+  );
+  const info = document.createElement('span');
+  info.className = 'timeline-info';
+  const bar = document.createElement('div');
+  bar.className = 'timeline-bar';
+  bar.append(pause, csv, png, info);
+  section.append(bar, view.element, values.element);
+
+  // The values under the cursor, else at the right edge, which moves on once a second.
+  const showValues = () => values.show(view, view.hoverMs() ?? view.plot.rightMs());
+  view.onHover = showValues;
+  const showInfo = () => {
+    const exact = record.exactFeed();
+    view.setNoteShown(exact);
+    const first = record.first();
+    const minutes = first < 0 ? 0 : Math.floor(Math.max(0, record.now() - first) / 60000);
+    const text = timelineTexts.info(exact, record.size(), minutes);
+    if (info.textContent !== text) info.textContent = text;
+    if (view.hoverMs() === undefined) showValues();
+  };
+  let infoTimer: ReturnType<typeof setInterval> | undefined;
+
+  const toolButton = ctx.buttons.get('timeline');
+  toolButton?.setAttribute('aria-controls', section.id);
+  toolButton?.setAttribute('aria-expanded', 'false');
+  setAction('timeline', () => {
+    section.hidden = !section.hidden;
+    toolButton?.setAttribute('aria-expanded', String(!section.hidden));
+    if (section.hidden) {
+      view.hide();
+      clearInterval(infoTimer);
+      return;
+    }
+    view.show();
+    showInfo();
+    infoTimer = setInterval(showInfo, infoMs);
+  });
+}
