@@ -3,20 +3,30 @@
 // headless through playwright-core (the end-to-end tests' harness): the page usable after a cold load,
 // the bytes a gzip-serving host sends, the check of a 1000-line program without its pause, console
 // Enter -> outcome over a bridged port against quorvel-board, the polls a second on the board's trace,
-// and the renderer's CPU while the page's own virtual board is polled.
-//   node bench/web_bench.mjs [LOADS] [COMMANDS] [IDLE_SECONDS]
+// and the renderer's CPU while the page's own virtual board is polled; then, with a program running on
+// that board, the polls a second and the renderer's CPU with the timeline closed and open.
+//   node bench/web_bench.mjs [LOADS] [COMMANDS] [IDLE_SECONDS] [TIMELINE_SECONDS]
 // Needs scripts/web_build.sh and build/tools/quorvel-board (or QUORVEL_BOARD).
 import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
 import { fakeSerialScript } from '../web/e2e/fake_serial.mjs';
-import { button, editorOf, panel, site, startHarness, waitForText } from '../web/e2e/harness.mjs';
+import {
+  button,
+  editorOf,
+  openPageWithProgram,
+  panel,
+  site,
+  startHarness,
+  waitForText,
+} from '../web/e2e/harness.mjs';
 import { received, rq, startBridge } from '../web/e2e/serial_bridge.mjs';
 
 const loads = Number(process.argv[2] ?? 7);
 const commands = Number(process.argv[3] ?? 30);
 const idleSeconds = Number(process.argv[4] ?? 20);
+const timelineSeconds = Number(process.argv[5] ?? 20);
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -253,6 +263,45 @@ async function idleCpu(harness) {
   await context.close();
 }
 
+// The page's own board runs a program that blinks порт_1 and counts in А and порт_2 (a change every
+// 100 ms, and the step at every word); for timelineSeconds with the timeline closed, then as long with it
+// open: the polls a second, from the link's I/O count (every reply; only polls meanwhile) as the status
+// bar shows it at each of its refreshes, and the renderer's CPU.
+async function timelineRunning(harness) {
+  const program = ['метка_1:', 'порт_1 = вкл', 'А = А+1', 'порт_2 = А', 'пауза+', 'порт_1 = выкл', 'пауза+', 'переход метка_1'];
+  const { page, context } = await openPageWithProgram(harness, program, (p) => p.keyboard.press('F8'));
+  await page.keyboard.press('Shift+F9'); // Старт
+  await page.evaluate(() => {
+    window.__ioCounts = [];
+    const link = document.querySelector('[role="group"][aria-label="связь"] span');
+    new MutationObserver(() => {
+      const count = /I\/O count: (\d+)/.exec(link.textContent);
+      if (count) window.__ioCounts.push([performance.now(), Number(count[1])]);
+    }).observe(link, { childList: true, characterData: true, subtree: true });
+  });
+  const measure = async (what) => {
+    await sleep(2000);
+    const from = await page.evaluate(() => window.__ioCounts.length);
+    const pids = renderers();
+    const before = new Map(pids.map((pid) => [pid, cpuTicks(pid)]));
+    const start = performance.now();
+    await sleep(timelineSeconds * 1000);
+    const seconds = (performance.now() - start) / 1000;
+    const shares = pids.map((pid) => ((cpuTicks(pid) - before.get(pid)) / 100 / seconds) * 100);
+    const counts = (await page.evaluate(() => window.__ioCounts)).slice(from);
+    const [first, last] = [counts[0], counts.at(-1)];
+    const perSecond = ((last[1] - first[1]) * 1000) / (last[0] - first[0]);
+    figure(`polls a second, program running, timeline ${what}`, perSecond.toFixed(2), '19.8-20');
+    figure(`renderer CPU (${timelineSeconds} s), timeline ${what}`, `${Math.max(...shares).toFixed(2)} % of a core`, '(measured)');
+    console.log(`  renderers: ${pids.map((pid, i) => `${pid}: ${shares[i].toFixed(2)} %`).join(', ')}`);
+  };
+  await measure('closed');
+  await page.keyboard.press('Alt+T');
+  await page.getByRole('region', { name: 'Временная диаграмма' }).waitFor();
+  await measure('open');
+  await context.close();
+}
+
 const harness = await startHarness();
 try {
   console.log(`site ${site}; ${harness.browser.version()}`);
@@ -261,6 +310,7 @@ try {
   await check(harness);
   await bridged(harness);
   await idleCpu(harness);
+  await timelineRunning(harness);
 } finally {
   await harness.close();
 }

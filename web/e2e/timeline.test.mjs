@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
 
-import { button, openPageWithProgram, startHarness } from './harness.mjs';
+import { button, editorOf, openPageWithProgram, startHarness } from './harness.mjs';
 
 let harness;
 before(async () => {
@@ -85,6 +85,8 @@ describe('the timeline in the page', () => {
     await page.keyboard.press('Alt+T');
     assert.equal(await timeline(page).isVisible(), true);
     assert.equal(await tool.getAttribute('aria-expanded'), 'true');
+    const typing = () => editorOf(page).evaluate((editor) => editor === document.activeElement);
+    assert.equal(await typing(), true, 'the timeline shows without taking the keyboard');
     // Beside the monitor panel and run control, not over them, and all of it on the screen.
     const picture = await timeline(page).boundingBox();
     const monitor = await page.getByRole('region', { name: 'монитор' }).boundingBox();
@@ -160,6 +162,13 @@ describe('the timeline in the page', () => {
     assert.ok(png.height > box.height, 'taller than the picture shown');
     // The rows in view: the whole picture's top, pixel for pixel.
     assert.equal(png.differing, 0, 'bytes that differ between the live picture and the whole one');
+
+    // A click on порт_1's name folds its bits, and the keyboard stays where it was.
+    await editorOf(page).focus();
+    await page.mouse.click(box.x + 30, box.y + 15);
+    assert.equal(await cell('порт_1.1').count(), 0);
+    assert.equal(await cell('порт_1').count(), 1);
+    assert.equal(await editorOf(page).evaluate((editor) => editor === document.activeElement), true);
     assert.deepEqual(errors, []);
     await context.close();
   });

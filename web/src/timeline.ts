@@ -64,6 +64,8 @@ export class TimelineView {
     });
     this.canvas.addEventListener('wheel', (e) => this.wheel(e), { passive: false });
     this.canvas.addEventListener('pointerdown', (e) => this.pointerDown(e));
+    // The picture takes no focus from where the user types, as the desktop's timeline takes no keyboard.
+    this.canvas.addEventListener('mousedown', (e) => e.preventDefault());
     this.canvas.addEventListener('pointermove', (e) => this.pointerMove(e));
     this.canvas.addEventListener('pointerup', () => (this.drag = undefined));
     this.canvas.addEventListener('pointercancel', () => (this.drag = undefined));
@@ -218,7 +220,6 @@ export class TimelineView {
       }
       return;
     }
-    e.preventDefault(); // no text selection, and the focus stays where the user types
     this.canvas.setPointerCapture(e.pointerId);
     this.drag = { fromX: x, fromMs: this.plot.rightMs() };
   }
