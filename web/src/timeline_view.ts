@@ -473,8 +473,9 @@ export class TimelinePlot {
     const xMax = this.plotRight() + 2;
     const x0 = clamp(this.x(steps[i].ms), xMin, xMax);
     const x1 = clamp(this.x(i + 1 < steps.length ? steps[i + 1].ms : this.drawnEndMs), xMin, xMax);
-    const from = Math.max(x0, labelWidth);
-    return x1 - from >= this.textWidth(this.signalText(row.signal, steps[i].value)) + 6;
+    // Most steps of a busy row are narrower than any text: they are told without measuring one.
+    const room = x1 - Math.max(x0, labelWidth) - 6;
+    return room >= 1 && room >= this.textWidth(this.signalText(row.signal, steps[i].value));
   }
 
   // The paper, the rules between the rows, the axis's grid and the rows, as a whole picture would have
@@ -564,12 +565,17 @@ export class TimelinePlot {
       }
       drawing = false;
     };
-    steps.forEach((step, i) => {
+    // A strip draws only the steps that reach into it: a busy row has hundreds in view.
+    let first = 0;
+    while (first + 1 < steps.length && xOf(steps[first + 1].ms) < fromX - 1) ++first;
+    for (let i = first; i < steps.length; ++i) {
+      const step = steps[i];
       const x0 = xOf(step.ms);
+      if (x0 > toX + 1) break;
       const x1 = xOf(i + 1 < steps.length ? steps[i + 1].ms : this.drawnEndMs);
       if (!step.known) {
         finish(centre(x0));
-        return;
+        continue;
       }
       if (bits && step.value && Math.floor(x1) > Math.floor(x0) && inBand(x0, x1)) {
         c.fillStyle = colour.bitFill;
@@ -579,14 +585,12 @@ export class TimelinePlot {
       else line.start(centre(x0), level(step.value));
       drawing = true;
       // The value where it changes, where there is room to write it: a low value low, a high one high.
-      if (!bits && this.named(row, steps, i)) {
-        const from = Math.max(Math.floor(x0), labelWidth);
-        if (inBand(from, x1)) {
-          c.fillStyle = colour.ink;
-          c.fillText(this.signalText(row.signal, step.value), from + 3, level(step.value) - 0.5);
-        }
+      const from = Math.max(Math.floor(x0), labelWidth);
+      if (!bits && inBand(from, x1) && this.named(row, steps, i)) {
+        c.fillStyle = colour.ink;
+        c.fillText(this.signalText(row.signal, step.value), from + 3, level(step.value) - 0.5);
       }
-    });
+    }
     finish(centre(xOf(this.drawnEndMs)));
   }
 
