@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "ui/qstring_utf8.h"
 #include "ui/style.h"
 
 namespace quorvel {
@@ -29,11 +30,8 @@ constexpr int kGutterPadding = 6;
 
 // The remark a line's advice reads as, for a tooltip.
 QString AdviceText(const LineAdvice& a, bool invalid) {
-    if (invalid)
-        return QString::fromUtf8(kInvalidCharacterText.data(),
-                                 static_cast<int>(kInvalidCharacterText.size()));
-    const std::string_view text = ProgramErrorText(a.error);
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+    if (invalid) return ToQString(kInvalidCharacterText);
+    return ToQString(ProgramErrorText(a.error));
 }
 
 QTextEdit::ExtraSelection WholeLine(QTextDocument* document, int line, const QColor& colour) {
