@@ -8,10 +8,10 @@ import { showMessageBox } from './dialogs';
 import { MonitorPanel, StatusBar, refreshMs } from './monitor';
 import { connectSerial, reuseGrantedPort } from './serial';
 import { BoardSession } from './session';
+import { serialPortName, virtualPortName, type PortChoice } from './settings';
+import { openSettingsDialog } from './settings_dialog';
 import { boardTexts } from './texts';
 import { VirtualBoardPanel } from './virtual_board';
-
-export const virtualPortName = 'VIRTUAL';
 
 export async function startBoard(ctx: PageContext): Promise<void> {
   const statusBar = new StatusBar(ctx.slots.statusBar);
@@ -36,15 +36,39 @@ export async function startBoard(ctx: PageContext): Promise<void> {
   startConsole(ctx, session);
 
   setAction('upload', () => upload(ctx, session));
-  setAction('connect', async () => {
+  // A board on a serial port, once opened, is the port the next visit starts on.
+  const choosePort = async (portName: PortChoice) => {
+    const settings = ctx.settings.read();
+    if (settings.portName !== portName) ctx.settings.write({ ...settings, portName });
+  };
+  const connect = async () => {
     // Whatever board answers there holds no image of ours yet.
-    if (await connectSerial(ctx, session)) ctx.view.program.boardChanged();
+    if (!(await connectSerial(ctx, session))) return false;
+    ctx.view.program.boardChanged();
+    await choosePort(serialPortName);
+    return true;
+  };
+  setAction('connect', () => void connect());
+  // The settings dialog works in the console too; a changed port is opened at once, as the desktop's.
+  setAction('settings', async () => {
+    const before = ctx.settings.read();
+    const saved = await openSettingsDialog(ctx.core.editorColours(), before, (s) => ctx.settings.write(s));
+    ctx.applySettings();
+    if (!saved || saved.portName === before.portName) return;
+    if (saved.portName === serialPortName) {
+      if (!(await connect())) await choosePort(before.portName);
+    } else {
+      await exclusive(() => session.openPort(virtualPortName));
+      ctx.view.program.boardChanged();
+    }
   });
-  // A port granted on an earlier visit is used again without asking; else the page's own board. The
-  // page is usable meanwhile, as the desktop shows its window before its link starts: the check needs
-  // no link, and the session drops an upload or a console command until the opening has ended.
+  // The port of the settings: a port granted on an earlier visit is used again without asking; else
+  // (and on a first visit) the page's own board. The page is usable meanwhile, as the desktop shows its
+  // window before its link starts: the check needs no link, and the session drops an upload or a
+  // console command until the opening has ended.
   void (async () => {
-    if (!(await reuseGrantedPort(ctx, session))) await session.openPort(virtualPortName);
+    const onSerial = ctx.settings.read().portName === serialPortName;
+    if (!onSerial || !(await reuseGrantedPort(ctx, session))) await session.openPort(virtualPortName);
   })();
 }
 

@@ -7,6 +7,7 @@ import type { ProgramEditor } from './editor';
 import type { ProgramFiles } from './files';
 import type { MessageField } from './messages';
 import type { ProgramView } from './program';
+import type { SettingsStore } from './settings';
 
 export interface PageSlots {
   monitor: HTMLElement; // the monitor panel and run control, right of the editor
@@ -24,4 +25,7 @@ export interface PageContext {
   message: MessageField;
   buttons: Map<ActionName, HTMLButtonElement>;
   slots: PageSlots;
+  settings: SettingsStore;
+  // Colours the editor by the settings (at the start and after the settings dialog's Save).
+  applySettings(): void;
 }

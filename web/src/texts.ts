@@ -72,3 +72,34 @@ export function clockText(now: Date): string {
 export function bitsText(byte: number): string {
   return (byte & 0xff).toString(2).padStart(8, '0');
 }
+
+// The settings dialog, as the desktop words it; the port's two choices are the page's own.
+export const settingsTexts = {
+  caption: 'Quorvel  Настройки',
+  editor: '  Редактор  ',
+  background: 'цвет фона',
+  text: 'цвет текста',
+  backgrounds: ['черный', 'синий', 'белый'],
+  texts: ['черный', 'желтый', 'голубой', 'синий', 'белый'],
+  example: ' пример текста',
+  highlight: 'подсвечивать команды',
+  highlightHint: 'слова команд, значения, метки и заметки своим цветом',
+  lowContrast: (ratio: number, minimum: number) =>
+    `текст плохо виден на этом фоне: контраст ${ratio.toFixed(1)} : 1, нужно от ${minimum.toFixed(1)} : 1`,
+  link: '  Связь  ',
+  port: 'порт связи',
+  ports: ['виртуальная плата', 'плата на последовательном порту'],
+  speed: 'скорость',
+  speeds: ['9600', '19200', '38400', '57600'],
+  cancel: 'Отменить',
+  cancelHint: 'Отменить (Esc)',
+  save: 'Сохранить',
+  saveHint: 'Сохранить (Enter)',
+  notStored: 'браузер не сохранил настройки',
+};
+
+// The printout's page number: "стр. 1 из 2".
+export const printTexts = {
+  pagePrefix: 'стр. ',
+  pageOf: ' из ',
+};

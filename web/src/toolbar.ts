@@ -15,6 +15,8 @@ export const toolButtons: ToolButton[] = [
   { action: 'new', caption: 'Новый', hint: 'новый...' },
   { action: 'open', caption: 'Открыть', hint: 'открыть файл с программой' },
   { action: 'save', caption: 'Записать', hint: 'записать программу в файл' },
+  { action: 'print', caption: 'Печать', hint: 'распечатать программу' },
+  { action: 'settings', caption: 'Настройки', hint: 'настройки' },
   { action: 'help', caption: 'Справка', hint: 'справка' },
   { action: 'check', caption: 'Проверить', hint: 'проверить программу', wide: true },
   { action: 'upload', caption: 'Загрузить', hint: 'загрузить программу в плату', trailingBlank: true, wide: true },
