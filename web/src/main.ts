@@ -11,6 +11,7 @@ import { ProgramEditor } from './editor';
 import { ProgramFiles } from './files';
 import { bindingOf, installKeys } from './keys';
 import { MessageField } from './messages';
+import { keepForOffline } from './offline';
 import { parts } from './parts';
 import { ProgramView } from './program';
 import { WorkStore, type KeptWork } from './storage';
@@ -117,6 +118,7 @@ async function offerKeptWork(view: ProgramView, work: KeptWork): Promise<void> {
   view.editor.focus();
 }
 
+keepForOffline();
 start().catch((error: unknown) => {
   page.busy = true;
   const field = document.getElementById('stError');
