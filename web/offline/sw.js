@@ -62,7 +62,8 @@ async function kept(url) {
 }
 
 async function page(request) {
-  const network = fetch(request);
+  // Revalidated (a 304 is cheap): a page a server lets browsers keep for a while would hide a new version.
+  const network = fetch(request, { cache: 'no-cache' });
   network.catch(() => {}); // answered by the kept page instead
   let timer;
   const late = new Promise((resolve) => {

@@ -67,7 +67,7 @@ describe('the list of the site and its version', () => {
 // The worker's code run against stand-ins for the worker's world: its scope, the caches, the network.
 type Handler = (event: { request?: Request; waitUntil(p: Promise<unknown>): void; respondWith(p: Promise<Response>): void }) => void;
 
-function worker(build: SiteBuild, scope: string, network: (url: string) => Promise<Response>) {
+function worker(build: SiteBuild, scope: string, network: (url: string, init?: RequestInit) => Promise<Response>) {
   const stores = new Map<string, Map<string, Response>>();
   const handlers = new Map<string, Handler>();
   const caches = {
@@ -91,8 +91,8 @@ function worker(build: SiteBuild, scope: string, network: (url: string) => Promi
     clients: { claim: async () => {} },
   };
   const code = readFileSync(fileURLToPath(new URL('../offline/sw.js', import.meta.url)), 'utf8');
-  new Function('self', 'caches', 'fetch', workerSource(build, code).replace(/^\/\/.*\n/, ''))(self, caches, (r: Request) =>
-    network(r.url),
+  new Function('self', 'caches', 'fetch', workerSource(build, code))(self, caches, (r: Request, init?: RequestInit) =>
+    network(r.url, init),
   );
   const run = async (type: string, request?: Request) => {
     let waited: Promise<unknown> | undefined;
@@ -137,9 +137,16 @@ describe('the worker', () => {
   ];
   it.each(navigations)('a visit gets %s', async (_, answer, page) => {
     let installed = false;
-    const { run } = worker(build, scope, (url) => (installed ? answer() : served(url)));
+    const asked: (RequestCache | undefined)[] = [];
+    const { run } = worker(build, scope, (url, init) => {
+      if (!installed) return served(url);
+      asked.push(init?.cache);
+      return answer();
+    });
     await run('install');
     installed = true;
     expect(await (await run('fetch', request('', 'navigate')))!.text()).toBe(page);
+    // Past the HTTP cache, or a server's caching headers would hide a new version.
+    expect(asked).toEqual(['no-cache']);
   });
 });
