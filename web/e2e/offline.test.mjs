@@ -20,6 +20,7 @@ let harness;
 let work; // a temporary folder: the unpacked archive, and the site's next version
 let hosted; // the unpacked archive's site
 before(async () => {
+  if (!existsSync(archive)) throw new Error(`no ${archive}: run scripts/web_package.sh after the build`);
   work = mkdtempSync(join(tmpdir(), 'quorvel-offline-'));
   execFileSync('tar', ['-xzf', archive, '-C', work]);
   hosted = join(work, top);
