@@ -2,6 +2,8 @@
 // changed cells are marked, a breakpoint set with a click in the gutter stops a run before its line
 // (also after an edit above it, once the text is checked and uploaded again), До курсора (F4), the slow
 // pace; and on a real board's port every step control is off and sends nothing.
+#include <cstdlib>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
@@ -68,6 +70,7 @@ TEST_F(Steps, EachStepRunsOneLineSaysWhatItDidAndMarksTheChanges) {
     }
     EXPECT_EQ(Emulator().State().a, 1);
     EXPECT_EQ(Emulator().State().ports[1], 0x01);
+    if (const char* shot = std::getenv("QUORVEL_SCREENSHOT_STEP")) form->grab().save(shot);
     // A run clears the marks and the words.
     form->btBack->click();
     EXPECT_EQ(form->stVarA->lineWidth(), 1);

@@ -67,7 +67,7 @@ async function networkGone() {
 async function checksProgram(page) {
   await typeProgram(page, ['порт_1 = вкл']);
   await page.keyboard.press('F5');
-  await page.waitForFunction(() => document.querySelector('[role=status]')?.textContent === '  >>> без ошибок');
+  await page.waitForFunction(() => document.getElementById('stError')?.textContent === '  >>> без ошибок');
 }
 
 async function editorText(page) {

@@ -60,6 +60,7 @@ async function start(): Promise<void> {
       console: element('console-slot'),
       statusBar: element('status-bar-slot'),
       editorArea: element('editor-area'),
+      step: element('step-slot'),
       help: element('help'),
     },
     settings,
