@@ -95,12 +95,31 @@ TEST_F(CheckTool, Invocations) {
         {"--verbose " + good,              2, ""},
         {"--lines --console-lines " + good, 2, ""},
         {good + " " + bad,                 2, ""},
+        {"--help-pages " + good,           2, ""},
     };
     for (const auto& row : rows) {
         const ToolRun run = Invoke(row.arguments);
         EXPECT_EQ(run.exitCode, row.exitCode) << "quorvel-check " << row.arguments;
         EXPECT_EQ(run.out, row.out) << "quorvel-check " << row.arguments;
     }
+}
+
+// The built-in help as JSON, for the web edition's tests and for scripts: every page, the quotes of the
+// about box's title escaped, the blanks kept.
+TEST_F(CheckTool, HelpPagesAsJson) {
+    const ToolRun run = Invoke("--help-pages");
+    EXPECT_EQ(run.exitCode, 0);
+    const struct {
+        const char* part;
+    } parts[] = {
+        {"{\"commandHelp\":{\"caption\":\"Quorvel - Справка Команды\",\"aboutLink\":\"О программе...\",\"topics\":[{\"label\":2,"},
+        {"{\"label\":4,\"caption\":\"объект звук\",\"lines\":[\" ------------ объект управления  звук -------------- \","},
+        {"{\"label\":12,\"caption\":\"объект кнопка \",\"lines\":["},
+        {"\"consoleHelp\":{\"caption\":\"Справка Консоль\",\"lines\":["},
+        {"\"title\":\"Управляющая программа              \\\"  Quorvel VX5-20 \\\"\""},
+        {"\"version\":\"Версия 2.0\"}}\n"},
+    };
+    for (const auto& p : parts) EXPECT_NE(run.out.find(p.part), std::string::npos) << p.part;
 }
 
 // Input that is no program, cannot be read, or output that cannot be written: exit 2 and one line on

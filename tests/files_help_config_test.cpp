@@ -29,7 +29,8 @@
 #include "settings/settings.h"
 #include "language/program_source.h"
 #include "ui/about_window.h"
-#include "ui/help_pages.h"
+#include "language/help_pages.h"
+#include "ui/qstring_utf8.h"
 #include "ui/settings_dialog.h"
 #include "ui/command_help_window.h"
 #include "ui/dialogs.h"
@@ -586,11 +587,16 @@ TEST_F(Help, EachTopicShowsItsPage) {
     EXPECT_TRUE(help.memMain->toPlainText().isEmpty());
     for (const auto& t : topics) {
         QTest::mouseClick(help.Topic(t.label), Qt::LeftButton);
-        EXPECT_EQ(help.memMain->document()->blockCount(), static_cast<int>(HelpPage(t.label).size())) << t.label;
+        QStringList page;
+        for (std::string_view line : HelpPage(t.label)) page << ToQString(line);
+        EXPECT_EQ(help.memMain->toPlainText(), page.join('\n')) << "Label" << t.label;
         EXPECT_TRUE(help.memMain->document()->firstBlock().text().contains(QString::fromUtf8(t.inTitle)))
             << "Label" << t.label;
     }
-    EXPECT_EQ(form->ConsoleHelp().Memo1->document()->blockCount(), static_cast<int>(ConsoleHelpText().size()));
+    for (const HelpTopic& topic : kHelpTopics) EXPECT_EQ(help.Topic(topic.label)->text(), ToQString(topic.caption));
+    QStringList console;
+    for (std::string_view line : ConsoleHelpText()) console << ToQString(line);
+    EXPECT_EQ(form->ConsoleHelp().Memo1->toPlainText(), console.join('\n'));
     if (const char* shot = std::getenv("QUORVEL_SCREENSHOT_HELP")) {
         QTest::mouseClick(help.Topic(3), Qt::LeftButton);
         help.grab().save(shot);

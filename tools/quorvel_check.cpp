@@ -1,12 +1,16 @@
 // quorvel-check [--lines | --console-lines] [--consumed] [--utf8 | --cp1251] FILE
+// quorvel-check --help-pages
 // The program check without the window. Its output is an interface for scripts: keep it exactly so.
 #include <cstdio>
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "language/compiler.h"
+#include "language/help_pages.h"
 #include "language/program_check.h"
 #include "language/program_source.h"
 #include "platform/version.h"
@@ -22,7 +26,9 @@ constexpr int kExitUsage  = 2;
 
 void PrintUsage(std::ostream& out) {
     out << "usage: quorvel-check [--lines | --console-lines] [--consumed] [--utf8 | --cp1251] FILE\n"
-           "       quorvel-check --help | --version\n"
+           "       quorvel-check --help-pages | --help | --version\n"
+           "       --help-pages prints the built-in help (the command help's topics and pages, the console\n"
+           "       help and the about box's texts) as JSON, UTF-8, each page's lines word for word\n"
            "       FILE may be - for standard input. It is read as UTF-8 when it is valid UTF-8 holding\n"
            "       a character beyond ASCII or starts with a byte-order mark, else as CP1251;\n"
            "       --utf8 or --cp1251 reads it so whatever it holds\n"
@@ -53,6 +59,48 @@ int PrintCompiledLines(const quorvel::ProgramSource& source, Mode mode, bool con
     return kExitPassed;
 }
 
+std::string JsonString(std::string_view text) {
+    std::string json = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            json += escaped;
+        } else {
+            json += c;
+        }
+    }
+    return json + "\"";
+}
+
+std::string JsonLines(std::span<const std::string_view> lines) {
+    std::string json = "[";
+    for (std::size_t i = 0; i < lines.size(); ++i) json += (i ? "," : "") + JsonString(lines[i]);
+    return json + "]";
+}
+
+int PrintHelpPages() {
+    using namespace quorvel;
+    std::string json = "{\"commandHelp\":{\"caption\":" + JsonString(kCommandHelpCaption) +
+                       ",\"aboutLink\":" + JsonString(kAboutLink) + ",\"topics\":[";
+    for (std::size_t i = 0; i < kHelpTopics.size(); ++i) {
+        const HelpTopic& topic = kHelpTopics[i];
+        json += std::string(i ? "," : "") + "{\"label\":" + std::to_string(topic.label) +
+                ",\"caption\":" + JsonString(topic.caption) +
+                ",\"lines\":" + JsonLines(HelpPage(topic.label)) + "}";
+    }
+    json += "]},\"consoleHelp\":{\"caption\":" + JsonString(kConsoleHelpCaption) +
+            ",\"lines\":" + JsonLines(ConsoleHelpText()) +
+            "},\"about\":{\"caption\":" + JsonString(kAboutCaption) +
+            ",\"title\":" + JsonString(kAboutTitle) + ",\"model\":" + JsonString(kAboutModel) +
+            ",\"version\":" + JsonString(kAboutVersion) + "}}";
+    std::cout << json << "\n";
+    return kExitPassed;
+}
+
 } // namespace
 
 int Run(int argc, char** argv) {
@@ -67,6 +115,7 @@ int Run(int argc, char** argv) {
             PrintUsage(std::cout);
             return kExitPassed;
         }
+        if (arg == "--help-pages") return argc == 2 ? PrintHelpPages() : Usage();
         if (arg == "--version") {
             std::cout << "quorvel-check " << quorvel::kVersion << "\n";
             return kExitPassed;

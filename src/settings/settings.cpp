@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <array>
 #include <cerrno>
 #include <fstream>
 
@@ -22,8 +21,6 @@ std::int16_t Low16(std::int32_t value) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
 }
 
-constexpr std::array<std::uint32_t, 3> kBackgrounds{0x000000, 0x000080, 0xFFFFFF}; // black, navy, white
-constexpr std::array<std::uint32_t, 5> kTexts{0x000000, 0xFFFF00, 0x00FFFF, 0x0000FF, 0xFFFFFF};
 
 } // namespace
 
@@ -92,16 +89,6 @@ bool SaveSettings(const std::string& directory, std::string* error) {
     if (ok) SetReadOnly(path, true);
     if (!ok && error) *error = "Unable to write to " + path;
     return ok;
-}
-
-std::optional<std::uint32_t> EditorColorTable::Background(int index) {
-    if (index < 0 || index >= static_cast<int>(kBackgrounds.size())) return std::nullopt;
-    return kBackgrounds[static_cast<std::size_t>(index)];
-}
-
-std::optional<std::uint32_t> EditorColorTable::Text(int index) {
-    if (index < 0 || index >= static_cast<int>(kTexts.size())) return std::nullopt;
-    return kTexts[static_cast<std::size_t>(index)];
 }
 
 } // namespace quorvel

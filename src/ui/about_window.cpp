@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "language/help_pages.h"
+#include "ui/qstring_utf8.h"
 #include "ui/style.h"
 
 namespace quorvel {
@@ -66,7 +68,7 @@ QLabel* Picture(QWidget* parent, QRect geometry, const QPixmap& pixmap) {
 
 // "FormAbout"
 TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("О программе..."));
+    setWindowTitle(ToQString(kAboutCaption));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(490, 281);
     SetBackground(this, colour::clWhite);
@@ -76,18 +78,18 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
     banner  = Picture(this, {0, 0, 492, 57}, Banner({492, 57}));
     picture = Picture(this, {283, 170, 199, 103}, BoardPicture({199, 103}));
 
-    title = new QLabel(QStringLiteral("Управляющая программа              \"  Quorvel VX5-20 \""), this);
+    title = new QLabel(ToQString(kAboutTitle), this);
     title->setGeometry(16, 72, 239, 56);
     title->setWordWrap(true);
     title->setFont(DesignFont(Face::TimesNewRoman, 19));
     SetForeground(title, colour::clNavy);
 
-    model = new QLabel(QStringLiteral("( плата Quorvel VX5-20 v.2  ) "), this);
+    model = new QLabel(ToQString(kAboutModel), this);
     model->setGeometry(16, 132, 260, 18);
     model->setFont(DesignFont(Face::SansSerif, 13));
     SetForeground(model, colour::clBlack);
 
-    version = new QLabel(QStringLiteral("Версия 2.0"), this);
+    version = new QLabel(ToQString(kAboutVersion), this);
     version->setGeometry(16, 172, 200, 18);
     version->setFont(DesignFont(Face::CourierNew, 13));
     SetForeground(version, colour::clBlack);

@@ -6,8 +6,9 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include "language/help_pages.h"
 #include "ui/about_window.h"
-#include "ui/help_pages.h"
+#include "ui/qstring_utf8.h"
 #include "ui/style.h"
 
 namespace quorvel {
@@ -15,26 +16,20 @@ namespace {
 
 constexpr int kDockMs = 1000;
 
-struct TopicLabel {
-    int label;
-    const char* caption;
-    int x, y;
-};
-
-// The labels as they stand on the panel; their numbers are not in page order (Label4 is sound).
-constexpr TopicLabel kTopics[] = {
-    {2, "Основные правила и требования", 53, 10},
-    {3, "объект порт ", 14, 37},
-    {5, "объект реле", 14, 60},
-    {4, "объект звук", 14, 83},
-    {8, "команда пауза", 14, 107},
-    {7, "хранилище (  объект сохр_х  )", 14, 129},
-    {6, "арифметика ( переменные А, В )", 14, 151},
-    {9, "ветвление ( метка, переход, возврат )", 14, 172},
-    {10, "проверка условий ( если - тогда )", 14, 195},
-    {11, "объект ключ", 149, 38},
-    {12, "объект кнопка ", 149, 61},
-};
+// Where each topic's label stands on the panel, in the order of kHelpTopics.
+constexpr std::array<QPoint, kHelpTopics.size()> kTopicPlaces{{
+    {53, 10},
+    {14, 37},
+    {14, 60},
+    {14, 83},
+    {14, 107},
+    {14, 129},
+    {14, 151},
+    {14, 172},
+    {14, 195},
+    {149, 38},
+    {149, 61},
+}};
 
 void Plain(QLabel* label) {
     QFont font = label->font();
@@ -48,10 +43,10 @@ void Plain(QLabel* label) {
 // "HelpForm"
 THelpForm::THelpForm(QWidget* mainForm)
     : QWidget(nullptr, Qt::Dialog), docker(this, mainForm, DockSide::Right) {
-    MakeSideWindow(this, QStringLiteral("Quorvel - Справка Команды"), {298, 607});
+    MakeSideWindow(this, ToQString(kCommandHelpCaption), {298, 607});
     move(968, 11);
 
-    Label1 = new QLabel(QStringLiteral("О программе..."), this);
+    Label1 = new QLabel(ToQString(kAboutLink), this);
     Label1->setGeometry(13, 9, 140, 18);
     QFont link = DesignFont(Face::SansSerif, 11, true);
     link.setUnderline(true);
@@ -66,9 +61,10 @@ THelpForm::THelpForm(QWidget* mainForm)
     SetBackground(Panel1, colour::clBlack);
     Panel1->setMouseTracking(true);
     Panel1->installEventFilter(this);
-    for (const TopicLabel& topic : kTopics) {
-        auto* label = new QLabel(QString::fromUtf8(topic.caption), Panel1);
-        label->move(topic.x, topic.y);
+    for (std::size_t i = 0; i < kHelpTopics.size(); ++i) {
+        const HelpTopic& topic = kHelpTopics[i];
+        auto* label            = new QLabel(ToQString(topic.caption), Panel1);
+        label->move(kTopicPlaces[i]);
         label->setFont(DesignFont(Face::Arial, 12));
         label->adjustSize();
         Plain(label);
@@ -132,7 +128,7 @@ void THelpForm::Label1Click() {
 
 void THelpForm::TopicClick(int label) {
     memMain->clear();
-    for (const QString& line : HelpPage(label)) memMain->appendPlainText(line);
+    for (std::string_view line : HelpPage(label)) memMain->appendPlainText(ToQString(line));
     memMain->moveCursor(QTextCursor::Start);
     Panel1->setFocus();
 }

@@ -3,8 +3,9 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include "language/help_pages.h"
 #include "ui/command_help_window.h"
-#include "ui/help_pages.h"
+#include "ui/qstring_utf8.h"
 #include "ui/style.h"
 
 namespace quorvel {
@@ -12,7 +13,7 @@ namespace quorvel {
 // "HelpConsolForm"
 THelpConsolForm::THelpConsolForm(QWidget* mainForm)
     : QWidget(nullptr, Qt::Dialog), docker(this, mainForm, DockSide::Right) {
-    MakeSideWindow(this, QStringLiteral("Справка Консоль"), {298, 607});
+    MakeSideWindow(this, ToQString(kConsoleHelpCaption), {298, 607});
     move(851, 68);
 
     // Not read-only: what the user types there stays until the end of the run and is never used.
@@ -23,7 +24,7 @@ THelpConsolForm::THelpConsolForm(QWidget* mainForm)
     SetBackground(Memo1, colour::clBlack);
     SetForeground(Memo1, colour::clWhite);
     QStringList lines;
-    for (const QString& line : ConsoleHelpText()) lines << line;
+    for (std::string_view line : ConsoleHelpText()) lines << ToQString(line);
     Memo1->setPlainText(lines.join('\n'));
 
     Timer1 = new QTimer(this);

@@ -8,16 +8,9 @@
 #include "platform/cp1251.h"
 #include "platform/main_thread.h"
 #include "ui/main_window.h"
+#include "ui/qstring_utf8.h"
 
 namespace quorvel {
-namespace {
-
-QString Utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
-} // namespace
-
 const QStringList& ConsoleHeader(bool afterClear) {
     static const QStringList initial{QStringLiteral("//---------- консоль управления  ----------"),
                                      QStringLiteral("//   введи команду и нажми Enter"), QStringLiteral("//"),
@@ -77,12 +70,13 @@ void TMainForm::ReplaceConsoleLine(int index, const QString& line) {
 
 // One transaction of the awaited-reply protocol, reported on the line ">>выполняю... " it adds.
 void TMainForm::ConsoleTransaction(const ConsoleStep& step) {
-    const QString running = Utf8(kConsoleRunningText);
+    const QString running = ToQString(kConsoleRunningText);
     AddConsoleLine(running);
     ProcessMessages();
     const int line        = editConsol->document()->blockCount() - 1;
     const Outcome outcome = Link().Transact(step.request, step.waits, step.word);
-    ReplaceConsoleLine(line, running + Utf8(ConsoleResultText(JudgeConsoleOutcome(step.request, outcome))));
+    ReplaceConsoleLine(line,
+                       running + ToQString(ConsoleResultText(JudgeConsoleOutcome(step.request, outcome))));
 }
 
 void TMainForm::editConsolKeyPress() {

@@ -20,6 +20,7 @@
 #include "platform/main_thread.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
+#include "ui/qstring_utf8.h"
 #include "ui/style.h"
 
 namespace quorvel {
@@ -139,9 +140,8 @@ bool TMainForm::SaveProgram() {
         lines.push_back(block.text().toStdString());
     const EncodedProgramFile encoded = EncodeProgramFile(lines);
     if (encoded.invalidLine != 0) {
-        AppDialogs().ShowMessage(
-            QString::asprintf("[стр.%3i] ", static_cast<int>(encoded.invalidLine)) +
-            QString::fromUtf8(kInvalidCharacterText.data(), static_cast<int>(kInvalidCharacterText.size())));
+        AppDialogs().ShowMessage(QString::asprintf("[стр.%3i] ", static_cast<int>(encoded.invalidLine)) +
+                                 ToQString(kInvalidCharacterText));
         return false;
     }
     const QByteArray bytes(encoded.bytes.data(), static_cast<qsizetype>(encoded.bytes.size()));

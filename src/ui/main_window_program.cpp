@@ -5,6 +5,8 @@
 
 #include "platform/main_thread.h"
 #include "ui/main_window.h"
+#include "ui/qstring_utf8.h"
+#include "ui/step_bar.h"
 #include "ui/style.h"
 #include "ui/upload_dialog.h"
 
@@ -20,8 +22,7 @@ void TMainForm::btCheckClick() {
     if (consoleMode || Busy(Work::Program)) return;
     const BusyScope scope(*this, Work::Program);
     edit->MarkErrorLine(0);
-    ShowMessage(QString::fromUtf8(kCheckStartedText.data(), static_cast<int>(kCheckStartedText.size())),
-                colour::clBlack);
+    ShowMessage(ToQString(kCheckStartedText), colour::clBlack);
     stError->repaint(); // the pause below processes no messages: paint the notice now
     SleepMs(kCheckPauseMs);
 
@@ -74,6 +75,7 @@ void TMainForm::SendProgram() {
     const bool loaded = dialog.exec() == QDialog::Accepted;
     lastUploadMemo    = dialog.MemoLines();
     document.UploadEnded(loaded, ScreenText());
+    stepBar->ApplyBreakpoints(true); // the board took a new image: its marks went with the old one
     if (loaded)
         ShowMessage(QStringLiteral("загрузка программы...ОК"), colour::clGreen);
     else

@@ -7,6 +7,7 @@
 #include "link/exchange_scheduler.h"
 #include "link/upload_steps.h"
 #include "platform/main_thread.h"
+#include "ui/qstring_utf8.h"
 #include "ui/style.h"
 
 namespace quorvel {
@@ -54,9 +55,7 @@ QStringList TFormLink::MemoLines() const {
 // A failure stays on the screen for the user to read, with the link kept running, before the dialog closes.
 void TFormLink::TmTimer() {
     Tm->stop();
-    const UploadResult result = RunUpload(link, [this](std::string_view line) {
-        Add(QString::fromUtf8(line.data(), static_cast<int>(line.size())));
-    });
+    const UploadResult result = RunUpload(link, [this](std::string_view line) { Add(ToQString(line)); });
     if (result == UploadResult::Loaded) {
         accept();
         return;

@@ -144,6 +144,10 @@ std::string Name(const WebProgram& p) {
 std::string File(const WebProgram& p) {
     return p.Document().File();
 }
+// The file last opened or saved, which the printout's header names.
+std::string PrintName(const WebProgram& p) {
+    return p.Document().PrintName();
+}
 // The work kept in the browser's storage was given back: unsaved work on its file, not checked.
 void Recovered(WebProgram& p, const std::string& text, const std::string& file) {
     p.Document().Recovered({text, file});
@@ -204,6 +208,7 @@ EMSCRIPTEN_BINDINGS(quorvel_program) {
         .function("hasImageOf", &HasImageOf)
         .function("name", &Name)
         .function("file", &File)
+        .function("printName", &PrintName)
         .function("recovered", &Recovered)
         .function("imageWordCount", &ImageWordCount)
         .function("image", &Image)

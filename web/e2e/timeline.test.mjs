@@ -81,20 +81,23 @@ describe('the timeline in the page', () => {
     assert.equal(await tool.getAttribute('title'), 'временная диаграмма ( Alt+T )');
     assert.equal(await tool.getAttribute('aria-keyshortcuts'), 'Alt+T');
     assert.equal(await timeline(page).isVisible(), false);
+    const pageHeight = () => page.evaluate(() => document.documentElement.scrollHeight);
+    const heightClosed = await pageHeight();
 
     await page.keyboard.press('Alt+T');
     assert.equal(await timeline(page).isVisible(), true);
     assert.equal(await tool.getAttribute('aria-expanded'), 'true');
     const typing = () => editorOf(page).evaluate((editor) => editor === document.activeElement);
     assert.equal(await typing(), true, 'the timeline shows without taking the keyboard');
-    // Beside the monitor panel and run control, not over them, and all of it on the screen.
+    // Beside the monitor panel and run control, not over them, all of it on the screen, and the page no
+    // longer than before: the editor gave it room.
     const picture = await timeline(page).boundingBox();
     const monitor = await page.getByRole('region', { name: 'монитор' }).boundingBox();
     const board = await page.getByRole('region', { name: 'виртуальная плата' }).boundingBox();
     for (const other of [monitor, board])
       assert.ok(picture.x + picture.width <= other.x, JSON.stringify({ picture, other }));
     assert.ok(picture.y + picture.height <= 768, `the timeline ends at ${picture.y + picture.height}`);
-    assert.equal(await page.getByRole('group', { name: 'связь' }).isVisible(), true);
+    assert.equal(await pageHeight(), heightClosed);
 
     await page.waitForTimeout(2200);
     const csv = await downloaded(page, 'Сохранить CSV...');

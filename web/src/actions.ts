@@ -6,6 +6,8 @@ export type ActionName =
   | 'new'
   | 'open'
   | 'save'
+  | 'print'
+  | 'settings'
   | 'check'
   | 'upload'
   | 'connect'
@@ -14,7 +16,10 @@ export type ActionName =
   | 'play'
   | 'stop'
   | 'back'
-  | 'timeline';
+  | 'timeline'
+  | 'step'
+  | 'runToCursor'
+  | 'breakpoint';
 
 type Handler = () => void | Promise<void>;
 
@@ -40,6 +45,9 @@ export const page = {
   busy: false,
   modalOpen: false,
 };
+
+// Called after the console replaced the editor or gave its place back (the help follows the mode).
+export const consoleModeWatchers: Array<(consoleMode: boolean) => void> = [];
 
 // Runs work that must not overlap a check or an upload; a second request meanwhile is dropped.
 export async function exclusive(work: () => Promise<void>): Promise<void> {

@@ -7,12 +7,14 @@ import type { PageContext } from './context';
 import { showMessageBox } from './dialogs';
 import { MonitorPanel, StatusBar, refreshMs } from './monitor';
 import { connectSerial, reuseGrantedPort } from './serial';
+import { RunControlButton } from './core_types';
 import { BoardSession } from './session';
+import { StepBar } from './step';
+import { serialPortName, virtualPortName, type PortChoice } from './settings';
+import { openSettingsDialog } from './settings_dialog';
 import { boardTexts } from './texts';
 import { startTimeline } from './timeline';
 import { VirtualBoardPanel } from './virtual_board';
-
-export const virtualPortName = 'VIRTUAL';
 
 export async function startBoard(ctx: PageContext): Promise<void> {
   const statusBar = new StatusBar(ctx.slots.statusBar);
@@ -25,12 +27,20 @@ export async function startBoard(ctx: PageContext): Promise<void> {
   });
   const monitor = new MonitorPanel(ctx.slots.monitor, session);
   const board = new VirtualBoardPanel(ctx.slots.monitor, session);
+  const steps = new StepBar(ctx.slots.step, ctx, session, () => imageLines, { monitor, board });
+  stepBar = steps;
   const refresh = () => {
+    steps.tick(); // first: a run that stopped at a mark shows Стоп down in this refresh
     const m = session.monitor();
     monitor.show(m);
     statusBar.showLink(m, new Date());
     board.show(m.virtualBoard);
     ctx.editor.markRunningLine(runningLine(ctx, m));
+  };
+  ctx.editor.onBreakpointsChanged = () => steps.applyBreakpoints();
+  // Старт or в Исходное clears what the last step marked.
+  monitor.onRunControl = (button) => {
+    if (button !== RunControlButton.Stop) steps.clear();
   };
   refresh();
   setInterval(refresh, refreshMs);
@@ -38,26 +48,51 @@ export async function startBoard(ctx: PageContext): Promise<void> {
   startTimeline(ctx, session);
 
   setAction('upload', () => upload(ctx, session));
-  setAction('connect', async () => {
+  // A board on a serial port, once opened, is the port the next visit starts on.
+  const choosePort = async (portName: PortChoice) => {
+    const settings = ctx.settings.read();
+    if (settings.portName !== portName) ctx.settings.write({ ...settings, portName });
+  };
+  const connect = async () => {
     // Whatever board answers there holds no image of ours yet.
-    if (await connectSerial(ctx, session)) ctx.view.program.boardChanged();
+    if (!(await connectSerial(ctx, session))) return false;
+    ctx.view.program.boardChanged();
+    await choosePort(serialPortName);
+    return true;
+  };
+  setAction('connect', () => void connect());
+  // The settings dialog works in the console too; a changed port is opened at once, as the desktop's.
+  setAction('settings', async () => {
+    const before = ctx.settings.read();
+    const saved = await openSettingsDialog(ctx.core.editorColours(), before, (s) => ctx.settings.write(s));
+    ctx.applySettings();
+    if (!saved || saved.portName === before.portName) return;
+    if (saved.portName === serialPortName) {
+      if (!(await connect())) await choosePort(before.portName);
+    } else {
+      await exclusive(() => session.openPort(virtualPortName));
+      ctx.view.program.boardChanged();
+    }
   });
-  // A port granted on an earlier visit is used again without asking; else the page's own board. The
-  // page is usable meanwhile, as the desktop shows its window before its link starts: the check needs
-  // no link, and the session drops an upload or a console command until the opening has ended.
+  // The port of the settings: a port granted on an earlier visit is used again without asking; else
+  // (and on a first visit) the page's own board. The page is usable meanwhile, as the desktop shows its
+  // window before its link starts: the check needs no link, and the session drops an upload or a
+  // console command until the opening has ended.
   void (async () => {
-    if (!(await reuseGrantedPort(ctx, session))) await session.openPort(virtualPortName);
+    const onSerial = ctx.settings.read().portName === serialPortName;
+    if (!onSerial || !(await reuseGrantedPort(ctx, session))) await session.openPort(virtualPortName);
   })();
 }
 
 // The line of the step the board's program is at, while the program on the board is the one on the
-// screen and runs (0: none).
+// screen and runs, or stands stopped there (a step, a breakpoint, Стоп: Старт goes on from it); 0: none.
 function runningLine(ctx: PageContext, m: ReturnType<BoardSession['monitor']>): number {
-  const running = (m.runState & 0x02) !== 0 && m.linkUp && ctx.view.program.isUploaded();
+  const running = (m.runState & 0x06) !== 0 && m.linkUp && ctx.view.program.isUploaded();
   return running ? (imageLines[m.step] ?? 0) : 0;
 }
 
 let imageLines: Uint16Array<ArrayBufferLike> = new Uint16Array(0); // the source line of every word uploaded last
+let stepBar: StepBar | undefined;
 
 async function upload(ctx: PageContext, session: BoardSession): Promise<void> {
   if (page.consoleMode) return;
@@ -81,6 +116,7 @@ async function upload(ctx: PageContext, session: BoardSession): Promise<void> {
     const loaded = answer.endsWith('loaded');
     ctx.view.program.uploadEnded(loaded, text);
     imageLines = image.lines;
+    if (loaded) stepBar?.uploaded();
     ctx.message.show(loaded ? boardTexts.uploaded : boardTexts.uploadFailed, loaded ? 'green' : 'red');
     ctx.view.update();
   });

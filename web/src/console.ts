@@ -2,7 +2,7 @@
 // goes to the board when Enter is pressed; the core reads the line, runs the transaction and words the
 // outcome, as for the desktop's console. The outcomes are also written to a log region, so a screen
 // reader announces them. Up and Down recall the session's commands into the '>' line.
-import { exclusive, page, setAction } from './actions';
+import { consoleModeWatchers, exclusive, page, setAction } from './actions';
 import type { PageContext } from './context';
 import type { BoardSession } from './session';
 import { boardTexts } from './texts';
@@ -101,7 +101,9 @@ export function startConsole(ctx: PageContext, session: BoardSession): void {
     if (page.busy) return;
     page.consoleMode = !page.consoleMode;
     ctx.slots.editorArea.hidden = page.consoleMode;
+    ctx.slots.step.hidden = page.consoleMode;
     ctx.slots.console.hidden = !page.consoleMode;
+    for (const watcher of consoleModeWatchers) watcher(page.consoleMode);
     if (page.consoleMode) {
       box.focus();
       toEnd();

@@ -7,12 +7,14 @@ import type { ProgramEditor } from './editor';
 import type { ProgramFiles } from './files';
 import type { MessageField } from './messages';
 import type { ProgramView } from './program';
+import type { SettingsStore } from './settings';
 
 export interface PageSlots {
   monitor: HTMLElement; // the monitor panel and run control, right of the editor
   console: HTMLElement; // the console, in the editor's place while it is shown (F10)
   statusBar: HTMLElement; // port, link, clock
   editorArea: HTMLElement; // the editor's own place, hidden while the console is shown
+  step: HTMLElement; // the step bar under the editor, hidden with it
   help: HTMLElement;
 }
 
@@ -24,4 +26,7 @@ export interface PageContext {
   message: MessageField;
   buttons: Map<ActionName, HTMLButtonElement>;
   slots: PageSlots;
+  settings: SettingsStore;
+  // Colours the editor by the settings (at the start and after the settings dialog's Save).
+  applySettings(): void;
 }

@@ -45,6 +45,7 @@ export interface Program {
   hasImageOf(text: string): boolean;
   name(): string;
   file(): string;
+  printName(): string; // the file last opened or saved: the printout's header names it
   recovered(text: string, file: string): void;
   imageWordCount(): number;
   image(): { words: Uint16Array; lines: Uint16Array };
@@ -53,6 +54,31 @@ export interface Program {
   // Another board answers now: it holds no image of ours.
   boardChanged(): void;
   delete(): void;
+}
+
+// The built-in help, word for word as the desktop shows it (the one table both read).
+export interface HelpTopic {
+  label: number;
+  caption: string;
+  lines: string[]; // the first is the page's title
+}
+
+export interface HelpContent {
+  commandHelp: { caption: string; aboutLink: string; topics: HelpTopic[] };
+  consoleHelp: { caption: string; lines: string[] };
+  about: { caption: string; title: string; model: string; version: string };
+}
+
+// The editor's colours by index (0xRRGGBB), as the settings store them.
+export interface EditorColourTable {
+  backgrounds: number[];
+  texts: number[];
+}
+
+export interface FirstRunSettings {
+  bgColor: number;
+  txtColor: number;
+  highlight: boolean;
 }
 
 export interface QuorvelCore {
@@ -64,6 +90,9 @@ export interface QuorvelCore {
   checkStartedText: string;
   defaultProgramName: string;
   Program: { new (): Program };
+  help(): HelpContent;
+  editorColours(): EditorColourTable;
+  firstRunSettings(): FirstRunSettings;
 }
 
 // The board's session, a module of its own (plain exported functions: see web/core/session_exports.cpp).
@@ -94,6 +123,12 @@ export interface SessionModule {
   _quorvel_record_last_start(timeMs: number): number;
   _quorvel_record_csv(): number; // address of a UTF-8 string
   _quorvel_note_name(code: number): number; // address of a UTF-8 string
+  _quorvel_can_step(): number;
+  _quorvel_breakpoint_words(): number; // address for the marked words
+  _quorvel_set_breakpoints(count: number): void;
+  _quorvel_set_run_to(word: number): void;
+  _quorvel_set_pace(lineMs: number): void;
+  _quorvel_take_stop_before(): number;
   ccall(name: string, returnType: string | null, argTypes: string[], args: unknown[], opts?: { async?: boolean }): unknown;
   HEAPU8: Uint8Array;
   HEAP32: Int32Array;

@@ -1,6 +1,7 @@
 // The page's message boxes: modal, with real buttons, Escape for the cancelling choice. While one is
 // open the page's keys leave it alone.
 import { page } from './actions';
+import type { HelpContent } from './core_types';
 import { appTitle, choices } from './texts';
 
 interface Choice<T> {
@@ -8,16 +9,24 @@ interface Choice<T> {
   value: T;
 }
 
-function ask<T>(text: string, options: Choice<T>[], cancelValue: T, role = 'dialog'): Promise<T> {
+function ask<T>(
+  text: string,
+  options: Choice<T>[],
+  cancelValue: T,
+  role = 'dialog',
+  caption = appTitle,
+  fill?: (body: HTMLElement) => void,
+): Promise<T> {
   return new Promise((resolve) => {
     const dialog = document.createElement('dialog');
     dialog.className = 'message-box';
     dialog.setAttribute('role', role);
     const title = document.createElement('h2');
-    title.textContent = appTitle;
+    title.textContent = caption;
     title.id = 'message-box-title';
-    const body = document.createElement('p');
-    body.textContent = text;
+    const body = document.createElement(fill ? 'div' : 'p');
+    if (fill) fill(body);
+    else body.textContent = text;
     body.id = 'message-box-text';
     dialog.setAttribute('aria-labelledby', title.id);
     dialog.setAttribute('aria-describedby', body.id);
@@ -81,4 +90,21 @@ export function askYesNo(question: string): Promise<boolean> {
 
 export function showMessageBox(text: string): Promise<void> {
   return ask<void>(text, [{ caption: choices.ok, value: undefined }], undefined, 'alertdialog');
+}
+
+// The about box: the program's name, the board model and the version, under the desktop's caption.
+export function showAbout(about: HelpContent['about']): Promise<void> {
+  return ask<void>('', [{ caption: choices.ok, value: undefined }], undefined, 'dialog', about.caption, (body) => {
+    body.className = 'about';
+    for (const [text, name] of [
+      [about.title, 'about-title'],
+      [about.model, 'about-model'],
+      [about.version, 'about-version'],
+    ] as const) {
+      const line = document.createElement('p');
+      line.className = name;
+      line.textContent = text;
+      body.append(line);
+    }
+  });
 }

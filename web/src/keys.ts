@@ -1,5 +1,5 @@
 // The page's keys. The command keys are the desktop's (F1, F5, F8, F10, with or without Shift or
-// Ctrl), and so are Ctrl+O and Ctrl+S; the browser keeps Ctrl+N for itself, so New is on Alt+N here.
+// Ctrl), and so are Ctrl+O, Ctrl+S and Ctrl+P (the program's printout, not the page's); the browser keeps Ctrl+N for itself, so New is on Alt+N here.
 // The timeline: the browser keeps Ctrl+T (a new tab), so it is Alt+T here, as New is Alt+N.
 // Run control: the browser keeps F6 (it moves between the page and the address bar) and F7 (caret
 // browsing), so Старт and Стоп join в Исходное on F9: Shift+F9, Ctrl+F9 and F9.
@@ -33,9 +33,14 @@ export const keyBindings: KeyBinding[] = [
   { action: 'timeline', label: 'Alt+T', aria: 'Alt+T', matches: altKey('KeyT'), command: false },
   { action: 'open', label: 'Ctrl+O', aria: 'Control+O', matches: ctrlKey('KeyO'), command: false },
   { action: 'save', label: 'Ctrl+S', aria: 'Control+S', matches: ctrlKey('KeyS'), command: false },
+  { action: 'print', label: 'Ctrl+P', aria: 'Control+P', matches: ctrlKey('KeyP'), command: false },
   { action: 'play', label: 'Shift+F9', aria: 'Shift+F9', matches: exactKey('F9', true, false), command: false },
   { action: 'stop', label: 'Ctrl+F9', aria: 'Control+F9', matches: exactKey('F9', false, true), command: false },
   { action: 'back', label: 'F9', aria: 'F9', matches: exactKey('F9', false, false), command: false },
+  // Step by step: keys the browser leaves to a page (it keeps F3, F6, F11, F12).
+  { action: 'step', label: 'F2', aria: 'F2', matches: exactKey('F2', false, false), command: false },
+  { action: 'runToCursor', label: 'F4', aria: 'F4', matches: exactKey('F4', false, false), command: false },
+  { action: 'breakpoint', label: 'Ctrl+B', aria: 'Control+B', matches: ctrlKey('KeyB'), command: false },
 ];
 
 export function bindingOf(action: ActionName): KeyBinding | undefined {

@@ -9,10 +9,14 @@ import { loadCore } from './core';
 import { askYesNo } from './dialogs';
 import { ProgramEditor } from './editor';
 import { ProgramFiles } from './files';
+import { HelpPanel } from './help';
 import { bindingOf, installKeys } from './keys';
 import { MessageField } from './messages';
+import { keepForOffline } from './offline';
 import { parts } from './parts';
+import { Printout } from './print';
 import { ProgramView } from './program';
+import { applyEditorSettings, SettingsStore } from './settings';
 import { WorkStore, type KeptWork } from './storage';
 import { boardTexts, messages } from './texts';
 import { buildToolbar, hintOf, toolButtons } from './toolbar';
@@ -39,6 +43,11 @@ async function start(): Promise<void> {
   });
   view = new ProgramView(core, program, editor, message, store, buttons.get('save'));
   const files = new ProgramFiles(view);
+  const settings = new SettingsStore(core.firstRunSettings());
+  const colours = core.editorColours();
+  const applySettings = () =>
+    applyEditorSettings(document.documentElement, element('editor'), colours, settings.read());
+  applySettings();
   const ctx: PageContext = {
     core,
     view,
@@ -51,8 +60,11 @@ async function start(): Promise<void> {
       console: element('console-slot'),
       statusBar: element('status-bar-slot'),
       editorArea: element('editor-area'),
+      step: element('step-slot'),
       help: element('help'),
     },
+    settings,
+    applySettings,
   };
 
   const v = view;
@@ -60,9 +72,12 @@ async function start(): Promise<void> {
   setAction('open', () => files.open());
   setAction('save', async () => void (await files.save()));
   setAction('check', () => checkProgram(v));
-  setAction('help', () => {
-    ctx.slots.help.hidden = !ctx.slots.help.hidden;
+  const printout = new Printout(() => ({ name: v.program.printName(), lines: editor.text().split('\n') }));
+  setAction('print', () => {
+    if (!page.consoleMode) printout.print();
   });
+  const help = new HelpPanel(ctx.slots.help, core.help(), element('help-keys-section'));
+  setAction('help', () => help.toggle());
   installKeys();
   listKeys(element('help-keys'));
 
@@ -117,6 +132,7 @@ async function offerKeptWork(view: ProgramView, work: KeptWork): Promise<void> {
   view.editor.focus();
 }
 
+keepForOffline();
 start().catch((error: unknown) => {
   page.busy = true;
   const field = document.getElementById('stError');

@@ -101,3 +101,51 @@ export function clockText(now: Date): string {
 export function bitsText(byte: number): string {
   return (byte & 0xff).toString(2).padStart(8, '0');
 }
+
+// The settings dialog, as the desktop words it; the port's two choices are the page's own.
+export const settingsTexts = {
+  caption: 'Quorvel  Настройки',
+  editor: '  Редактор  ',
+  background: 'цвет фона',
+  text: 'цвет текста',
+  backgrounds: ['черный', 'синий', 'белый'],
+  texts: ['черный', 'желтый', 'голубой', 'синий', 'белый'],
+  example: ' пример текста',
+  highlight: 'подсвечивать команды',
+  highlightHint: 'слова команд, значения, метки и заметки своим цветом',
+  lowContrast: (ratio: number, minimum: number) =>
+    `текст плохо виден на этом фоне: контраст ${ratio.toFixed(1)} : 1, нужно от ${minimum.toFixed(1)} : 1`,
+  link: '  Связь  ',
+  port: 'порт связи',
+  ports: ['виртуальная плата', 'плата на последовательном порту'],
+  speed: 'скорость',
+  speeds: ['9600', '19200', '38400', '57600'],
+  cancel: 'Отменить',
+  cancelHint: 'Отменить (Esc)',
+  save: 'Сохранить',
+  saveHint: 'Сохранить (Enter)',
+  notStored: 'браузер не сохранил настройки',
+};
+
+// The printout's page number: "стр. 1 из 2".
+export const printTexts = {
+  pagePrefix: 'стр. ',
+  pageOf: ' из ',
+};
+
+// Step by step, as the desktop's step bar words it.
+export const stepTexts = {
+  group: 'пошагово',
+  step: 'Шаг',
+  stepHint: 'шаг: выполнить одну строку программы',
+  runTo: 'До курсора',
+  runToHint: 'выполнять программу до строки курсора',
+  pace: 'Медленно',
+  paceOff: 'Медленно: нет',
+  paceOf: (linesPerSecond: number) => `${linesPerSecond} стр./с`,
+  paceHint:
+    'Медленно: программа идёт строка за строкой в выбранном темпе; точка остановки — щелчок по номеру строки или Ctrl+B',
+  said: 'что сделал шаг',
+  stoppedBefore: (line: number) => `остановка перед строкой ${line}`,
+  offHint: 'пошагово — только на виртуальной плате',
+};

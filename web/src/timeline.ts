@@ -253,7 +253,6 @@ class ValuesTable {
 
   constructor() {
     this.element = document.createElement('table');
-    this.element.className = 'visually-hidden';
     this.caption = this.element.createCaption();
     this.caption.textContent = timelineTexts.values;
     const head = this.element.createTHead().insertRow();
@@ -335,7 +334,11 @@ export function startTimeline(ctx: PageContext, session: BoardSession): void {
   const bar = document.createElement('div');
   bar.className = 'timeline-bar';
   bar.append(pause, csv, png, info);
-  section.append(bar, view.element, values.element);
+  // A table is as tall as its rows whatever its height: it is hidden inside a box that is not.
+  const valuesBox = document.createElement('div');
+  valuesBox.className = 'visually-hidden';
+  valuesBox.append(values.element);
+  section.append(bar, view.element, valuesBox);
 
   // The values under the cursor, else at the right edge, which moves on once a second.
   const showValues = () => values.show(view, view.hoverMs() ?? view.plot.rightMs());

@@ -27,6 +27,7 @@ describe('which command a key is', () => {
     ['Ctrl+O', key('KeyO', { ctrlKey: true }), 'open'],
     ['Ctrl+S', key('KeyS', { ctrlKey: true }), 'save'],
     ['Ctrl+Shift+S is not Save', key('KeyS', { ctrlKey: true, shiftKey: true }), undefined],
+    ['Ctrl+P prints the program', key('KeyP', { ctrlKey: true }), 'print'],
     ['Alt+N', key('KeyN', { altKey: true }), 'new'],
     ['Ctrl+N stays the browser\'s', key('KeyN', { ctrlKey: true }), undefined],
     ['Alt+T', key('KeyT', { altKey: true }), 'timeline'],

@@ -1,30 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
 import { WorkStore, storageKey } from '../src/storage';
-
-class MemoryStorage implements Storage {
-  items = new Map<string, string>();
-  failWrites = false;
-  get length() {
-    return this.items.size;
-  }
-  clear() {
-    this.items.clear();
-  }
-  getItem(k: string) {
-    return this.items.get(k) ?? null;
-  }
-  key(i: number) {
-    return [...this.items.keys()][i] ?? null;
-  }
-  removeItem(k: string) {
-    this.items.delete(k);
-  }
-  setItem(k: string, v: string) {
-    if (this.failWrites) throw new DOMException('full', 'QuotaExceededError');
-    this.items.set(k, v);
-  }
-}
+import { MemoryStorage } from './memory_storage';
 
 describe('work kept in the browser', () => {
   it('gives back the text and its file, blanks and line ends as they were', () => {

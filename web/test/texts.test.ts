@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
 import { messages } from '../src/texts';
+import { numberedLines, printDate } from '../src/print';
 import { hintOf, toolButtons } from '../src/toolbar';
 
 describe('tool bar hints', () => {
@@ -9,7 +10,9 @@ describe('tool bar hints', () => {
       new: 'новый... ( Alt+N )',
       open: 'открыть файл с программой ( Ctrl+O )',
       save: 'записать программу в файл ( Ctrl+S )',
+      print: 'распечатать программу ( Ctrl+P )',
       timeline: 'временная диаграмма ( Alt+T )',
+      settings: 'настройки',
       help: 'справка ( F1 )',
       check: 'проверить программу ( F5 )',
       upload: 'загрузить программу в плату ( F8 ) ',
@@ -32,5 +35,17 @@ describe('the window texts built from numbers', () => {
     [123, '[стр.123] ОШИБКА: недопустимый символ'],
   ])('a line Save cannot write: %i', (line, text) => {
     expect(messages.invalidLine(line, 'ОШИБКА: недопустимый символ')).toBe(text);
+  });
+});
+
+describe('the printout', () => {
+  it('numbers the lines right-aligned to the widest number', () => {
+    expect(numberedLines(['порт_1 = вкл', '', ' пауза'])).toEqual(['1  порт_1 = вкл', '2  ', '3   пауза']);
+    const ten = numberedLines(Array.from({ length: 10 }, (_, i) => `l${i + 1}`));
+    expect([ten[0], ten[9]]).toEqual([' 1  l1', '10  l10']);
+  });
+
+  it('dates its pages as the desktop does', () => {
+    expect(printDate(new Date(2026, 0, 5))).toBe('05.01.2026');
   });
 });
