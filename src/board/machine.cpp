@@ -6,13 +6,6 @@
 namespace quorvel {
 namespace {
 
-std::uint8_t High(CommandWord w) {
-    return static_cast<std::uint8_t>(w >> 8);
-}
-std::uint8_t Low(CommandWord w) {
-    return static_cast<std::uint8_t>(w & 0xFF);
-}
-
 // One bit set: switch it on; its complement: switch it off.
 void ApplyBitMask(std::uint8_t& target, std::uint8_t mask) {
     if (std::popcount(mask) == 1)

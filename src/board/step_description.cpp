@@ -8,13 +8,6 @@
 namespace quorvel {
 namespace {
 
-std::uint8_t High(CommandWord w) {
-    return static_cast<std::uint8_t>(w >> 8);
-}
-std::uint8_t Low(CommandWord w) {
-    return static_cast<std::uint8_t>(w & 0xFF);
-}
-
 // A one-bit mask switches its line on; its complement switches it off.
 struct Line {
     int number; // 1-based

@@ -130,6 +130,17 @@ export async function waitForText(locator, predicate, what, timeout = 5000) {
   assert.fail(`${what}: still "${text}"`);
 }
 
+// The condition's value once it is truthy; fails after the timeout.
+export async function until(what, condition, timeout = 5000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await condition();
+    if (value) return value;
+    if (Date.now() > end) assert.fail(`${what}: not within ${timeout} ms`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
 export function button(page, name) {
   return page.getByRole('button', { name, exact: true });
 }

@@ -7,7 +7,7 @@ import { existsSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 
 import { fakeSerialScript } from './fake_serial.mjs';
-import { button, editorOf, messageOf, openPage, panel, startHarness, typeProgram, waitForText } from './harness.mjs';
+import { button, editorOf, messageOf, openPage, panel, startHarness, typeProgram, until, waitForText } from './harness.mjs';
 import { boardPath, received, rq, startBridge } from './serial_bridge.mjs';
 
 let harness;
@@ -36,15 +36,6 @@ async function uploaded(page, lines) {
   await waitForText(messageOf(page), (t) => t === 'загрузка программы...ОК', 'the upload');
 }
 
-async function until(what, condition, timeout = 5000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const value = await condition();
-    if (value) return value;
-    if (Date.now() > end) assert.fail(`${what}: not within ${timeout} ms`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
 
 // A click beside the line's number, as a pupil sets a mark.
 async function clickLineNumber(page, line) {
