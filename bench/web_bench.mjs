@@ -296,8 +296,8 @@ async function timelineRunning(harness) {
     const counts = (await page.evaluate(() => window.__ioCounts)).slice(from);
     const [first, last] = [counts[0], counts.at(-1)];
     const perSecond = ((last[1] - first[1]) * 1000) / (last[0] - first[0]);
-    figure(`polls a second, program running, timeline ${what}`, perSecond.toFixed(2), '19.8-20');
-    figure(`renderer CPU (${timelineSeconds} s), timeline ${what}`, `${Math.max(...shares).toFixed(2)} % of a core`, '(measured)');
+    figure(`polls a second, running, timeline ${what}`, perSecond.toFixed(2), '19.8-20');
+    figure(`renderer CPU (${timelineSeconds} s), running, timeline ${what}`, `${Math.max(...shares).toFixed(2)} % of a core`, '-');
     console.log(`  renderers: ${pids.map((pid, i) => `${pid}: ${shares[i].toFixed(2)} %`).join(', ')}`);
   };
   await measure('closed');
