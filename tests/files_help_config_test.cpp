@@ -443,12 +443,18 @@ TEST_F(Files, AnExampleOpensAsNewUnsavedWorkThatSaveAsksANameFor) {
     EXPECT_EQ(dialogs.questions, std::vector<QString>{"Сохранить изменения в прог_0001.txt?"});
     EXPECT_EQ(form->edit->toPlainText(), "А=1");
 
-    // The menu closed without a choice: no question, nothing changes.
+    // The menu closed without a choice: no question, nothing changes. While it is open the program's
+    // keys are the menu's, as a dialog's: no second menu, no check.
     dialogs.Clear();
+    dialogs.whileMenuOpen = [&] {
+        ctrlE();
+        QTest::keyClick(form->edit, Qt::Key_F5);
+    };
     ctrlE();
     EXPECT_EQ(dialogs.menus.size(), 1u);
     EXPECT_TRUE(dialogs.questions.empty());
     EXPECT_EQ(form->edit->toPlainText(), "А=1");
+    EXPECT_EQ(form->Program().imageWordCount, 0) << "no check ran";
 
     // The button, the text given up: the example as new work, no image of it yet.
     form->btCheckClick();

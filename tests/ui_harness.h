@@ -8,6 +8,7 @@
 
 #include <QPrinter>
 #include <QString>
+#include <functional>
 #include <utility>
 #include <filesystem>
 #include <memory>
@@ -37,6 +38,7 @@ struct RecordingDialogs : Dialogs {
     }
     std::optional<int> ChooseFromMenu(const QStringList& items, const QPoint&) override {
         menus.push_back(items);
+        if (whileMenuOpen) std::exchange(whileMenuOpen, nullptr)();
         return std::exchange(nextMenuChoice, std::nullopt);
     }
     std::optional<QString> Answer(const FileDialogRequest& request) {
@@ -66,6 +68,7 @@ struct RecordingDialogs : Dialogs {
     QString printerFile;             // the output file the print dialog was given
     std::vector<QStringList> menus;  // the items of every menu shown
     std::optional<int> nextMenuChoice; // the next menu's answer; nothing closes it without a choice
+    std::function<void()> whileMenuOpen; // what the user does while the next menu is open
 };
 
 // A program directory with Res/ and examples/ and, if given, a port name in Quorvel.ini.

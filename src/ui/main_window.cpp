@@ -445,7 +445,7 @@ bool TMainForm::IsAutoRepeat(const QKeyEvent& key) const {
 // or message box of the program is open (the keys are that dialog's then).
 bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
     const auto* widget = qobject_cast<QWidget*>(receiver);
-    if (!widget) return false;
+    if (!widget || choosingExample) return false; // the examples' menu has the keys, as a dialog would
     const bool noAlt = !(key->modifiers() & Qt::AltModifier);
     // F1 is the help button's key in both modes, as its hint says; the button shows the mode's help.
     const bool helpKey = noAlt && key->key() == Qt::Key_F1;

@@ -1,7 +1,7 @@
-// Program files: new, open, the examples, save and print. The files' form, their reading and their bytes are
-// document/program_file.h's, the bookkeeping the document's; here are the dialogs and the messages. A
-// file in UTF-8 (as Linux editors write it) is read as such, and Save writes it in the program files'
-// form.
+// Program files: new, open, the examples, save and print. The files' form, their reading and their
+// bytes are document/program_file.h's, the bookkeeping the document's; here are the dialogs and the
+// messages. A file in UTF-8 (as Linux editors write it) is read as such, and Save writes it in the
+// program files' form.
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -124,13 +124,10 @@ void TMainForm::btExamplesClick() {
     if (consoleMode || choosingExample) return;
     QStringList titles;
     for (const ExampleProgram& example : ExamplePrograms()) titles << ToQString(example.title);
-    std::optional<int> chosen;
-    {
-        choosingExample = true; // the menu's own loop takes the keys meanwhile, Ctrl+E too
-        chosen =
-            AppDialogs().ChooseFromMenu(titles, btExamples->mapToGlobal(QPoint(0, btExamples->height())));
-        choosingExample = false;
-    }
+    choosingExample = true; // the menu's own loop takes the keys meanwhile, Ctrl+E too
+    const std::optional<int> chosen =
+        AppDialogs().ChooseFromMenu(titles, btExamples->mapToGlobal(QPoint(0, btExamples->height())));
+    choosingExample = false;
     if (chosen && *chosen >= 0 && *chosen < static_cast<int>(ExamplePrograms().size()))
         OpenExample(ExamplePrograms()[static_cast<std::size_t>(*chosen)]);
 }
