@@ -3,8 +3,9 @@
 // headless through playwright-core (the end-to-end tests' harness): the page usable after a cold load,
 // the bytes a gzip-serving host sends, the check of a 1000-line program without its pause, console
 // Enter -> outcome over a bridged port against quorvel-board, the polls a second on the board's trace,
-// and the renderer's CPU while the page's own virtual board is polled.
-//   node bench/web_bench.mjs [LOADS] [COMMANDS] [IDLE_SECONDS]
+// and the renderer's CPU while the page's own virtual board is polled; then the site as it is kept for
+// offline use (its files and bytes) and the page opened with the server gone (--offline: that alone).
+//   node bench/web_bench.mjs [--offline] [LOADS] [COMMANDS] [IDLE_SECONDS]
 // Needs scripts/web_build.sh and build/tools/quorvel-board (or QUORVEL_BOARD).
 import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
@@ -14,9 +15,11 @@ import { fakeSerialScript } from '../web/e2e/fake_serial.mjs';
 import { button, editorOf, panel, site, startHarness, waitForText } from '../web/e2e/harness.mjs';
 import { received, rq, startBridge } from '../web/e2e/serial_bridge.mjs';
 
-const loads = Number(process.argv[2] ?? 7);
-const commands = Number(process.argv[3] ?? 30);
-const idleSeconds = Number(process.argv[4] ?? 20);
+const offlineOnly = process.argv.includes('--offline');
+const args = process.argv.slice(2).filter((a) => a !== '--offline');
+const loads = Number(args[0] ?? 7);
+const commands = Number(args[1] ?? 30);
+const idleSeconds = Number(args[2] ?? 20);
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -253,14 +256,69 @@ async function idleCpu(harness) {
   await context.close();
 }
 
+// The site its service worker keeps: every file, and the code (scripts and WebAssembly) raw and as a
+// gzip-serving host sends it.
+function keptSite() {
+  const files = [];
+  const walk = (dir) => {
+    for (const name of readdirSync(dir)) {
+      const path = join(dir, name);
+      if (statSync(path).isDirectory()) walk(path);
+      else files.push(path);
+    }
+  };
+  walk(site);
+  const sizes = files.map((path) => {
+    const bytes = readFileSync(path);
+    return { code: /\.(js|wasm)$/.test(path), raw: bytes.length, gzip: gzipSync(bytes).length };
+  });
+  const sum = (list, key) => list.reduce((total, s) => total + s[key], 0);
+  const code = sizes.filter((s) => s.code);
+  const kb = (n) => `${(n / 1000).toFixed(0)} kB`;
+  figure('the site: files, bytes', `${files.length} files, ${kb(sum(sizes, 'raw'))}`, '-');
+  figure('  of which scripts and wasm (raw / gzip)', `${code.length} files, ${kb(sum(code, 'raw'))} / ${kb(sum(code, 'gzip'))}`, '-');
+}
+
+// After one visit, the server stopped: navigation to the page marked ready, each in a new tab of the
+// same profile (the kept site from the service worker; the browser's own caches warm as a pupil's).
+async function offlineOpen(harness) {
+  const context = await harness.browser.newContext({ viewport: { width: 1000, height: 760 } });
+  const first = await context.newPage();
+  await first.goto(harness.url);
+  await first.waitForSelector('html[data-ready="true"]');
+  await first.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  await first.close();
+  await harness.stopServer();
+  const times = [];
+  try {
+    for (let i = 0; i < loads; ++i) {
+      const page = await context.newPage();
+      await page.addInitScript(readyClock);
+      await page.goto(harness.url);
+      await page.waitForSelector('html[data-ready="true"]');
+      times.push(await page.evaluate(() => window.__readyMs));
+      await page.close();
+    }
+  } finally {
+    await context.close();
+    await harness.serveFolder(site);
+  }
+  figure('page usable offline, server stopped (median)', `${(median(times) / 1000).toFixed(2)} s`, '-');
+  console.log(`  ${loads} opens: ${times.map((t) => (t / 1000).toFixed(2)).join(' ')} s`);
+}
+
 const harness = await startHarness();
 try {
   console.log(`site ${site}; ${harness.browser.version()}`);
-  await coldLoads(harness);
-  siteBytes();
-  await check(harness);
-  await bridged(harness);
-  await idleCpu(harness);
+  if (!offlineOnly) {
+    await coldLoads(harness);
+    siteBytes();
+    await check(harness);
+    await bridged(harness);
+    await idleCpu(harness);
+  }
+  keptSite();
+  await offlineOpen(harness);
 } finally {
   await harness.close();
 }

@@ -165,7 +165,7 @@ TEST_F(Editor, AFailedCheckMarksItsLineUntilTheNextEditOrCheck) {
 }
 
 // The virtual board's step stays on a pause while it lasts: the mark rests on each pause in turn.
-TEST_F(Editor, TheRunningLineFollowsTheBoardAndGoesOnStopAndEdit) {
+TEST_F(Editor, TheRunningLineFollowsTheBoardStaysOnStopAndGoesOnBackAndEdit) {
     form->edit->setPlainText("метка_1:\nпауза++\nпорт_1 = 00000001\nпауза++\nпорт_1 = 00000010\nпауза++\n"
                              "переход метка_1");
     form->btCheckClick();
@@ -191,7 +191,14 @@ TEST_F(Editor, TheRunningLineFollowsTheBoardAndGoesOnStopAndEdit) {
     EXPECT_EQ(form->edit->textCursor().blockNumber(), 0) << "the mark never moves the caret";
     EXPECT_EQ(form->edit->verticalScrollBar()->value(), scroll);
 
+    // Stopped, the line Старт goes on from stays marked; back at the start, none is.
     form->btStop->click();
+    PumpFor(300);
+    const int stoppedAt = form->edit->RunningLine();
+    EXPECT_NE(stoppedAt, 0);
+    PumpFor(300);
+    EXPECT_EQ(form->edit->RunningLine(), stoppedAt);
+    form->btBack->click();
     EXPECT_TRUE(PumpUntil([&] { return form->edit->RunningLine() == 0; }, 2000));
     form->btPlay->click();
     ASSERT_TRUE(PumpUntil([&] { return form->edit->RunningLine() != 0; }, 2000));

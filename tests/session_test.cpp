@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "board_process.h"
 #include "link_harness.h"
 
 namespace quorvel::test {
@@ -39,6 +40,29 @@ TEST(Session, TheBuiltInBoardAndTheRecordsFeed) {
     EXPECT_FALSE(link.session.OnVirtualBoard());
     EXPECT_FALSE(link.session.Record().ExactFeed());
     ASSERT_TRUE(PumpUntil([&] { return link.session.Record().Size() > 0; }, kLinkUpMs));
+}
+
+// Step by step is the virtual board's own: on a real board's port (quorvel-board here) the session
+// steps nothing, and the board's state stays as the board keeps it.
+TEST(Session, StepsOnlyOnTheVirtualBoard) {
+    Link link;
+    link.session.OpenPort(kVirtualPortName);
+    ASSERT_TRUE(PumpUntil([&] { return link.scheduler.LinkUp(); }, kLinkUpMs));
+    EXPECT_TRUE(link.session.CanStep());
+    const std::optional<LineStep> end = link.session.StepLine(); // no program: its end
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->kind, LineStep::Kind::Ended);
+    EXPECT_EQ(link.session.Board()->emulator.State().runState, BoardStatus::kStopped);
+
+    BoardProcess board;
+    const std::string device = board.Start({});
+    ASSERT_FALSE(device.empty());
+    link.session.OpenPort(device);
+    ASSERT_TRUE(PumpUntil([&] { return link.scheduler.LinkUp(); }, kLinkUpMs));
+    EXPECT_FALSE(link.session.CanStep());
+    EXPECT_FALSE(link.session.StepLine().has_value());
+    link.session.SetRunTo(0);
+    EXPECT_FALSE(link.session.TakeStopBefore());
 }
 
 // Run control goes out for the button asked; asked again before it is taken, the last button counts,

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "protocol/frame.h"
 #include "platform/durable_file.h"
+#include "protocol/frame.h"
 
 namespace quorvel {
 namespace {
@@ -82,6 +82,39 @@ void BoardEmulator::ReportChange(std::int64_t atMs) {
     if (reported_ && reported_->bytes == status.bytes) return;
     reported_ = status;
     changeHook_(atMs, status);
+}
+
+LineStep BoardEmulator::StepLine() {
+    std::lock_guard guard(lock_);
+    if (clock_) AdvanceTo(clock_());
+    const LineStep line = machine_.StepLine();
+    ReportChange(nowMs_);
+    return line;
+}
+
+void BoardEmulator::SetBreakpoints(const std::vector<std::uint16_t>& steps) {
+    std::lock_guard guard(lock_);
+    machine_.SetBreakpoints(steps);
+}
+
+void BoardEmulator::SetRunTo(std::optional<std::uint16_t> step) {
+    std::lock_guard guard(lock_);
+    machine_.SetRunTo(step);
+}
+
+void BoardEmulator::SetPace(std::int64_t lineMs) {
+    std::lock_guard guard(lock_);
+    machine_.SetPace(lineMs);
+}
+
+std::int64_t BoardEmulator::Pace() const {
+    std::lock_guard guard(lock_);
+    return machine_.Pace();
+}
+
+bool BoardEmulator::TakeStopBefore() {
+    std::lock_guard guard(lock_);
+    return machine_.TakeStopBefore();
 }
 
 BoardState BoardEmulator::State() const {

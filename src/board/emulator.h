@@ -52,6 +52,15 @@ class BoardEmulator {
     BoardState State() const;
     std::vector<CommandWord> Program() const;
 
+    // Step by step, from the window rather than the line: the board's firmware has none of this, so
+    // it never travels in a frame. Each takes the emulator's clock (SetClock) where it needs a time.
+    LineStep StepLine();
+    void SetBreakpoints(const std::vector<std::uint16_t>& steps);
+    void SetRunTo(std::optional<std::uint16_t> step);
+    void SetPace(std::int64_t lineMs);
+    std::int64_t Pace() const;
+    bool TakeStopBefore();
+
     // The status block as the board sends it.
     static std::vector<std::uint8_t> StatusBlock(const BoardState& state);
 

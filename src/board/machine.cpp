@@ -1,16 +1,10 @@
 #include "board/machine.h"
 
 #include <bit>
+#include <utility>
 
 namespace quorvel {
 namespace {
-
-std::uint8_t High(CommandWord w) {
-    return static_cast<std::uint8_t>(w >> 8);
-}
-std::uint8_t Low(CommandWord w) {
-    return static_cast<std::uint8_t>(w & 0xFF);
-}
 
 // One bit set: switch it on; its complement: switch it off.
 void ApplyBitMask(std::uint8_t& target, std::uint8_t mask) {
@@ -257,10 +251,14 @@ void BoardMachine::BackToInitialState() {
     state.buttons              = buttons;
     lastJumpFrom               = -1;
     pausing                    = false;
+    runTo.reset();
+    resumedAt.reset();
+    stoppedBefore = false;
 }
 
 void BoardMachine::LoadProgram(std::vector<CommandWord> words) {
     program = std::move(words);
+    marked.clear(); // its marks were word indexes of the program it replaces
     BackToInitialState();
 }
 
@@ -268,6 +266,7 @@ void BoardMachine::Start(std::int64_t nowMs) {
     if (state.runState == BoardStatus::kRunning) return;
     state.runState = BoardStatus::kRunning;
     nextWordMs     = nowMs;
+    resumedAt      = static_cast<std::uint16_t>(pausing ? state.step + 1 : state.step);
 }
 
 void BoardMachine::Stop() {
@@ -284,10 +283,103 @@ void BoardMachine::Advance(std::int64_t nowMs, const WordObserver& afterWord) {
     if (state.runState != BoardStatus::kRunning) return;
     if (nowMs - nextWordMs > kMaxCatchUpMs) nextWordMs = nowMs - kMaxCatchUpMs;
     while (state.runState == BoardStatus::kRunning && nextWordMs <= nowMs) {
+        if (StopsBefore()) {
+            state.runState = BoardStatus::kStopped;
+            stoppedBefore  = true;
+            if (afterWord) afterWord(nextWordMs);
+            break;
+        }
         const std::int64_t due = nextWordMs;
-        nextWordMs += RunWord();
+        if (paceMs > 0) {
+            if (RunLine().kind == LineStep::Kind::Ended) state.runState = BoardStatus::kStopped;
+            nextWordMs += paceMs;
+        } else {
+            nextWordMs += RunWord();
+        }
         if (afterWord) afterWord(due);
     }
+}
+
+bool BoardMachine::StopsBefore() {
+    const std::size_t next = pausing ? state.step + 1u : state.step;
+    const bool resumed     = resumedAt && *resumedAt == next;
+    resumedAt.reset();
+    if (resumed) return false;
+    const bool isMarked = next < marked.size() && marked[next];
+    if (!isMarked && runTo != next) return false;
+    runTo.reset();
+    // A pause under way is over: the marked word is next.
+    if (pausing) {
+        pausing    = false;
+        state.step = static_cast<std::uint16_t>(next);
+    }
+    return true;
+}
+
+void BoardMachine::SetBreakpoints(const std::vector<std::uint16_t>& steps) {
+    marked.assign(program.size(), false);
+    for (const std::uint16_t step : steps)
+        if (step < marked.size()) marked[step] = true;
+}
+
+void BoardMachine::SetRunTo(std::optional<std::uint16_t> step) {
+    runTo = step;
+}
+
+void BoardMachine::SetPace(std::int64_t lineMs) {
+    paceMs = lineMs > 0 ? lineMs : 0;
+}
+
+bool BoardMachine::TakeStopBefore() {
+    return std::exchange(stoppedBefore, false);
+}
+
+LineStep BoardMachine::StepLine() {
+    resumedAt.reset();
+    const LineStep line = RunLine();
+    state.runState      = BoardStatus::kStopped;
+    return line;
+}
+
+LineStep BoardMachine::RunLine() {
+    LineStep line;
+    line.step = state.step;
+    if (pausing) {
+        // The pause under way ends now.
+        pausing   = false;
+        line.kind = LineStep::Kind::PauseSkipped;
+        line.word = program[state.step];
+        line.skippedMs =
+            High(line.word) == op::kPauseSecond ? kPauseSecondMs : kPauseTenthMs * Low(line.word);
+        ++state.step;
+        return line;
+    }
+    if (state.step >= program.size()) return line; // Ended
+    CommandWord word = program[state.step];
+    if (IsCondition(High(word))) {
+        line.conditional = true;
+        line.condition   = word;
+        const bool holds = ConditionHolds(word);
+        if (state.step + 1u < program.size()) line.word = program[state.step + 1u];
+        if (!holds) {
+            state.step = static_cast<std::uint16_t>(state.step + 2);
+            line.kind  = LineStep::Kind::Skipped;
+            return line;
+        }
+        ++state.step;
+        if (state.step >= program.size()) return line;
+        word = line.word;
+    }
+    line.word = word;
+    if (High(word) == op::kPauseSecond || High(word) == op::kPauseTenths) {
+        line.kind      = LineStep::Kind::PauseSkipped;
+        line.skippedMs = High(word) == op::kPauseSecond ? kPauseSecondMs : kPauseTenthMs * Low(word);
+        ++state.step;
+        return line;
+    }
+    RunCommand(word);
+    line.kind = LineStep::Kind::Ran;
+    return line;
 }
 
 std::int64_t BoardMachine::RunWord() {
@@ -299,7 +391,15 @@ std::int64_t BoardMachine::RunWord() {
         state.runState = BoardStatus::kStopped; // the end of the program
         return kWordMs;
     }
-    const CommandWord word  = program[state.step];
+    const CommandWord word = program[state.step];
+    if (IsCondition(High(word))) {
+        state.step = static_cast<std::uint16_t>(state.step + (ConditionHolds(word) ? 1 : 2));
+        return kWordMs;
+    }
+    return RunCommand(word);
+}
+
+std::int64_t BoardMachine::RunCommand(CommandWord word) {
     const std::uint8_t high = High(word);
     if ((word & op::kJumpMask) == op::kJumpTag) {
         lastJumpFrom = state.step;
@@ -314,10 +414,6 @@ std::int64_t BoardMachine::RunWord() {
     if (high == op::kPauseSecond || high == op::kPauseTenths) {
         pausing = true;
         return high == op::kPauseSecond ? kPauseSecondMs : kPauseTenthMs * Low(word);
-    }
-    if (IsCondition(high)) {
-        state.step = static_cast<std::uint16_t>(state.step + (ConditionHolds(word) ? 1 : 2));
-        return kWordMs;
     }
     ExecuteOutput(word);
     ++state.step;

@@ -79,6 +79,14 @@ constexpr CommandWord EncodeWord(std::uint8_t high, std::uint8_t low) {
     return static_cast<CommandWord>((high << 8) | low);
 }
 
+// A word's operation (its high byte) and operand (its low byte).
+constexpr std::uint8_t High(CommandWord w) {
+    return static_cast<std::uint8_t>(w >> 8);
+}
+constexpr std::uint8_t Low(CommandWord w) {
+    return static_cast<std::uint8_t>(w & 0xFF);
+}
+
 // The mask of one bit (number 1..8) for "on", or its complement within eight bits for "off".
 constexpr std::uint8_t BitMask(int bitNumber, bool on) {
     const auto bit = static_cast<std::uint8_t>(1u << (bitNumber - 1));

@@ -1,5 +1,7 @@
 #include "language/program_check.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "language/compiled_command.h"
@@ -71,6 +73,22 @@ CheckMessage CheckProgram(std::span<const SourceLine> lines, CheckedProgram& pro
 
     program.imageWordCount = static_cast<std::uint16_t>(count);
     return {"  >>> без ошибок", true};
+}
+
+std::vector<std::uint16_t> FirstWordsOfLines(const CheckedProgram& program, std::span<const int> lines) {
+    std::vector<std::uint16_t> words;
+    for (std::uint16_t word = 0; word < program.imageWordCount; ++word) {
+        const int line   = program.wordLine[word];
+        const bool first = word == 0 || program.wordLine[word - 1] != line;
+        if (first && std::find(lines.begin(), lines.end(), line) != lines.end()) words.push_back(word);
+    }
+    return words;
+}
+
+std::optional<std::uint16_t> FirstWordFromLine(const CheckedProgram& program, int line) {
+    for (std::uint16_t word = 0; word < program.imageWordCount; ++word)
+        if (program.wordLine[word] >= line) return word;
+    return std::nullopt;
 }
 
 } // namespace quorvel

@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "language/command_word.h"
 
@@ -46,5 +48,11 @@ inline constexpr std::string_view kCheckStartedText = "  проверка про
 // the image, resolves the jumps, and returns the message and whether it passed. program holds the image
 // only when it passed.
 CheckMessage CheckProgram(std::span<const SourceLine> lines, CheckedProgram& program);
+
+// The first word of each of the lines (1-based), in word order; a line that made no word gives none.
+std::vector<std::uint16_t> FirstWordsOfLines(const CheckedProgram& program, std::span<const int> lines);
+// The first word of the line, or of the next line that made one (a remark, a label or an empty line
+// makes none); nothing past the last word.
+std::optional<std::uint16_t> FirstWordFromLine(const CheckedProgram& program, int line);
 
 } // namespace quorvel

@@ -46,6 +46,27 @@ bool BoardSession::OnVirtualBoard() const {
     return currentPort == kVirtualPortName && PortOpen() && virtualBoard;
 }
 
+std::optional<LineStep> BoardSession::StepLine() {
+    if (!CanStep()) return std::nullopt;
+    return virtualBoard->emulator.StepLine();
+}
+
+void BoardSession::SetBreakpoints(const std::vector<std::uint16_t>& words) {
+    if (virtualBoard) virtualBoard->emulator.SetBreakpoints(words);
+}
+
+void BoardSession::SetRunTo(std::uint16_t word) {
+    if (CanStep()) virtualBoard->emulator.SetRunTo(word);
+}
+
+void BoardSession::SetPace(std::int64_t lineMs) {
+    if (virtualBoard) virtualBoard->emulator.SetPace(lineMs);
+}
+
+bool BoardSession::TakeStopBefore() {
+    return CanStep() && virtualBoard->emulator.TakeStopBefore();
+}
+
 void BoardSession::SetExchangeEnabled(bool on) {
     if (kxcom) kxcom->SetExchangeEnabled(on);
 }

@@ -12,7 +12,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "board/virtual_board.h"
 #include "language/program_check.h"
@@ -86,6 +88,18 @@ class BoardSession final : private LinkClient {
     // Run control: the board's program started, stopped or sent back to its initial state. A request
     // not yet taken is replaced by the newer button.
     void RunControl(RunControlButton button) { link.Raise(Request::RunControl, button); }
+
+    // Step by step, on the virtual board only: the board's firmware has no step, and the line carries
+    // none of it (the window asks the virtual board directly). Words are those of the image uploaded
+    // last. Nothing happens, and StepLine gives nothing, on any other port.
+    bool CanStep() const { return OnVirtualBoard(); }
+    std::optional<LineStep> StepLine();
+    void SetBreakpoints(const std::vector<std::uint16_t>& words);
+    // Stops once before the word; the front end starts the run (Старт) as its run control does.
+    void SetRunTo(std::uint16_t word);
+    void SetPace(std::int64_t lineMs); // 0: the board's own pace
+    // True once after a run stopped before a marked word or the run-to word.
+    bool TakeStopBefore();
 
     ExchangeScheduler& Link() { return link; }
     const ExchangeScheduler& Link() const { return link; }

@@ -31,6 +31,7 @@
 #include "ui/docking.h"
 #include "ui/icons.h"
 #include "ui/settings_dialog.h"
+#include "ui/step_bar.h"
 #include "ui/style.h"
 #include "ui/timeline_window.h"
 #include "ui/virtual_board_window.h"
@@ -249,7 +250,8 @@ void TMainForm::BuildForm() {
     connect(btParam, &QToolButton::clicked, this, [this] { btParamClick(); });
 
     PanelFreeResult = Panel(this, {8, 64, 505, 522}, QFrame::Sunken, colour::clActiveBorder);
-    edit = TextArea<ProgramEditor>(PanelFreeResult, {11, 5, 483, 485}, DesignFont(Face::CourierNew, 16));
+    // The step bar takes the editor's lowest lines; the console keeps the whole height.
+    edit = TextArea<ProgramEditor>(PanelFreeResult, {11, 5, 483, 432}, DesignFont(Face::CourierNew, 16));
     editConsol =
         TextArea<QPlainTextEdit>(PanelFreeResult, {10, 5, 488, 486}, DesignFont(Face::CourierNew, 15));
     SetBackground(editConsol, colour::clGreen);
@@ -257,6 +259,13 @@ void TMainForm::BuildForm() {
     editConsol->setPlainText(ConsoleHeader(false).join('\n'));
     editConsol->moveCursor(QTextCursor::End);
     editConsol->hide();
+
+    stepBar = new StepBar(
+        PanelFreeResult,
+        {session, *edit, program, [this] { return document.IsUploaded(); },
+         [this] { btStop->setChecked(true); }, [this] { PressRunControl(btPlay); },
+         [this](const BoardState& before, const BoardState& after) { MarkStepChanges(before, after); }});
+    stepBar->setGeometry(11, 440, 483, 49);
 
     Panel3    = Panel(PanelFreeResult, {10, 492, 483, 27}, QFrame::Raised, colour::clWhite);
     stNumLine = FramedText(Panel3, {5, 5, 132, 20}, DesignFont(Face::CourierNew, 15, true), colour::clBlue);
@@ -398,7 +407,8 @@ struct TMainFormShortcuts {
         {Qt::Key_S, true, &TMainForm::btSaveToFileClick}, {Qt::Key_P, true, &TMainForm::btPrintFileClick},
         {Qt::Key_F6, false, &TMainForm::KeyPlay},         {Qt::Key_F7, false, &TMainForm::KeyStop},
         {Qt::Key_F9, false, &TMainForm::KeyBack},         {Qt::Key_T, true, &TMainForm::KeyTimeline},
-        {Qt::Key_E, true, &TMainForm::btExamplesClick},
+        {Qt::Key_F2, false, &TMainForm::KeyStep},         {Qt::Key_F4, false, &TMainForm::KeyRunToCursor},
+        {Qt::Key_B, true, &TMainForm::KeyBreakpoint},     {Qt::Key_E, true, &TMainForm::btExamplesClick},
     };
     static const ShortcutRow* Find(const QKeyEvent& key) {
         const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
@@ -496,6 +506,17 @@ void TMainForm::KeyTimeline() {
     TimelineForm->Toggle();
 }
 
+// Step by step belongs to the editor: not while the console replaces it.
+void TMainForm::KeyStep() {
+    if (!consoleMode) stepBar->Step();
+}
+void TMainForm::KeyRunToCursor() {
+    if (!consoleMode) stepBar->RunToCursor();
+}
+void TMainForm::KeyBreakpoint() {
+    if (!consoleMode) stepBar->ToggleBreakpoint();
+}
+
 void TMainForm::PressRunControl(QToolButton* button) {
     if (!pnControl->isVisible()) return;
     button->click();
@@ -509,6 +530,7 @@ bool TMainForm::FormKeyDown(QKeyEvent* key) {
     leaving->hide();
     coming->show();
     coming->setFocus();
+    stepBar->setVisible(!toConsole);
     consoleMode = toConsole ? 1 : 0;
     // A visible help window is swapped for the other mode's; a hidden one stays hidden.
     QWidget* leavingHelp = toConsole ? static_cast<QWidget*>(HelpForm.get()) : HelpConsolForm.get();

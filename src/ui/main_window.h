@@ -42,6 +42,7 @@ class THelpForm;
 class THelpConsolForm;
 class TVirtualBoardForm;
 class TTimelineForm;
+class StepBar;
 
 // Prints a program in a monospace font with line numbers, under a header line with the file's name,
 // the date and "page n of m". False when the printer cannot be started.
@@ -166,6 +167,7 @@ class TMainForm : public QWidget, public LinkView {
     QLabel *stVarA, *stVarB;
     QToolButton *btPlay, *btStop, *btBack;
     QFrame *ledRun, *ledStop, *ledBack;
+    StepBar* stepBar; // Шаг, До курсора, Медленно and what a step did, under the editor
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -185,6 +187,13 @@ class TMainForm : public QWidget, public LinkView {
     void KeyStop() { PressRunControl(btStop); }
     void KeyBack() { PressRunControl(btBack); }
     void KeyTimeline();
+    void KeyStep();
+    void KeyRunToCursor();
+    void KeyBreakpoint();
+    // The monitor's cells (and the board window's lamps) that the last step changed; cleared by the
+    // next step or a run.
+    void MarkStepChanges(const BoardState& before, const BoardState& after);
+    void ClearStepChanges();
     void AddConsoleLine(const QString& line);
     void ReplaceConsoleLine(int index, const QString& line);
     void SendProgram(); // the upload, once btSendClick has let it run

@@ -9,7 +9,9 @@
 #include <QToolButton>
 
 #include "ui/main_window.h"
+#include "ui/step_bar.h"
 #include "ui/style.h"
+#include "ui/virtual_board_window.h"
 
 namespace quorvel {
 namespace {
@@ -145,13 +147,37 @@ void TMainForm::ShowGlyph(QToolButton* button, const QPixmap& glyph) {
 // A click on the button that was already down sends nothing; a click on another one raises run control
 // for it, and clicks before the request goes out leave one request, for the button clicked last.
 void TMainForm::btPlayClick() {
+    ClearStepChanges();
     if (!playWasDown) session.RunControl(RunControlButton::Play);
 }
 void TMainForm::btStopClick() {
     if (!stopWasDown) session.RunControl(RunControlButton::Stop);
 }
 void TMainForm::btBackClick() {
+    ClearStepChanges();
     if (!backWasDown) session.RunControl(RunControlButton::Back);
+}
+
+// A changed cell gets a thick frame (a shape, not a colour) until the next step or run.
+void TMainForm::MarkStepChanges(const BoardState& before, const BoardState& after) {
+    const auto mark = [](QLabel* cell, bool changed) { cell->setLineWidth(changed ? 3 : 1); };
+    mark(stStep, before.step != after.step);
+    for (std::size_t i = 0; i < 7; ++i) {
+        mark(stP[i], before.ports[i] != after.ports[i]);
+        mark(stPd[i], before.ports[i] != after.ports[i]);
+    }
+    for (std::size_t i = 0; i < stKey.size(); ++i) mark(stKey[i], ((before.keys ^ after.keys) >> i) & 1u);
+    for (std::size_t i = 0; i < stRele.size(); ++i)
+        mark(stRele[i], ((before.relays ^ after.relays) >> i) & 1u);
+    mark(stVarA, before.a != after.a);
+    mark(stVarB, before.b != after.b);
+    if (BoardForm) BoardForm->MarkChangesSince(before);
+}
+
+void TMainForm::ClearStepChanges() {
+    MarkStepChanges({}, {});
+    if (BoardForm) BoardForm->MarkChangesSince(std::nullopt);
+    stepBar->Say({});
 }
 
 QString LinkUpText(std::int32_t ioCount) {
@@ -172,6 +198,7 @@ void TMainForm::TmTimer() {
     }
     ShowLinkState();
     ShowRunningLine();
+    stepBar->Tick();
 }
 
 // The down image for the button that went down, the up image for the one that came up.
@@ -247,9 +274,11 @@ void TMainForm::CheckTextChange() {
 void TMainForm::ShowRunningLine() {
     const BoardStatus& status = Link().Status();
     const std::uint16_t step  = status.Step();
-    const bool running        = document.IsUploaded() && Link().LinkUp() &&
-                         (status.bytes[BoardStatus::kRunState] & BoardStatus::kRunning) &&
-                         step < program.imageWordCount;
+    // Stopped (by Стоп, a step or a breakpoint) the line to run next stays marked: Старт goes on there.
+    const bool running =
+        document.IsUploaded() && Link().LinkUp() &&
+        (status.bytes[BoardStatus::kRunState] & (BoardStatus::kRunning | BoardStatus::kStopped)) &&
+        step < program.imageWordCount;
     edit->MarkRunningLine(running ? program.wordLine[step] : 0);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/main_thread.h"
 #include "ui/main_window.h"
 #include "ui/qstring_utf8.h"
+#include "ui/step_bar.h"
 #include "ui/style.h"
 #include "ui/upload_dialog.h"
 
@@ -74,6 +75,7 @@ void TMainForm::SendProgram() {
     const bool loaded = dialog.exec() == QDialog::Accepted;
     lastUploadMemo    = dialog.MemoLines();
     document.UploadEnded(loaded, ScreenText());
+    stepBar->ApplyBreakpoints(true); // the board took a new image: its marks went with the old one
     if (loaded)
         ShowMessage(QStringLiteral("загрузка программы...ОК"), colour::clGreen);
     else

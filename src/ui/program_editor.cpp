@@ -1,6 +1,9 @@
 #include "ui/program_editor.h"
 
+#include <algorithm>
+
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -19,6 +22,9 @@ class LineNumberGutter : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override { editor->PaintGutter(event); }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) editor->GutterClicked(event->position().toPoint());
+    }
 
   private:
     ProgramEditor* editor;
@@ -27,6 +33,13 @@ class LineNumberGutter : public QWidget {
 namespace {
 
 constexpr int kGutterPadding = 6;
+
+// A mark on a line's block: it travels with the block through every edit.
+class BreakpointMark : public QTextBlockUserData {};
+
+bool Marked(const QTextBlock& block) {
+    return dynamic_cast<BreakpointMark*>(block.userData()) != nullptr;
+}
 
 // The remark a line's advice reads as, for a tooltip.
 QString AdviceText(const LineAdvice& a, bool invalid) {
@@ -170,11 +183,21 @@ void ProgramEditor::OnContentsChange(int, int removed, int added) {
         ShowMarks();
     }
     adviceTimer->start();
+    // A deleted line takes its mark along.
+    if (breakpointCount > 0) {
+        const int count = static_cast<int>(Breakpoints().size());
+        if (count != breakpointCount) {
+            breakpointCount = count;
+            emit BreakpointsChanged();
+        }
+    }
     emit Edited();
 }
 
 void ProgramEditor::ShowMarks() {
     QList<QTextEdit::ExtraSelection> selections;
+    for (const int line : Breakpoints())
+        if (line != runningLine) selections.append(WholeLine(document(), line, colours.breakpointLine));
     if (runningLine > 0) selections.append(WholeLine(document(), runningLine, colours.runningLine));
     if (errorLine > 0) selections.append(WholeLine(document(), errorLine, colours.errorLine));
     for (const Advice& a : advice) {
@@ -216,6 +239,41 @@ bool ProgramEditor::viewportEvent(QEvent* event) {
     return true;
 }
 
+void ProgramEditor::ToggleBreakpoint(int line) {
+    QTextBlock block = document()->findBlockByNumber(line - 1);
+    if (!block.isValid()) return;
+    block.setUserData(Marked(block) ? nullptr : new BreakpointMark);
+    breakpointCount = static_cast<int>(Breakpoints().size());
+    gutter->update();
+    ShowMarks();
+    emit BreakpointsChanged();
+}
+
+std::vector<int> ProgramEditor::Breakpoints() const {
+    std::vector<int> lines;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        if (Marked(block)) lines.push_back(block.blockNumber() + 1);
+    return lines;
+}
+
+void ProgramEditor::ClearBreakpoints() {
+    if (breakpointCount == 0) return;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        block.setUserData(nullptr);
+    breakpointCount = 0;
+    gutter->update();
+    ShowMarks();
+    emit BreakpointsChanged();
+}
+
+void ProgramEditor::GutterClicked(QPoint point) {
+    const QTextBlock block = cursorForPosition(QPoint(0, point.y())).block();
+    if (!block.isValid()) return;
+    const QRectF box = blockBoundingGeometry(block).translated(contentOffset());
+    if (point.y() < box.top() || point.y() >= box.bottom()) return; // below the last line
+    ToggleBreakpoint(block.blockNumber() + 1);
+}
+
 void ProgramEditor::UpdateGutter(const QRect& rect, int dy) {
     if (dy != 0)
         gutter->scroll(0, dy);
@@ -232,6 +290,16 @@ void ProgramEditor::PaintGutter(QPaintEvent* event) {
     int top          = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
     const int height = fontMetrics().height();
     while (block.isValid() && top <= event->rect().bottom()) {
+        if (block.isVisible() && Marked(block)) {
+            // A filled disc with a ring of the text's colour: seen on every background, and a shape,
+            // not only a colour.
+            const int d = std::max(6, height - 6);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setBrush(colours.breakpoint);
+            painter.setPen(QPen(colours.text, 1.5));
+            painter.drawEllipse(QRectF(2, top + (height - d) / 2.0, d, d));
+            painter.setPen(colours.gutterText);
+        }
         if (block.isVisible())
             painter.drawText(0, top, gutter->width() - kGutterPadding, height, Qt::AlignRight,
                              QString::number(block.blockNumber() + 1));

@@ -43,6 +43,13 @@ class ProgramEditor : public QPlainTextEdit {
     void MarkRunningLine(int line);
     int RunningLine() const { return runningLine; }
 
+    // Breakpoints: a mark on a line, set or cleared by a click in the gutter or ToggleBreakpoint. A mark
+    // belongs to its line and moves with it as the text is edited; it goes with a deleted line.
+    void ToggleBreakpoint(int line);
+    std::vector<int> Breakpoints() const; // 1-based, in order
+    void ClearBreakpoints();
+    int CaretLine() const { return textCursor().blockNumber() + 1; }
+
     const std::vector<Advice>& CurrentAdvice() const { return advice; }
     QString AdviceAt(int line, int column) const; // the tooltip there, or empty
     // The tooltip at a point of the viewport: only over the marked characters themselves, never
@@ -55,6 +62,7 @@ class ProgramEditor : public QPlainTextEdit {
 
   signals:
     void Edited(); // the text changed (not its colours)
+    void BreakpointsChanged();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -64,6 +72,7 @@ class ProgramEditor : public QPlainTextEdit {
   private:
     friend class LineNumberGutter;
     void PaintGutter(QPaintEvent* event);
+    void GutterClicked(QPoint point);
     void UpdateGutter(const QRect& rect, int dy);
     void OnContentsChange(int position, int removed, int added);
     void ShowMarks();
@@ -73,11 +82,12 @@ class ProgramEditor : public QPlainTextEdit {
     QTimer* adviceTimer;
     EditorColours colours;
     std::vector<Advice> advice;
-    QPoint tipPoint; // where the advice tooltip on show was asked for
-    QString tipText; // that tooltip's text; empty when none of ours shows
-    int errorLine    = 0;
-    int runningLine  = 0;
-    bool recolouring = false;
+    QPoint tipPoint;         // where the advice tooltip on show was asked for
+    QString tipText;         // that tooltip's text; empty when none of ours shows
+    int breakpointCount = 0; // marked lines, as last counted: an edit that deleted one tells the owner
+    int errorLine       = 0;
+    int runningLine     = 0;
+    bool recolouring    = false;
 };
 
 } // namespace quorvel

@@ -79,10 +79,12 @@ EditorColours DeriveEditorColours(const QColor& background, const QColor& text) 
     c.words[static_cast<int>(WordClass::Comment)] = Legible(Mix(text, background, 0.55), background);
     c.gutterBackground                            = Mix(text, background, 0.08);
     c.gutterText                                  = Legible(Mix(text, background, 0.5), c.gutterBackground);
-    c.error       = IsDark(background) ? QColor(255, 90, 90) : QColor(210, 0, 0);
-    c.ignored     = IsDark(background) ? QColor(200, 190, 110) : QColor(150, 140, 60);
-    c.errorLine   = Mix(QColor(230, 40, 40), background, 0.28);
-    c.runningLine = Mix(QColor(40, 200, 80), background, 0.30);
+    c.error          = IsDark(background) ? QColor(255, 90, 90) : QColor(210, 0, 0);
+    c.ignored        = IsDark(background) ? QColor(200, 190, 110) : QColor(150, 140, 60);
+    c.errorLine      = Mix(QColor(230, 40, 40), background, 0.28);
+    c.runningLine    = Mix(QColor(40, 200, 80), background, 0.30);
+    c.breakpoint     = QColor(220, 30, 30);
+    c.breakpointLine = Mix(QColor(230, 40, 40), background, 0.14);
     return c;
 }
 

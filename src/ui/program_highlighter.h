@@ -21,8 +21,9 @@ struct EditorColours {
     QColor background, text;
     std::array<QColor, 4> words; // by WordClass: keyword, value, label, comment
     QColor gutterBackground, gutterText;
-    QColor error, ignored;         // the wavy underlines
-    QColor errorLine, runningLine; // whole-line marks, behind the text
+    QColor error, ignored;             // the wavy underlines
+    QColor errorLine, runningLine;     // whole-line marks, behind the text
+    QColor breakpoint, breakpointLine; // a breakpoint's disc in the gutter, and its line's mark
 };
 
 EditorColours DeriveEditorColours(const QColor& background, const QColor& text);

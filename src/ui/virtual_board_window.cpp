@@ -36,6 +36,23 @@ void Led(QPainter& p, QPointF centre, bool on, const QColor& lit) {
     }
 }
 
+// What the last step changed: a ring round a lamp, a frame round a switch or a value.
+void Ring(QPainter& p, QPointF centre) {
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(colour::kInk, 2));
+    p.drawEllipse(centre, 10, 10);
+    p.restore();
+}
+
+void Frame(QPainter& p, QRectF box) {
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(colour::kInk, 2, Qt::DashLine));
+    p.drawRoundedRect(box.adjusted(-3, -3, 3, 3), 5, 5);
+    p.restore();
+}
+
 void Switch(QPainter& p, QRectF box, const QString& name, bool on) {
     p.setPen(QPen(on ? kSwitchOn.darker(120) : kSwitchOff.darker(115), 1));
     p.setBrush(on ? kSwitchOn : kSwitchOff);
@@ -124,6 +141,11 @@ void TVirtualBoardForm::keyReleaseEvent(QKeyEvent* event) {
     QWidget::keyReleaseEvent(event);
 }
 
+void TVirtualBoardForm::MarkChangesSince(std::optional<BoardState> before) {
+    changedFrom = before;
+    update();
+}
+
 void TVirtualBoardForm::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -150,19 +172,26 @@ void TVirtualBoardForm::paintEvent(QPaintEvent*) {
         p.setPen(colour::kInk);
         p.drawText(QRect(14, y - 9, 60, 18), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("порт_%1").arg(port + 1));
-        for (int bit = 0; bit < 8; ++bit)
-            Led(p, QPointF(kLedLeft + bit * kLedPitch, y), s.ports[port] & (1u << bit), kLedOn);
+        for (int bit = 0; bit < 8; ++bit) {
+            const QPointF centre(kLedLeft + bit * kLedPitch, y);
+            Led(p, centre, s.ports[port] & (1u << bit), kLedOn);
+            if (changedFrom && ((changedFrom->ports[port] ^ s.ports[port]) >> bit) & 1u) Ring(p, centre);
+        }
     }
 
     int y = kPortTop + 7 * kRowPitch;
     p.setPen(colour::kMuted);
     p.drawLine(14, y - 4, kWidth - 14, y - 4);
-    for (int i = 0; i < 4; ++i)
-        Switch(p, QRectF(14 + i * 68, y + 8, 62, 26), QStringLiteral("реле_%1").arg(i + 1),
-               s.relays & (1u << i));
-    for (int i = 0; i < 6; ++i)
-        Switch(p, QRectF(14 + (i % 3) * 91, y + 44 + (i / 3) * 32, 85, 26),
-               QStringLiteral("ключ_%1").arg(i + 1), s.keys & (1u << i));
+    for (int i = 0; i < 4; ++i) {
+        const QRectF box(14 + i * 68, y + 8, 62, 26);
+        Switch(p, box, QStringLiteral("реле_%1").arg(i + 1), s.relays & (1u << i));
+        if (changedFrom && ((changedFrom->relays ^ s.relays) >> i) & 1u) Frame(p, box);
+    }
+    for (int i = 0; i < 6; ++i) {
+        const QRectF box(14 + (i % 3) * 91, y + 44 + (i / 3) * 32, 85, 26);
+        Switch(p, box, QStringLiteral("ключ_%1").arg(i + 1), s.keys & (1u << i));
+        if (changedFrom && ((changedFrom->keys ^ s.keys) >> i) & 1u) Frame(p, box);
+    }
 
     y += 120;
     p.setPen(colour::kMuted);
@@ -181,6 +210,17 @@ void TVirtualBoardForm::paintEvent(QPaintEvent*) {
     value(104, QStringLiteral("А"), QString::number(s.a));
     value(160, QStringLiteral("В"), QString::number(s.b));
     value(216, QStringLiteral("шаг"), QString::number(s.step));
+    if (changedFrom) {
+        const struct {
+            int x;
+            bool changed;
+        } values[] = {{16, changedFrom->sound != s.sound},
+                      {104, changedFrom->a != s.a},
+                      {160, changedFrom->b != s.b},
+                      {216, changedFrom->step != s.step}};
+        for (const auto& v : values)
+            if (v.changed) Frame(p, QRectF(v.x - 4, y + 8, 56, 46));
+    }
 
     // The buttons held down.
     for (int i = 0; i < 4; ++i) Led(p, QPointF(48 + i * 68, kHeight - 84), s.buttons & (1u << i), kSwitchOn);

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "board/machine.h"
 #include "ui/docking.h"
@@ -29,6 +30,8 @@ class TVirtualBoardForm : public QWidget {
     void Dock();    // against the main window's left edge, on the screen
     void DockNow(); // even where the user had moved it away
     void PressButton(int number, bool pressed);
+    // Rings the lamps, switches and values that differ from `before` (a step's changes); none clears.
+    void MarkChangesSince(std::optional<BoardState> before);
 
     std::array<QPushButton*, 4> buttons{};
     QTimer* refreshTimer;
@@ -44,6 +47,7 @@ class TVirtualBoardForm : public QWidget {
     BoardEmulator& board;
     Docker docker;
     BoardState shown;
+    std::optional<BoardState> changedFrom;
 };
 
 } // namespace quorvel

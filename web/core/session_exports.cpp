@@ -9,11 +9,14 @@
 // else returns at once and may be called while a wait is suspended.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "board/step_description.h"
 #include "link/board_session.h"
 #include "link/console_command.h"
 #include "link/upload_steps.h"
@@ -224,6 +227,51 @@ EMSCRIPTEN_KEEPALIVE const char* quorvel_console_line(const char* text) {
     }
     link.ResumePolling();
     return web::answer.c_str();
+}
+
+// Step by step, on the page's own board only: a real board's firmware has no step, and these never
+// reach the line. After a step, or a run that stopped before a mark, run control shows Стоп down, so
+// that Старт goes on from there.
+EMSCRIPTEN_KEEPALIVE int quorvel_can_step() {
+    return board->session.CanStep() ? 1 : 0;
+}
+
+// Runs the next line; returns what it did in words, after lineText (the line's own text, UTF-8);
+// "" when the board cannot step.
+EMSCRIPTEN_KEEPALIVE const char* quorvel_step_line(const char* lineText) {
+    web::answer.clear();
+    const std::optional<LineStep> line = board->session.StepLine();
+    if (!line) return web::answer.c_str();
+    board->view.down = RunControlButton::Stop;
+    web::answer      = DescribeLineStep(lineText, *line);
+    return web::answer.c_str();
+}
+
+// Where the page writes the marked words (first words of the marked lines) before
+// quorvel_set_breakpoints.
+EMSCRIPTEN_KEEPALIVE std::uint16_t* quorvel_breakpoint_words() {
+    static std::array<std::uint16_t, kImageCapacity> words{};
+    return words.data();
+}
+
+EMSCRIPTEN_KEEPALIVE void quorvel_set_breakpoints(int count) {
+    const std::uint16_t* words = quorvel_breakpoint_words();
+    board->session.SetBreakpoints(
+        std::vector<std::uint16_t>(words, words + std::clamp<int>(count, 0, kImageCapacity)));
+}
+
+EMSCRIPTEN_KEEPALIVE void quorvel_set_run_to(int word) {
+    board->session.SetRunTo(static_cast<std::uint16_t>(word));
+}
+
+EMSCRIPTEN_KEEPALIVE void quorvel_set_pace(int lineMs) {
+    board->session.SetPace(lineMs);
+}
+
+EMSCRIPTEN_KEEPALIVE int quorvel_take_stop_before() {
+    if (!board->session.TakeStopBefore()) return 0;
+    board->view.down = RunControlButton::Stop;
+    return 1;
 }
 
 // A serial port the browser granted: what the line sends goes to Module.serialWrite; what the port

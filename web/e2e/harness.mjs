@@ -24,24 +24,51 @@ const chromiumFlags = [
 ];
 
 // One server and one browser for a test file; every test takes a fresh context (its own storage).
-export async function startHarness() {
-  if (!existsSync(resolve(site, 'index.html'))) throw new Error(`no page in ${site}: run scripts/web_build.sh`);
-  const server = await serve(site, 0);
-  const url = `http://127.0.0.1:${server.address().port}/`;
+// The server serves the built page, or another folder (an unpacked archive); it can be stopped, as
+// a network that is gone, and serve another folder on the same port, as the same site updated.
+export async function startHarness({ folder = site } = {}) {
+  if (!existsSync(resolve(folder, 'index.html'))) throw new Error(`no page in ${folder}: run scripts/web_build.sh`);
+  let server = await serve(folder, 0);
+  const port = server.address().port;
+  const url = `http://127.0.0.1:${port}/`;
   // headless: --headless; launch() gives the browser a fresh --user-data-dir of its own.
   const browser = await chromium.launch({
     executablePath: process.env.QUORVEL_CHROMIUM ?? '/usr/bin/chromium',
     headless: true,
     args: chromiumFlags,
   });
+  const stopServer = async () => {
+    const running = server;
+    server = undefined;
+    if (!running) return;
+    const closed = new Promise((r) => running.close(r));
+    running.closeAllConnections(); // the browser's kept-alive connections go too
+    await closed;
+  };
   return {
     url,
     browser,
+    stopServer,
+    async serveFolder(next) {
+      await stopServer();
+      server = await serve(next, port);
+    },
     async close() {
       await browser.close();
-      await new Promise((r) => server.close(r));
+      await stopServer();
     },
   };
+}
+
+// Chromium on a profile of its own in a folder: newContext's contexts are incognito, and an
+// incognito page cannot be installed.
+export function launchProfile(userDataDir) {
+  return chromium.launchPersistentContext(userDataDir, {
+    executablePath: process.env.QUORVEL_CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    args: chromiumFlags,
+    viewport: { width: 1000, height: 760 },
+  });
 }
 
 // A page of a fresh context, ready (core loaded, editor focused); its errors are collected. initScripts
@@ -80,6 +107,17 @@ export async function waitForText(locator, predicate, what, timeout = 5000) {
     await new Promise((r) => setTimeout(r, 50));
   }
   assert.fail(`${what}: still "${text}"`);
+}
+
+// The condition's value once it is truthy; fails after the timeout.
+export async function until(what, condition, timeout = 5000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await condition();
+    if (value) return value;
+    if (Date.now() > end) assert.fail(`${what}: not within ${timeout} ms`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
 }
 
 export function button(page, name) {

@@ -64,7 +64,7 @@ describe('the check', () => {
       // The notice stands during the pause, then the outcome.
       await assert.doesNotReject(messageOf(page).filter({ hasText: 'проверка программы...' }).waitFor());
       await page.waitForFunction(
-        (expected) => document.querySelector('[role=status]')?.textContent === expected,
+        (expected) => document.getElementById('stError')?.textContent === expected,
         message,
       );
       assert.equal(await colourOfMessage(page), colour);
@@ -81,7 +81,7 @@ describe('the check', () => {
   test('a second F5 during the pause is dropped; the line counter follows the caret', async () => {
     const { page, context } = await openPage(harness);
     await page.evaluate(() => {
-      const field = document.querySelector('[role=status]');
+      const field = document.getElementById('stError');
       const seen = [];
       window.__messages = seen;
       new MutationObserver(() => seen.push(field.textContent)).observe(field, {
@@ -96,7 +96,7 @@ describe('the check', () => {
     assert.equal(await page.locator('#stNumLine').textContent(), 'стр.=  2 /   3');
     await page.keyboard.press('F5');
     await page.keyboard.press('F5');
-    await page.waitForFunction(() => document.querySelector('[role=status]')?.textContent === '  >>> без ошибок');
+    await page.waitForFunction(() => document.getElementById('stError')?.textContent === '  >>> без ошибок');
     await page.waitForTimeout(1200); // a second check would have ended by now
     const seen = await page.evaluate(() => window.__messages);
     assert.equal(seen.filter((m) => m === '  >>> без ошибок').length, 1, seen.join(' | '));

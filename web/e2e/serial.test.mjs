@@ -7,7 +7,7 @@ import { existsSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 
 import { fakeSerialScript } from './fake_serial.mjs';
-import { button, messageOf, openPage, panel, startHarness, typeProgram, waitForText } from './harness.mjs';
+import { button, messageOf, openPage, panel, startHarness, typeProgram, until, waitForText } from './harness.mjs';
 import { boardPath, received, rq, startBridge } from './serial_bridge.mjs';
 
 const skip = existsSync(boardPath) ? false : `no quorvel-board at ${boardPath} (set QUORVEL_BOARD)`;
@@ -33,15 +33,6 @@ async function boardAndPage(t) {
   return { ...opened, bridge };
 }
 
-async function until(what, condition, timeout = 5000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const value = await condition();
-    if (value) return value;
-    if (Date.now() > end) assert.fail(`${what}: not within ${timeout} ms`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
 
 async function linkUpOnSerial(page) {
   await waitForText(panel(page, 'порт'), (t) => t === 'Порт webserial - ОК', 'the port');

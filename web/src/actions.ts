@@ -15,7 +15,10 @@ export type ActionName =
   | 'console'
   | 'play'
   | 'stop'
-  | 'back';
+  | 'back'
+  | 'step'
+  | 'runToCursor'
+  | 'breakpoint';
 
 type Handler = () => void | Promise<void>;
 

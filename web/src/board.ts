@@ -7,7 +7,9 @@ import type { PageContext } from './context';
 import { showMessageBox } from './dialogs';
 import { MonitorPanel, StatusBar, refreshMs } from './monitor';
 import { connectSerial, reuseGrantedPort } from './serial';
+import { RunControlButton } from './core_types';
 import { BoardSession } from './session';
+import { StepBar } from './step';
 import { serialPortName, virtualPortName, type PortChoice } from './settings';
 import { openSettingsDialog } from './settings_dialog';
 import { boardTexts } from './texts';
@@ -24,12 +26,20 @@ export async function startBoard(ctx: PageContext): Promise<void> {
   });
   const monitor = new MonitorPanel(ctx.slots.monitor, session);
   const board = new VirtualBoardPanel(ctx.slots.monitor, session);
+  const steps = new StepBar(ctx.slots.step, ctx, session, () => imageLines, { monitor, board });
+  stepBar = steps;
   const refresh = () => {
+    steps.tick(); // first: a run that stopped at a mark shows Стоп down in this refresh
     const m = session.monitor();
     monitor.show(m);
     statusBar.showLink(m, new Date());
     board.show(m.virtualBoard);
     ctx.editor.markRunningLine(runningLine(ctx, m));
+  };
+  ctx.editor.onBreakpointsChanged = () => steps.applyBreakpoints();
+  // Старт or в Исходное clears what the last step marked.
+  monitor.onRunControl = (button) => {
+    if (button !== RunControlButton.Stop) steps.clear();
   };
   refresh();
   setInterval(refresh, refreshMs);
@@ -73,13 +83,14 @@ export async function startBoard(ctx: PageContext): Promise<void> {
 }
 
 // The line of the step the board's program is at, while the program on the board is the one on the
-// screen and runs (0: none).
+// screen and runs, or stands stopped there (a step, a breakpoint, Стоп: Старт goes on from it); 0: none.
 function runningLine(ctx: PageContext, m: ReturnType<BoardSession['monitor']>): number {
-  const running = (m.runState & 0x02) !== 0 && m.linkUp && ctx.view.program.isUploaded();
+  const running = (m.runState & 0x06) !== 0 && m.linkUp && ctx.view.program.isUploaded();
   return running ? (imageLines[m.step] ?? 0) : 0;
 }
 
 let imageLines: Uint16Array<ArrayBufferLike> = new Uint16Array(0); // the source line of every word uploaded last
+let stepBar: StepBar | undefined;
 
 async function upload(ctx: PageContext, session: BoardSession): Promise<void> {
   if (page.consoleMode) return;
@@ -103,6 +114,7 @@ async function upload(ctx: PageContext, session: BoardSession): Promise<void> {
     const loaded = answer.endsWith('loaded');
     ctx.view.program.uploadEnded(loaded, text);
     imageLines = image.lines;
+    if (loaded) stepBar?.uploaded();
     ctx.message.show(loaded ? boardTexts.uploaded : boardTexts.uploadFailed, loaded ? 'green' : 'red');
     ctx.view.update();
   });

@@ -101,6 +101,7 @@ export function startConsole(ctx: PageContext, session: BoardSession): void {
     if (page.busy) return;
     page.consoleMode = !page.consoleMode;
     ctx.slots.editorArea.hidden = page.consoleMode;
+    ctx.slots.step.hidden = page.consoleMode;
     ctx.slots.console.hidden = !page.consoleMode;
     for (const watcher of consoleModeWatchers) watcher(page.consoleMode);
     if (page.consoleMode) {

@@ -14,6 +14,7 @@ export interface PageSlots {
   console: HTMLElement; // the console, in the editor's place while it is shown (F10)
   statusBar: HTMLElement; // port, link, clock
   editorArea: HTMLElement; // the editor's own place, hidden while the console is shown
+  step: HTMLElement; // the step bar under the editor, hidden with it
   help: HTMLElement;
 }
 

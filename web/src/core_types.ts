@@ -110,6 +110,12 @@ export interface SessionModule {
   _quorvel_serial_received(length: number): void;
   _quorvel_serial_gone(): void;
   _quorvel_waiting(): number;
+  _quorvel_can_step(): number;
+  _quorvel_breakpoint_words(): number; // address for the marked words
+  _quorvel_set_breakpoints(count: number): void;
+  _quorvel_set_run_to(word: number): void;
+  _quorvel_set_pace(lineMs: number): void;
+  _quorvel_take_stop_before(): number;
   ccall(name: string, returnType: string | null, argTypes: string[], args: unknown[], opts?: { async?: boolean }): unknown;
   HEAPU8: Uint8Array;
   HEAP32: Int32Array;

@@ -4,6 +4,30 @@ import { page } from './actions';
 import type { HelpContent } from './core_types';
 import { appTitle, choices } from './texts';
 
+// Puts the dialog on the page as the modal one (the page's keys leave it alone meanwhile); Escape
+// answers cancelValue. Returns the one way to end it: it closes, gives the focus back and resolves.
+// The caller fills the dialog and calls showModal.
+export function openModal<T>(dialog: HTMLDialogElement, cancelValue: T, resolve: (value: T) => void): (value: T) => void {
+  const previousFocus = document.activeElement as HTMLElement | null;
+  let answered = false;
+  const finish = (value: T) => {
+    if (answered) return;
+    answered = true;
+    dialog.close();
+    dialog.remove();
+    page.modalOpen = false;
+    previousFocus?.focus();
+    resolve(value);
+  };
+  dialog.addEventListener('cancel', (e) => {
+    e.preventDefault();
+    finish(cancelValue);
+  });
+  document.body.append(dialog);
+  page.modalOpen = true;
+  return finish;
+}
+
 interface Choice<T> {
   caption: string;
   value: T;
@@ -32,17 +56,7 @@ function ask<T>(
     dialog.setAttribute('aria-describedby', body.id);
     const row = document.createElement('div');
     row.className = 'choices';
-    const previousFocus = document.activeElement as HTMLElement | null;
-    let answered = false;
-    const finish = (value: T) => {
-      if (answered) return;
-      answered = true;
-      dialog.close();
-      dialog.remove();
-      page.modalOpen = false;
-      previousFocus?.focus();
-      resolve(value);
-    };
+    const finish = openModal(dialog, cancelValue, resolve);
     for (const option of options) {
       const button = document.createElement('button');
       button.type = 'button';
@@ -50,13 +64,7 @@ function ask<T>(
       button.addEventListener('click', () => finish(option.value));
       row.append(button);
     }
-    dialog.addEventListener('cancel', (e) => {
-      e.preventDefault();
-      finish(cancelValue);
-    });
     dialog.append(title, body, row);
-    document.body.append(dialog);
-    page.modalOpen = true;
     dialog.showModal();
     (row.firstElementChild as HTMLElement | null)?.focus();
   });

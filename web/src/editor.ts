@@ -14,6 +14,7 @@ import {
   type ViewUpdate,
 } from '@codemirror/view';
 
+import { breakpointField, breakpoints, clearBreakpoints, clearMarksEffect, markedLines, toggleBreakpoint } from './breakpoints';
 import type { QuorvelCore } from './core';
 import { messages } from './texts';
 
@@ -114,6 +115,8 @@ export interface EditorEvents {
 
 export class ProgramEditor {
   readonly view: EditorView;
+  // A breakpoint was set or cleared, or moved or went with its line.
+  onBreakpointsChanged: (() => void) | undefined;
   private adviceTimer: number | undefined;
   private replacing = false;
 
@@ -127,6 +130,7 @@ export class ProgramEditor {
         const state = u.state;
         events.caret(state.doc.lineAt(state.selection.main.head).number, state.doc.lines);
       }
+      if (u.startState.field(breakpointField) !== u.state.field(breakpointField)) this.onBreakpointsChanged?.();
       if (u.docChanged && !this.replacing) {
         this.scheduleAdvice();
         events.edited(u.state.doc.toString());
@@ -137,7 +141,15 @@ export class ProgramEditor {
       state: EditorState.create({
         doc: '',
         extensions: [
-          lineNumbers(),
+          breakpoints(),
+          lineNumbers({
+            domEventHandlers: {
+              mousedown: (view, line) => {
+                toggleBreakpoint(view, view.state.doc.lineAt(line.from).number);
+                return true;
+              },
+            },
+          }),
           history(),
           drawSelection(),
           keymap.of([...defaultKeymap, ...historyKeymap]),
@@ -160,9 +172,11 @@ export class ProgramEditor {
   setText(text: string): void {
     this.replacing = true;
     try {
+      // Another program: the marks were the old one's.
       this.view.dispatch({
         changes: { from: 0, to: this.view.state.doc.length, insert: text },
         selection: { anchor: text.length },
+        effects: clearMarksEffect(),
       });
     } finally {
       this.replacing = false;
@@ -187,6 +201,26 @@ export class ProgramEditor {
 
   focus(): void {
     this.view.focus();
+  }
+
+  caretLine(): number {
+    return this.view.state.doc.lineAt(this.view.state.selection.main.head).number;
+  }
+
+  lineText(line: number): string {
+    return line >= 1 && line <= this.view.state.doc.lines ? this.view.state.doc.line(line).text : '';
+  }
+
+  breakpoints(): number[] {
+    return markedLines(this.view);
+  }
+
+  toggleBreakpoint(line = this.caretLine()): void {
+    toggleBreakpoint(this.view, line);
+  }
+
+  clearBreakpoints(): void {
+    clearBreakpoints(this.view);
   }
 
   private scheduleAdvice(): void {

@@ -24,6 +24,7 @@ export interface EditorColours {
   adviceIgnored: string;
   errorLine: string;
   runningLine: string;
+  breakpointLine: string;
 }
 
 export function rgbOf(value: number): Rgb {
@@ -143,6 +144,7 @@ export function deriveEditorColours(backgroundRgb: number, textRgb: number): Edi
     adviceIgnored: dark ? '#c8be6e' : '#968c3c',
     errorLine: cssOf(mix(rgbOf(0xe62828), background, 0.28)),
     runningLine: cssOf(mix(rgbOf(0x28c850), background, 0.3)),
+    breakpointLine: cssOf(mix(rgbOf(0xe62828), background, 0.14)),
   };
 }
 

@@ -12,6 +12,7 @@ import { ProgramFiles } from './files';
 import { HelpPanel } from './help';
 import { bindingOf, installKeys } from './keys';
 import { MessageField } from './messages';
+import { keepForOffline } from './offline';
 import { parts } from './parts';
 import { Printout } from './print';
 import { ProgramView } from './program';
@@ -59,6 +60,7 @@ async function start(): Promise<void> {
       console: element('console-slot'),
       statusBar: element('status-bar-slot'),
       editorArea: element('editor-area'),
+      step: element('step-slot'),
       help: element('help'),
     },
     settings,
@@ -130,6 +132,7 @@ async function offerKeptWork(view: ProgramView, work: KeptWork): Promise<void> {
   view.editor.focus();
 }
 
+keepForOffline();
 start().catch((error: unknown) => {
   page.busy = true;
   const field = document.getElementById('stError');

@@ -10,6 +10,9 @@ import { captioned } from './cells';
 import { bitsText, boardTexts, clockText } from './texts';
 
 export const refreshMs = 100;
+
+// Where the status block holds the board's values.
+export const statusBlock = { buttons: 0, port1: 2, keys: 10, relays: 11, a: 14, b: 15, step: 16, runState: 18, sound: 19 };
 // The link's "НЕТ СВЯЗИ" blinks: on for this many refreshes, then off as many.
 const blinkRefreshes = 5;
 
@@ -46,6 +49,8 @@ export class MonitorPanel {
   private readonly b: HTMLElement;
   private readonly control: HTMLElement;
   readonly runButtons = new Map<RunControlButton, HTMLButtonElement>();
+  // Told of every run-control press, before it goes to the board.
+  onRunControl: ((button: RunControlButton) => void) | undefined;
   private readonly lamps = new Map<RunControlButton, HTMLElement>();
 
   constructor(
@@ -97,10 +102,14 @@ export class MonitorPanel {
       const key = bindingOf(action)!;
       button.title = `${caption} ( ${key.label} )`;
       button.setAttribute('aria-keyshortcuts', key.aria);
-      button.addEventListener('click', () => this.session.runControl(which));
+      const press = () => {
+        this.onRunControl?.(which);
+        this.session.runControl(which);
+      };
+      button.addEventListener('click', press);
       // Out of reach without a link, as the hidden buttons are.
       setAction(action, () => {
-        if (!this.control.hidden) this.session.runControl(which);
+        if (!this.control.hidden) press();
       });
       const lamp = document.createElement('span');
       lamp.className = 'lamp';
@@ -111,6 +120,23 @@ export class MonitorPanel {
     }
     panel.append(this.control);
     slot.append(panel);
+  }
+
+  // The cells a step changed (from the board's status blocks before and after it), each with a thick
+  // frame until the next step or run; empty blocks clear them.
+  markChanges(before: Uint8Array, after: Uint8Array): void {
+    const differs = (at: number, bit = -1) =>
+      before.length > at && after.length > at && (bit < 0 ? before[at] !== after[at] : ((before[at]! ^ after[at]!) >> bit) & 1) ? true : false;
+    const mark = (value: HTMLElement, changed: boolean) => {
+      const cellOf = value.closest<HTMLElement>('.cell') ?? value;
+      if ((cellOf.dataset.changed === 'true') !== changed) cellOf.dataset.changed = String(changed);
+    };
+    mark(this.step, differs(statusBlock.step) || differs(statusBlock.step + 1));
+    this.portBits.forEach((v, i) => mark(v, differs(statusBlock.port1 + i)));
+    this.keys.forEach((v, i) => mark(v, differs(statusBlock.keys, i)));
+    this.relays.forEach((v, i) => mark(v, differs(statusBlock.relays, i)));
+    mark(this.a, differs(statusBlock.a));
+    mark(this.b, differs(statusBlock.b));
   }
 
   show(m: MonitorState): void {

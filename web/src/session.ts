@@ -90,6 +90,36 @@ export class BoardSession {
     return this.m.UTF8ToString(this.m._quorvel_virtual_board_note());
   }
 
+  // Step by step, on the page's own board only (a real board's firmware has none).
+  canStep(): boolean {
+    return this.m._quorvel_can_step() !== 0;
+  }
+
+  // Runs the next line; what it did, after the line's own text; undefined when the board cannot step.
+  stepLine(lineText: string): string | undefined {
+    if (!this.canStep()) return undefined;
+    return this.m.ccall('quorvel_step_line', 'string', ['string'], [lineText]) as string;
+  }
+
+  // The words a run stops before: the first words of the marked lines, of the image uploaded last.
+  setBreakpoints(words: number[]): void {
+    this.m.HEAPU16.set(words, this.m._quorvel_breakpoint_words() / 2);
+    this.m._quorvel_set_breakpoints(words.length);
+  }
+
+  setRunTo(word: number): void {
+    this.m._quorvel_set_run_to(word);
+  }
+
+  setPace(lineMs: number): void {
+    this.m._quorvel_set_pace(lineMs);
+  }
+
+  // True once after a run stopped before a mark or the run-to word.
+  takeStopBefore(): boolean {
+    return this.m._quorvel_take_stop_before() !== 0;
+  }
+
   runControl(button: RunControlButton): void {
     this.m._quorvel_run_control(button);
   }

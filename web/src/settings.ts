@@ -85,6 +85,7 @@ export function applyEditorSettings(
       '--advice-ignored': c.adviceIgnored,
       '--error-line': c.errorLine,
       '--running-line': c.runningLine,
+      '--breakpoint-line': c.breakpointLine,
     };
     for (const [name, value] of Object.entries(variables)) style.setProperty(name, value);
   }

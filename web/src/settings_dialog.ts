@@ -1,8 +1,8 @@
 // The settings dialog, as the desktop's: the editor's colours with a live example (and a warning when
 // the text would be hard to read), the word colours, and the port. Save keeps the choices (Enter),
 // Cancel or Escape drops them.
-import { page } from './actions';
 import type { EditorColourTable } from './core_types';
+import { openModal } from './dialogs';
 import { cssOf, minimumContrast, rgbOf, textContrast } from './editor_colours';
 import { serialPortName, virtualPortName, type PageSettings, type PortChoice } from './settings';
 import { settingsTexts as t } from './texts';
@@ -106,22 +106,8 @@ export function openSettingsDialog(
     background.addEventListener('change', showExample);
     text.addEventListener('change', showExample);
 
-    const previousFocus = document.activeElement as HTMLElement | null;
-    let done = false;
-    const finish = (value: PageSettings | undefined) => {
-      if (done) return;
-      done = true;
-      dialog.close();
-      dialog.remove();
-      page.modalOpen = false;
-      previousFocus?.focus();
-      resolve(value);
-    };
+    const finish = openModal<PageSettings | undefined>(dialog, undefined, resolve);
     cancel.addEventListener('click', () => finish(undefined));
-    dialog.addEventListener('cancel', (e) => {
-      e.preventDefault();
-      finish(undefined);
-    });
     form.addEventListener('submit', (e) => {
       e.preventDefault();
       const chosen: PageSettings = {
@@ -134,8 +120,6 @@ export function openSettingsDialog(
       else contrast.textContent = t.notStored;
     });
 
-    document.body.append(dialog);
-    page.modalOpen = true;
     dialog.showModal();
     background.focus();
   });

@@ -103,3 +103,20 @@ export const printTexts = {
   pagePrefix: 'стр. ',
   pageOf: ' из ',
 };
+
+// Step by step, as the desktop's step bar words it.
+export const stepTexts = {
+  group: 'пошагово',
+  step: 'Шаг',
+  stepHint: 'шаг: выполнить одну строку программы',
+  runTo: 'До курсора',
+  runToHint: 'выполнять программу до строки курсора',
+  pace: 'Медленно',
+  paceOff: 'Медленно: нет',
+  paceOf: (linesPerSecond: number) => `${linesPerSecond} стр./с`,
+  paceHint:
+    'Медленно: программа идёт строка за строкой в выбранном темпе; точка остановки — щелчок по номеру строки или Ctrl+B',
+  said: 'что сделал шаг',
+  stoppedBefore: (line: number) => `остановка перед строкой ${line}`,
+  offHint: 'пошагово — только на виртуальной плате',
+};

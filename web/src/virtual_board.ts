@@ -1,12 +1,10 @@
 // The page's own virtual board, as the desktop's virtual board window shows it: the lamps of the
 // seven ports, the relays and the keys, and its buttons кн_1…кн_4, which are pressed while held
 // (mouse, touch, or Space on the focused button).
+import { statusBlock as block } from './monitor';
 import type { BoardSession } from './session';
 import { captioned } from './cells';
 import { bitsText, boardTexts } from './texts';
-
-// Where the status block holds what the panel shows.
-const block = { buttons: 0, port1: 2, keys: 10, relays: 11 };
 
 export class VirtualBoardPanel {
   private readonly section: HTMLElement;
@@ -48,6 +46,21 @@ export class VirtualBoardPanel {
       if (e.key === ' ') press(false);
     });
     return button;
+  }
+
+  // The rows a step changed get a frame until the next step or run; empty blocks clear them.
+  markChanges(before: Uint8Array, after: Uint8Array): void {
+    const rows: [HTMLElement, number][] = [
+      ...this.ports.map((lamps, i): [HTMLElement, number] => [lamps, block.port1 + i]),
+      [this.relays, block.relays],
+      [this.keys, block.keys],
+      [this.note, block.sound],
+    ];
+    for (const [lamps, at] of rows) {
+      const changed = String(before.length > at && after.length > at && before[at] !== after[at]);
+      const row = lamps.parentElement!;
+      if (row.dataset.changed !== changed) row.dataset.changed = changed;
+    }
   }
 
   // The lamps as the bits of their byte, line 8 first; read as text ("порт_1, 00000001").

@@ -1,0 +1,144 @@
+#include "ui/step_bar.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTextBlock>
+#include <QToolButton>
+
+#include "board/step_description.h"
+#include "ui/program_editor.h"
+#include "ui/qstring_utf8.h"
+#include "ui/style.h"
+
+namespace quorvel {
+namespace {
+
+const char* const kOffHint = "пошагово — только на виртуальной плате";
+
+struct ButtonText {
+    const char* caption;
+    const char* hint;
+};
+constexpr ButtonText kStep{"Шаг", "шаг: выполнить одну строку программы ( F2 )"};
+constexpr ButtonText kRunTo{"До курсора", "выполнять программу до строки курсора ( F4 )"};
+constexpr const char* kPaceHint =
+    "Медленно: программа идёт строка за строкой в выбранном темпе; точка остановки — щелчок по номеру "
+    "строки или Ctrl+B";
+
+QToolButton* Button(QWidget* parent, const ButtonText& text, QRect geometry) {
+    auto* button = new QToolButton(parent);
+    button->setText(QString::fromUtf8(text.caption));
+    button->setToolTip(QString::fromUtf8(text.hint));
+    button->setGeometry(geometry);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+StepBar::StepBar(QWidget* parent, Wiring wiring) : QFrame(parent), w(std::move(wiring)) {
+    btStep        = Button(this, kStep, {0, 0, 70, 26});
+    btRunToCursor = Button(this, kRunTo, {74, 0, 96, 26});
+    cbPace        = new QComboBox(this);
+    cbPace->setGeometry(174, 0, 120, 26);
+    for (const int pace : kPaces)
+        cbPace->addItem(pace == 0 ? QStringLiteral("Медленно: нет") : QStringLiteral("%1 стр./с").arg(pace));
+    cbPace->setToolTip(QString::fromUtf8(kPaceHint));
+    cbPace->setFocusPolicy(Qt::NoFocus);
+    stStepInfo = new QLabel(this);
+    stStepInfo->setGeometry(0, 29, 483, 20);
+    stStepInfo->setFrameStyle(QFrame::Box | QFrame::Plain);
+    stStepInfo->setFont(DesignFont(Face::SansSerif, 12));
+    stStepInfo->setTextInteractionFlags(Qt::NoTextInteraction);
+    SetBackground(stStepInfo, colour::clWhite);
+    SetForeground(stStepInfo, colour::clBlack);
+    stStepInfo->setAutoFillBackground(true);
+
+    connect(btStep, &QToolButton::clicked, this, [this] { Step(); });
+    connect(btRunToCursor, &QToolButton::clicked, this, [this] { RunToCursor(); });
+    connect(cbPace, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const int pace = index > 0 ? kPaces[index] : 0;
+        w.session.SetPace(pace > 0 ? 1000 / pace : 0);
+    });
+    connect(&w.editor, &ProgramEditor::BreakpointsChanged, this, [this] { ApplyBreakpoints(); });
+    SetEnabled(false);
+}
+
+void StepBar::SetEnabled(bool on) {
+    if (on == enabled) return;
+    enabled = on;
+    for (QWidget* control :
+         {static_cast<QWidget*>(btStep), static_cast<QWidget*>(btRunToCursor), static_cast<QWidget*>(cbPace)})
+        control->setEnabled(on);
+    // A disabled control shows no tooltip of its own: the bar says why they are off.
+    setToolTip(on ? QString() : QString::fromUtf8(kOffHint));
+    if (!on)
+        Say(QString::fromUtf8(kOffHint));
+    else
+        Say({});
+}
+
+void StepBar::Tick() {
+    SetEnabled(w.session.CanStep());
+    if (!enabled) return;
+    ApplyBreakpoints();
+    if (w.session.TakeStopBefore()) {
+        w.showStopDown();
+        // The board's own step: the polls tell it a moment later.
+        const std::uint16_t step = w.session.Board()->emulator.State().step;
+        if (w.uploaded() && step < w.program.imageWordCount)
+            Say(QStringLiteral("остановка перед строкой %1").arg(w.program.wordLine[step]));
+    }
+}
+
+// Off, the line says why the controls are; on, what the last step did.
+void StepBar::Say(const QString& text) {
+    const QString shown = enabled ? text : QString::fromUtf8(kOffHint);
+    stStepInfo->setText(shown.isEmpty() ? QString() : QLatin1Char(' ') + shown);
+}
+
+void StepBar::Step() {
+    if (!enabled) return;
+    VirtualBoard* board                = w.session.Board();
+    const BoardState before            = board->emulator.State();
+    const std::optional<LineStep> line = w.session.StepLine();
+    if (!line) return;
+    const BoardState after = board->emulator.State();
+    // The line's text only while the board runs the text on the screen; else the words alone.
+    QString text;
+    if (w.uploaded() && line->step < w.program.imageWordCount) {
+        const QTextBlock block = w.editor.document()->findBlockByNumber(w.program.wordLine[line->step] - 1);
+        if (block.isValid()) text = block.text();
+    }
+    Say(ToQString(DescribeLineStep(text.toStdString(), *line)));
+    w.showStopDown();
+    w.stepped(before, after);
+}
+
+void StepBar::RunToCursor() {
+    if (!enabled || !w.uploaded()) return;
+    const std::optional<std::uint16_t> word = FirstWordFromLine(w.program, w.editor.CaretLine());
+    if (!word) return;
+    w.session.SetRunTo(*word);
+    Say({});
+    w.pressPlay();
+}
+
+void StepBar::ToggleBreakpoint() {
+    w.editor.ToggleBreakpoint(w.editor.CaretLine());
+}
+
+void StepBar::ApplyBreakpoints(bool again) {
+    if (again) appliedOnce = false;
+    std::vector<std::uint16_t> words;
+    if (w.uploaded()) {
+        const std::vector<int> lines = w.editor.Breakpoints();
+        words                        = FirstWordsOfLines(w.program, lines);
+    }
+    if (appliedOnce && words == applied) return;
+    w.session.SetBreakpoints(words);
+    applied     = std::move(words);
+    appliedOnce = true;
+}
+
+} // namespace quorvel
