@@ -38,6 +38,7 @@ struct FileDialogs final : Dialogs {
     SaveChoice AskSaveChanges(const QString&) override { return SaveChoice::Discard; }
     bool AskYesNo(const QString&) override { return false; }
     bool ChoosePrinter(QPrinter&) override { return false; }
+    std::optional<int> ChooseFromMenu(const QStringList&, const QPoint&) override { return std::nullopt; }
     QString file;
 };
 

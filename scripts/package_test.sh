@@ -2,7 +2,7 @@
 # The Debian package from a build folder: built with CPack, checked by lintian (no errors) and
 # desktop-file-validate, unpacked into a throwaway root and run there by an unprivileged user with a
 # home of its own. The program must start on the virtual board, poll it, end in order on SIGTERM and
-# leave its settings in ~/.config/quorvel, nothing in the unpacked /usr.
+# leave its settings in ~/.config/quorvel, nothing in the unpacked /usr. The examples must be there.
 #   scripts/package_test.sh [BUILD_DIR]   (as root: it switches to the user nobody)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,6 +37,17 @@ for tool in quorvel quorvel-check quorvel-board; do
   [ -f "$root/usr/share/man/man1/$tool.1.gz" ] || fail "no manual page for $tool"
 done
 [ -f "$root/usr/share/doc/quorvel/copyright" ] && [ -f "$root/usr/share/doc/quorvel/changelog.gz" ] || fail "no copyright or changelog"
+# The example programs the window offers: every numbered file of examples/, byte for byte, and each
+# passes the installed check.
+examples=$root/usr/share/quorvel/examples
+expected=$(cd examples && ls [0-9][0-9]_*.txt)
+[ "$(ls "$examples" 2>&1)" = "$expected" ] || fail "examples installed: $(ls "$examples" 2>&1 | tr '\n' ' ')"
+for example in $expected; do
+  cmp -s "examples/$example" "$examples/$example" || fail "$examples/$example differs from examples/$example"
+  [ "$("$root/usr/bin/quorvel-check" "$examples/$example" | sed -n 1p)" = "  >>> без ошибок" ] ||
+    fail "$examples/$example does not pass the check"
+done
+echo "examples: $(wc -w <<<"$expected") in /usr/share/quorvel/examples, each passing the check"
 
 # The unprivileged user: nobody, with a home and a runtime folder of its own.
 home=$work/home run=$work/run
@@ -48,6 +59,7 @@ as_user() { # exec: a background call's $! is then the program's own process
 }
 [ "$(as_user "$root/usr/bin/quorvel" --paths)" = "settings: $home/.config/quorvel/
 resources: $root/usr/share/quorvel/
+examples: $root/usr/share/quorvel/examples/
 programs: $home/" ] || fail "quorvel --paths: $(as_user "$root/usr/bin/quorvel" --paths)"
 
 before=$(find "$root" -printf '%p %s %T@\n' | sort)

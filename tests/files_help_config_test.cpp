@@ -26,6 +26,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "document/examples.h"
 #include "settings/settings.h"
 #include "language/program_source.h"
 #include "ui/about_window.h"
@@ -418,6 +419,120 @@ TEST_F(Files, AFileOverTheSizeLimitIsRefusedAndTheTextKept) {
     }
 }
 
+// An example opens from its menu (the button or Ctrl+E) as new work: the question New asks comes first,
+// the title names the example, and Save asks for a file as for a new program, leaving the example as
+// it is.
+TEST_F(Files, AnExampleOpensAsNewUnsavedWorkThatSaveAsksANameFor) {
+    EXPECT_EQ(form->btExamples->toolTip(), "открыть пример ( Ctrl+E )");
+    EXPECT_EQ(form->btExamples->text(), "примеры");
+    QStringList titles;
+    for (const ExampleProgram& example : ExamplePrograms()) titles << ToQString(example.title);
+    const std::size_t light = ExamplePrograms().size() - 1; // the traffic light, the last one
+    ASSERT_EQ(ExamplePrograms()[light].file, "10_svetofor.txt");
+    const std::string exampleFile = Path("examples/10_svetofor.txt");
+    const std::string exampleBytes = Bytes(exampleFile);
+    const QString exampleText = QString::fromStdString(ReadExample(Path("examples/"), ExamplePrograms()[light]).file.Text());
+    ASSERT_TRUE(exampleText.startsWith("// Светофор\n"));
+    const auto ctrlE = [&] { QTest::keyClick(form->edit, Qt::Key_E, Qt::ControlModifier); };
+
+    // The question first; Cancel keeps the text.
+    form->edit->setPlainText("А=1");
+    dialogs.nextMenuChoice = static_cast<int>(light);
+    ctrlE();
+    ASSERT_EQ(dialogs.menus, std::vector<QStringList>{titles});
+    EXPECT_EQ(dialogs.questions, std::vector<QString>{"Сохранить изменения в прог_0001.txt?"});
+    EXPECT_EQ(form->edit->toPlainText(), "А=1");
+
+    // The menu closed without a choice: no question, nothing changes. While it is open the program's
+    // keys are the menu's, as a dialog's: no second menu, no check.
+    dialogs.Clear();
+    dialogs.whileMenuOpen = [&] {
+        ctrlE();
+        QTest::keyClick(form->edit, Qt::Key_F5);
+    };
+    ctrlE();
+    EXPECT_EQ(dialogs.menus.size(), 1u);
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_EQ(form->edit->toPlainText(), "А=1");
+    EXPECT_EQ(form->Program().imageWordCount, 0) << "no check ran";
+
+    // The button, the text given up: the example as new work, no image of it yet.
+    form->btCheckClick();
+    ASSERT_GT(form->Program().imageWordCount, 0);
+    dialogs.Clear();
+    dialogs.saveChoice = SaveChoice::Discard;
+    dialogs.nextMenuChoice = static_cast<int>(light);
+    form->btExamples->click();
+    EXPECT_EQ(dialogs.menus.size(), 1u);
+    EXPECT_EQ(form->edit->toPlainText(), exampleText);
+    EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — пример: Светофор *");
+    EXPECT_TRUE(form->HasUnsavedChanges());
+    EXPECT_TRUE(form->btSaveToFile->isEnabled());
+    EXPECT_EQ(form->Program().imageWordCount, 0);
+    EXPECT_EQ(form->stError->text(), "");
+
+    // Unchanged, it is still new work: the next example asks about it by its title.
+    dialogs.Clear();
+    dialogs.nextMenuChoice = 0;
+    ctrlE();
+    EXPECT_EQ(dialogs.questions, std::vector<QString>{"Сохранить изменения в пример: Светофор?"});
+    EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — пример: Светофор *") << "Cancel keeps it";
+    dialogs.Clear();
+    dialogs.nextMenuChoice = static_cast<int>(light);
+    form->btExamples->click(); // the question again: Cancel
+
+    // Save proposes the new program's name in the program files' folder, and writes the example's bytes
+    // there; the example stays as it was.
+    dialogs.Clear();
+    form->btSaveToFileClick(); // cancelled
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].proposedName, QPath("прог_0001.txt"));
+    EXPECT_EQ(dialogs.fileRequests[0].title, "Сохранить программу...");
+    Save("мой_светофор.txt");
+    EXPECT_EQ(Bytes(Path("мой_светофор.txt")), exampleBytes);
+    EXPECT_EQ(Bytes(exampleFile), exampleBytes);
+    EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — мой_светофор.txt");
+    EXPECT_FALSE(form->HasUnsavedChanges());
+
+    // A held key's repeats show no menu; in console mode neither the key nor the button does.
+    dialogs.Clear();
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_E, Qt::ControlModifier, QString(), true);
+    QApplication::sendEvent(form->edit, &repeat);
+    EXPECT_TRUE(dialogs.menus.empty());
+    QTest::keyClick(form->edit, Qt::Key_F10);
+    ASSERT_TRUE(form->ConsoleMode());
+    QTest::keyClick(form->editConsol, Qt::Key_E, Qt::ControlModifier);
+    form->btExamplesClick();
+    EXPECT_TRUE(dialogs.menus.empty());
+    QTest::keyClick(form->editConsol, Qt::Key_F10);
+
+    // An example that is not there: the error box names its file, and nothing is asked or changed.
+    fs::remove(Path("examples/01_porty.txt"));
+    form->edit->setPlainText("А=2");
+    dialogs.Clear();
+    dialogs.nextMenuChoice = 0;
+    ctrlE();
+    EXPECT_EQ(dialogs.errors, std::vector<QString>{"Cannot open file " + QPath("examples/01_porty.txt")});
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_EQ(form->edit->toPlainText(), "А=2");
+}
+
+// Each example in its turn, by its title: its text whole, as wide as the editor, so that a learner
+// reads every remark without scrolling sideways.
+TEST_F(Files, EveryExampleOpensWholeWithinTheEditorsWidth) {
+    dialogs.saveChoice = SaveChoice::Discard;
+    for (std::size_t i = 0; i < ExamplePrograms().size(); ++i) {
+        const ExampleProgram& example = ExamplePrograms()[i];
+        dialogs.nextMenuChoice = static_cast<int>(i);
+        form->btExamples->click();
+        const ProgramFileRead read = ReadExample(Path("examples/"), example);
+        EXPECT_EQ(form->edit->toPlainText(), QString::fromStdString(read.file.Text())) << example.file;
+        EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — пример: " + ToQString(example.title) + " *")
+            << example.file;
+        EXPECT_EQ(form->edit->horizontalScrollBar()->maximum(), 0) << example.file << " is wider than the editor";
+    }
+}
+
 TEST_F(Files, ConsoleModeGuardsTheFileButtons) {
     form->edit->setPlainText("пауза");
     QTest::keyClick(form->edit, Qt::Key_F10);
@@ -692,9 +807,18 @@ TEST_F(Help, ThePartsThePlacementKeepsInViewAreTheWindowsOwn) {
     };
     auto onForm = [&](const QWidget* w) { return QRect(w->mapTo(form, QPoint(0, 0)), w->size()); };
     const std::vector<Area>& main = MainWindowAreas();
-    for (const QWidget* button : {form->btNew, form->btLoadFromFile, form->btSaveToFile, form->btPrintFile,
-                                  form->btParam, form->btHelp, form->btCheck, form->btSend})
+    for (const QWidget* button : {form->btNew, form->btLoadFromFile, form->btExamples, form->btSaveToFile,
+                                  form->btPrintFile, form->btParam, form->btHelp, form->btCheck, form->btSend})
         EXPECT_TRUE(area(main, Cover::ToolBar).contains(onForm(button))) << button->toolTip().toStdString();
+    // Every button of the bar, the timeline's slim one too, on a place of its own.
+    std::vector<const QToolButton*> bar;
+    for (const QToolButton* button : form->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (area(main, Cover::ToolBar).contains(onForm(button))) bar.push_back(button);
+    EXPECT_EQ(bar.size(), 10u);
+    for (std::size_t i = 0; i < bar.size(); ++i)
+        for (std::size_t j = i + 1; j < bar.size(); ++j)
+            EXPECT_FALSE(bar[i]->geometry().intersects(bar[j]->geometry()))
+                << bar[i]->toolTip().toStdString() << " and " << bar[j]->toolTip().toStdString();
     EXPECT_EQ(area(main, Cover::Monitor) | area(main, Cover::RunControl), onForm(form->pnControl));
     for (const QWidget* button : {form->btPlay, form->btStop, form->btBack})
         EXPECT_TRUE(area(main, Cover::RunControl).contains(onForm(button)));

@@ -169,8 +169,8 @@ TEST_F(Paths, TheProgramAnswersWithoutADisplay) {
         std::string out;
     } rows[] = {
         {"--version",          "--version", nullptr,    std::string("quorvel ") + kVersion + "\n"},
-        {"--paths, installed", "--paths",   nullptr,    "settings: " + config + "quorvel/\nresources: " + Path("usr/share/quorvel") + "\nprograms: " + home + "\n"},
-        {"--paths, portable",  "--paths",   "portable", "settings: " + Exe() + "\nresources: " + Path("usr/share/quorvel") + "\nprograms: " + Exe() + "\n"},
+        {"--paths, installed", "--paths",   nullptr,    "settings: " + config + "quorvel/\nresources: " + Path("usr/share/quorvel") + "\nexamples: " + Path("usr/share/quorvel/examples") + "\nprograms: " + home + "\n"},
+        {"--paths, portable",  "--paths",   "portable", "settings: " + Exe() + "\nresources: " + Path("usr/share/quorvel") + "\nexamples: " + Path("usr/share/quorvel/examples") + "\nprograms: " + Exe() + "\n"},
     };
     for (const auto& row : rows) {
         if (row.besideExe) std::ofstream(Exe() + row.besideExe) << "";

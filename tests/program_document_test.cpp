@@ -43,6 +43,7 @@ struct View {
         Open,     // a CP1251 file `text` from /p/a.txt
         OpenUtf8, // the same in UTF-8
         Save,     // to /p/b.txt
+        Example,  // the example "Мигалка" with the text `text`
     };
     struct Step {
         Do what;
@@ -94,6 +95,10 @@ struct View {
             document.SaveChosen("/p/b.txt");
             document.Saved(screen);
             break;
+        case Example:
+            Show(step.text);
+            document.OpenedExample(screen, "Мигалка");
+            break;
         }
     }
 };
@@ -142,6 +147,16 @@ TEST(ProgramDocument, SequencesOfUseLeaveTheTextsStateAsTheWindowShowsIt) {
         {"UTF-8 saved", {{V::OpenUtf8, kProgram}, {V::Save}}, false, false, false, "b.txt"},
         {"uploaded, new", {{V::Open, kProgram}, {V::Check}, {V::Upload}, {V::New}}, false, false, false,
          "прог_0001.txt"},
+        // An example is new work that no file holds: unsaved as it stands, until it is saved.
+        {"an example over an uploaded file", {{V::Open, kProgram2}, {V::Check}, {V::Upload}, {V::Example, kProgram}},
+         true, false, false, "пример: Мигалка"},
+        {"an example, checked, uploaded", {{V::Example, kProgram}, {V::Check}, {V::Upload}}, true, true, true,
+         "пример: Мигалка"},
+        {"an example, edited and edited back", {{V::Example, kProgram}, {V::Type, kProgram2}, {V::Type, kProgram}},
+         true, false, false, "пример: Мигалка"},
+        {"an example, saved", {{V::Example, kProgram}, {V::Save}}, false, false, false, "b.txt"},
+        {"an example, then new", {{V::Example, kProgram}, {V::New}}, false, false, false, "прог_0001.txt"},
+        {"an example, then a file", {{V::Example, kProgram}, {V::Open, kProgram2}}, false, false, false, "a.txt"},
     };
     for (const auto& row : rows) {
         View view;
@@ -214,6 +229,13 @@ TEST(ProgramDocument, TheNamesTheFileDialogsPropose) {
     EXPECT_FALSE(view.document.HasFile());
     EXPECT_EQ(view.document.SaveProposal(), "/programs/прог_0001.txt");
     EXPECT_EQ(view.document.SaveFileName(), "/p/b.txt") << "New forgets no name";
+
+    // An example proposes what a new program does, never a file of its own, even after a file.
+    view.Run({View::Open, kProgram});
+    view.Run({View::Example, kProgram2});
+    EXPECT_FALSE(view.document.HasFile());
+    EXPECT_EQ(view.document.SaveProposal(), "/programs/прог_0001.txt");
+    EXPECT_EQ(view.document.OpenFileName(), "/p/a.txt");
 }
 
 class Folder : public ::testing::Test {
@@ -291,6 +313,7 @@ TEST_F(Recovery, ANameNeverOutlivesItsTextAndAcceptedWorkRemovesIt) {
         {"new", [](ProgramDocument& d) { d.MadeNew("x"); }},
         {"open", [](ProgramDocument& d) { d.Opened("x", false); }},
         {"save", [](ProgramDocument& d) { d.Saved("x"); }},
+        {"example", [](ProgramDocument& d) { d.OpenedExample("x", "Мигалка"); }},
     };
     for (const auto& row : rows) {
         document.OpenChosen(Path("a.txt"));
@@ -301,6 +324,9 @@ TEST_F(Recovery, ANameNeverOutlivesItsTextAndAcceptedWorkRemovesIt) {
         EXPECT_FALSE(Exists(kRecoveryFileName)) << row.accepted;
         EXPECT_FALSE(Exists(kRecoveryNameFileName)) << row.accepted;
     }
+    // An example as it was opened is unsaved work too, and kept as new work.
+    EXPECT_FALSE(document.KeepRecovery("x").empty());
+    EXPECT_FALSE(Exists(kRecoveryNameFileName));
 
     ProgramDocument without(program);
     without.Start("");

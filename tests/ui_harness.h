@@ -8,6 +8,7 @@
 
 #include <QPrinter>
 #include <QString>
+#include <functional>
 #include <utility>
 #include <filesystem>
 #include <memory>
@@ -35,6 +36,11 @@ struct RecordingDialogs : Dialogs {
         printer.setOutputFileName(printToPdf);
         return true;
     }
+    std::optional<int> ChooseFromMenu(const QStringList& items, const QPoint&) override {
+        menus.push_back(items);
+        if (whileMenuOpen) std::exchange(whileMenuOpen, nullptr)();
+        return std::exchange(nextMenuChoice, std::nullopt);
+    }
     std::optional<QString> Answer(const FileDialogRequest& request) {
         fileRequests.push_back(request);
         return std::exchange(nextFile, std::nullopt);
@@ -60,9 +66,12 @@ struct RecordingDialogs : Dialogs {
     std::optional<QString> nextFile; // the next file dialog's answer; nothing is Cancel
     QString printToPdf;              // the print dialog prints to this PDF; empty is Cancel
     QString printerFile;             // the output file the print dialog was given
+    std::vector<QStringList> menus;  // the items of every menu shown
+    std::optional<int> nextMenuChoice; // the next menu's answer; nothing closes it without a choice
+    std::function<void()> whileMenuOpen; // what the user does while the next menu is open
 };
 
-// A program directory with Res/ and, if given, a port name in Quorvel.ini.
+// A program directory with Res/ and examples/ and, if given, a port name in Quorvel.ini.
 class ProgramDirectory {
 public:
     explicit ProgramDirectory(const std::string& name, const std::string& portName = {}) {
@@ -71,6 +80,7 @@ public:
         fs::remove_all(path_);
         fs::create_directories(path_);
         fs::copy(QUORVEL_RES_DIR, path_ / "Res");
+        fs::copy(QUORVEL_EXAMPLES_DIR, path_ / "examples");
         if (!portName.empty()) std::ofstream(path_ / "Quorvel.ini", std::ios::binary) << "[LINK]\r\nPORT_NAME=" << portName << "\r\n";
     }
     ~ProgramDirectory() { std::filesystem::remove_all(path_); }

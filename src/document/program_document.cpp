@@ -65,6 +65,7 @@ void ProgramDocument::AcceptAsSaved(std::string_view text, std::string file) {
     savedText_ = knownText_ = std::string(text);
     file_                   = std::move(file);
     fileNotInFileForm_      = false;
+    example_.clear();
     RemoveRecovery();
 }
 
@@ -77,6 +78,12 @@ void ProgramDocument::Opened(std::string_view text, bool notInFileForm) {
     printName_ = openFileName_;
     AcceptAsSaved(text, openFileName_);
     fileNotInFileForm_ = notInFileForm;
+    Invalidate();
+}
+
+void ProgramDocument::OpenedExample(std::string_view text, std::string title) {
+    AcceptAsSaved(text, {});
+    example_ = std::move(title);
     Invalidate();
 }
 
@@ -113,6 +120,7 @@ UploadCheck ProgramDocument::CheckUpload(std::string_view text, const std::funct
 }
 
 std::string ProgramDocument::Name() const {
+    if (!example_.empty()) return kExampleNamePrefix + example_;
     const std::string path  = SaveProposal();
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);

@@ -20,6 +20,8 @@ namespace quorvel {
 
 // The program files' default name, in the program files' folder.
 inline constexpr const char* kDefaultProgramName = "прог_0001.txt";
+// An example is known by its title after this, until it is saved.
+inline constexpr const char* kExampleNamePrefix = "пример: ";
 // Where an unsaved program is kept when the program is stopped by a signal or dies: beside the settings.
 inline constexpr const char* kRecoveryFileName = "Quorvel.recovered.txt";
 // Beside it: the path of the file that text belongs to, when it has one.
@@ -62,6 +64,9 @@ class ProgramDocument {
     void SaveChosen(std::string path) { saveFileName_ = std::move(path); }
     // The text is in the chosen file now.
     void Saved(std::string_view text);
+    // An example's text is on the screen: new work that no file holds, so it stays unsaved until
+    // saved, and Save asks for a file as for a new program (the example's own file is never proposed).
+    void OpenedExample(std::string_view text, std::string title);
 
     // --- The check and the change test.
     // The check of this text: the image stands for it from now on (when it passed).
@@ -90,11 +95,14 @@ class ProgramDocument {
 
     // --- What the view shows and proposes.
     // The text differs from the one last opened, saved or made new (or its file is not in the program
-    // files' form).
-    bool Unsaved(std::string_view text) const { return fileNotInFileForm_ || text != savedText_; }
+    // files' form, or it is an example not saved yet).
+    bool Unsaved(std::string_view text) const {
+        return fileNotInFileForm_ || !example_.empty() || text != savedText_;
+    }
     bool HasFile() const { return !file_.empty(); }
     const std::string& File() const { return file_; }
-    // The name the program is known by: its file's, or the default name while it has none.
+    // The name the program is known by: its file's, the example's ("пример: <title>") until it is
+    // saved, or the default name while it has neither.
     std::string Name() const;
     std::string DefaultPath() const { return programsFolder_ + kDefaultProgramName; }
     // Save proposes the file the text came from, or the default name for a program that has none.
@@ -128,6 +136,7 @@ class ProgramDocument {
     std::string knownText_, checkedText_, savedText_;
     std::string file_; // the file the text belongs to; empty for a new program
     bool fileNotInFileForm_ = false;
+    std::string example_; // the title of the example on the screen, while it is not saved
     std::string openFileName_, saveFileName_, printName_;
     bool uploaded_ = false;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLibraryInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -64,6 +65,13 @@ class WidgetDialogs final : public Dialogs {
     bool ChoosePrinter(QPrinter& printer) override {
         QPrintDialog dialog(&printer, QApplication::activeWindow());
         return dialog.exec() == QDialog::Accepted;
+    }
+    std::optional<int> ChooseFromMenu(const QStringList& items, const QPoint& at) override {
+        QMenu menu(QApplication::activeWindow());
+        for (int i = 0; i < items.size(); ++i) menu.addAction(items[i])->setData(i);
+        const QAction* chosen = menu.exec(at);
+        if (!chosen) return std::nullopt;
+        return chosen->data().toInt();
     }
 
   private:

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
+class QPoint;
 class QPrinter;
 
 namespace quorvel {
@@ -43,6 +45,9 @@ class Dialogs {
     virtual bool AskYesNo(const QString& question) = 0;
     // Lets the user set up the printer; false on Cancel.
     virtual bool ChoosePrinter(QPrinter& printer) = 0;
+    // A menu of items at a point of the screen: the index of the chosen one, or nothing when it closed
+    // without a choice.
+    virtual std::optional<int> ChooseFromMenu(const QStringList& items, const QPoint& at) = 0;
 };
 
 // Loads Qt's own Russian texts, so the standard dialogs and buttons speak the program's language.

@@ -90,6 +90,18 @@ void Draw(QPainter& p, ToolPicture picture, const QRectF& r) {
         p.setPen(QPen(kGood, 3.4 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(QPolygonF({at(13, 19), at(18, 25), at(29, 9)}));
         break;
+    case ToolPicture::Examples: {
+        // An open book: the programs to learn from.
+        p.setBrush(kPaper);
+        p.drawPolygon(QPolygonF({at(16, 9), at(10, 6), at(3, 7), at(3, 25), at(10, 24), at(16, 27)}));
+        p.drawPolygon(QPolygonF({at(16, 9), at(22, 6), at(29, 7), at(29, 25), at(22, 24), at(16, 27)}));
+        p.setPen(QPen(kAccent, 1.6 * u, Qt::SolidLine, Qt::RoundCap));
+        for (int y = 12; y <= 20; y += 4) {
+            p.drawLine(at(6, y), at(13, y + 1));
+            p.drawLine(at(19, y + 1), at(26, y));
+        }
+        break;
+    }
     case ToolPicture::Send:
         // A program going down into the board.
         p.setBrush(QColor(0x2E, 0x7D, 0x32));

@@ -6,7 +6,7 @@
 
 namespace quorvel {
 
-enum class ToolPicture { New, Open, Save, Print, Settings, Help, Check, Send };
+enum class ToolPicture { New, Open, Save, Print, Settings, Help, Check, Send, Examples };
 
 QIcon ToolIcon(ToolPicture picture, QSize size);
 

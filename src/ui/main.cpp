@@ -7,6 +7,7 @@
 #include <exception>
 #include <optional>
 
+#include "document/examples.h"
 #include "platform/event_loop_qt.h"
 #include "platform/priority.h"
 #include "platform/program_directory.h"
@@ -28,14 +29,18 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
     if (std::strcmp(arg, "--version") == 0) {
         std::printf("quorvel %s\n", quorvel::kVersion);
     } else if (std::strcmp(arg, "--paths") == 0) {
-        const std::string exe = quorvel::ExecutableDirectory();
-        std::printf("settings: %s\nresources: %s\nprograms: %s\n",
-                    quorvel::ChooseSettingsDirectory(exe).c_str(), quorvel::ResourceDirectory(exe).c_str(),
+        const std::string exe       = quorvel::ExecutableDirectory();
+        const std::string resources = quorvel::ResourceDirectory(exe);
+        std::printf("settings: %s\nresources: %s\nexamples: %s\nprograms: %s\n",
+                    quorvel::ChooseSettingsDirectory(exe).c_str(), resources.c_str(),
+                    quorvel::ExamplesDirectory(resources).c_str(),
                     quorvel::ProgramFilesDirectory(exe).c_str());
     } else if (std::strcmp(arg, "--help") == 0) {
-        std::printf("usage: quorvel [--version | --paths | --help]\n"
-                    "  --version  print the version\n"
-                    "  --paths    print the folders of the settings, the images and the program files\n");
+        std::printf(
+            "usage: quorvel [--version | --paths | --help]\n"
+            "  --version  print the version\n"
+            "  --paths    print the folders of the settings, the images, the examples and the program\n"
+            "             files\n");
     } else {
         return std::nullopt;
     }

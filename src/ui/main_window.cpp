@@ -58,12 +58,14 @@ struct ToolButtonLayout {
 const ToolButtonLayout kToolButtons[] = {
     {&TMainForm::btNew, 9, 4, 52, 54, ToolPicture::New, "новый... ( Ctrl+N )"},
     {&TMainForm::btLoadFromFile, 71, 4, 52, 54, ToolPicture::Open, "открыть файл с программой ( Ctrl+O )"},
-    {&TMainForm::btSaveToFile, 133, 4, 52, 54, ToolPicture::Save, "записать программу в файл ( Ctrl+S )"},
-    {&TMainForm::btPrintFile, 195, 4, 52, 54, ToolPicture::Print, "распечатать программу ( Ctrl+P )"},
-    {&TMainForm::btParam, 269, 4, 52, 54, ToolPicture::Settings, "настройки"},
-    {&TMainForm::btHelp, 329, 4, 52, 54, ToolPicture::Help, "справка ( F1 )"},
-    {&TMainForm::btCheck, 402, 4, 110, 54, ToolPicture::Check, "проверить программу ( F5 )"},
-    {&TMainForm::btSend, 529, 4, 168, 55, ToolPicture::Send, "загрузить программу в плату ( F8 ) "},
+    {&TMainForm::btExamples, 133, 4, 52, 54, ToolPicture::Examples, "открыть пример ( Ctrl+E )"},
+    {&TMainForm::btSaveToFile, 195, 4, 52, 54, ToolPicture::Save, "записать программу в файл ( Ctrl+S )"},
+    {&TMainForm::btPrintFile, 257, 4, 52, 54, ToolPicture::Print, "распечатать программу ( Ctrl+P )"},
+    // The timeline's slim button stands here, between Print and the settings.
+    {&TMainForm::btParam, 331, 4, 52, 54, ToolPicture::Settings, "настройки"},
+    {&TMainForm::btHelp, 391, 4, 52, 54, ToolPicture::Help, "справка ( F1 )"},
+    {&TMainForm::btCheck, 464, 4, 104, 54, ToolPicture::Check, "проверить программу ( F5 )"},
+    {&TMainForm::btSend, 585, 4, 112, 55, ToolPicture::Send, "загрузить программу в плату ( F8 ) "},
 };
 
 QFrame* Panel(QWidget* parent, QRect geometry, QFrame::Shadow shadow, const QColor& colour) {
@@ -236,11 +238,13 @@ void TMainForm::BuildForm() {
         this->*layout.member = button;
     }
     btSend->setFont(DesignFont(Face::SansSerif, 13, true));
+    btExamples->setText(QStringLiteral("примеры")); // its name; the bar shows pictures alone
     connect(btCheck, &QToolButton::clicked, this, [this] { btCheckClick(); });
     connect(btSend, &QToolButton::clicked, this, [this] { btSendClick(); });
     connect(btHelp, &QToolButton::clicked, this, [this] { btHelpClick(); });
     connect(btNew, &QToolButton::clicked, this, [this] { btNewClick(); });
     connect(btLoadFromFile, &QToolButton::clicked, this, [this] { btLoadFromFileClick(); });
+    connect(btExamples, &QToolButton::clicked, this, [this] { btExamplesClick(); });
     connect(btSaveToFile, &QToolButton::clicked, this, [this] { btSaveToFileClick(); });
     connect(btPrintFile, &QToolButton::clicked, this, [this] { btPrintFileClick(); });
     connect(btParam, &QToolButton::clicked, this, [this] { btParamClick(); });
@@ -404,7 +408,7 @@ struct TMainFormShortcuts {
         {Qt::Key_F6, false, &TMainForm::KeyPlay},         {Qt::Key_F7, false, &TMainForm::KeyStop},
         {Qt::Key_F9, false, &TMainForm::KeyBack},         {Qt::Key_T, true, &TMainForm::KeyTimeline},
         {Qt::Key_F2, false, &TMainForm::KeyStep},         {Qt::Key_F4, false, &TMainForm::KeyRunToCursor},
-        {Qt::Key_B, true, &TMainForm::KeyBreakpoint},
+        {Qt::Key_B, true, &TMainForm::KeyBreakpoint},     {Qt::Key_E, true, &TMainForm::btExamplesClick},
     };
     static const ShortcutRow* Find(const QKeyEvent& key) {
         const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
@@ -451,7 +455,7 @@ bool TMainForm::IsAutoRepeat(const QKeyEvent& key) const {
 // or message box of the program is open (the keys are that dialog's then).
 bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
     const auto* widget = qobject_cast<QWidget*>(receiver);
-    if (!widget) return false;
+    if (!widget || choosingExample) return false; // the examples' menu has the keys, as a dialog would
     const bool noAlt = !(key->modifiers() & Qt::AltModifier);
     // F1 is the help button's key in both modes, as its hint says; the button shows the mode's help.
     const bool helpKey = noAlt && key->key() == Qt::Key_F1;

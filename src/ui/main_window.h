@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "document/examples.h"
 #include "document/program_document.h"
 #include "language/program_check.h"
 #include "link/board_session.h"
@@ -62,11 +63,13 @@ struct ProgramEnvironment {
     std::string directory;
     // How often an edited, unsaved text is written to the recovery file.
     int recoveryIntervalMs = 30000;
-    // The folder that holds Res/, and the default program file's; empty: directory.
+    // The folder that holds Res/ (and examples/ beside it), and the default program file's; empty:
+    // directory.
     std::string resources = {};
     std::string programs  = {};
 
     const std::string& Resources() const { return resources.empty() ? directory : resources; }
+    std::string Examples() const { return ExamplesDirectory(Resources()); }
     const std::string& Programs() const { return programs.empty() ? directory : programs; }
 };
 
@@ -90,6 +93,7 @@ class TMainForm : public QWidget, public LinkView {
     void editConsolKeyPress(); // Enter in the console
     void btNewClick();
     void btLoadFromFileClick();
+    void btExamplesClick(); // the examples' menu; the chosen one opens as new, unsaved work
     void btSaveToFileClick();
     void btPrintFileClick();
     void btParamClick();
@@ -148,7 +152,8 @@ class TMainForm : public QWidget, public LinkView {
     WindowSizes PlacementSizes() const;
 
     // Controls.
-    QToolButton *btNew, *btLoadFromFile, *btSaveToFile, *btPrintFile, *btParam, *btHelp, *btCheck, *btSend;
+    QToolButton *btNew, *btLoadFromFile, *btExamples, *btSaveToFile, *btPrintFile, *btParam, *btHelp,
+        *btCheck, *btSend;
     ProgramEditor* edit;
     QPlainTextEdit* editConsol;
     QLabel *stNumLine, *stError;
@@ -230,6 +235,7 @@ class TMainForm : public QWidget, public LinkView {
     void AcceptTextAsSaved();       // after New, Open, Save: the text settles before the document takes it
     bool MayDiscardText();          // asks before unsaved work goes
     bool SaveProgram();             // false when cancelled or failed
+    void OpenExample(const ExampleProgram& example);
     QString ProgramName() const;
     void UpdateTitle();   // the file's name, and a mark while it has unsaved changes; Save's state
     void OfferRecovery(); // once, after the start
@@ -274,6 +280,7 @@ class TMainForm : public QWidget, public LinkView {
     bool startScheduled    = false;
     bool linkStarted       = false;
     bool closeWanted       = false;      // a close that came while one of the busy handlers ran
+    bool choosingExample   = false;      // the examples' menu is open
     std::array<bool, kWorkKinds> busy{}; // by Work; set and cleared by BusyScope alone
     struct {
         int key                 = 0;

@@ -1,7 +1,7 @@
-// Program files: new, open, save and print. The files' form, their reading and their bytes are
-// document/program_file.h's, the bookkeeping the document's; here are the dialogs and the messages. A
-// file in UTF-8 (as Linux editors write it) is read as such, and Save writes it in the program files'
-// form.
+// Program files: new, open, the examples, save and print. The files' form, their reading and their
+// bytes are document/program_file.h's, the bookkeeping the document's; here are the dialogs and the
+// messages. A file in UTF-8 (as Linux editors write it) is read as such, and Save writes it in the
+// program files' form.
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QToolButton>
 
+#include "document/examples.h"
 #include "document/program_file.h"
 #include "language/compiled_command.h"
 #include "language/program_source.h"
@@ -116,6 +117,35 @@ void TMainForm::btLoadFromFileClick() {
     UpdateTitle();
     if (read.file.utf8) ShowMessage(kUtf8FileText, colour::clBlue);
     btPrintFile->setEnabled(true);
+}
+
+// The menu under the button, for the key as well: a learner sees where the examples come from.
+void TMainForm::btExamplesClick() {
+    if (consoleMode || choosingExample) return;
+    QStringList titles;
+    for (const ExampleProgram& example : ExamplePrograms()) titles << ToQString(example.title);
+    choosingExample = true; // the menu's own loop takes the keys meanwhile, Ctrl+E too
+    const std::optional<int> chosen =
+        AppDialogs().ChooseFromMenu(titles, btExamples->mapToGlobal(QPoint(0, btExamples->height())));
+    choosingExample = false;
+    if (chosen && *chosen >= 0 && *chosen < static_cast<int>(ExamplePrograms().size()))
+        OpenExample(ExamplePrograms()[static_cast<std::size_t>(*chosen)]);
+}
+
+// Read first: an example that is not there asks nothing. Then the question New asks, and the text as
+// new work that Save writes to a file of the user's choosing, never over the example.
+void TMainForm::OpenExample(const ExampleProgram& example) {
+    const ProgramFileRead read = ReadExample(environment.Examples(), example);
+    if (read.status != FileReadStatus::Read) {
+        const std::string path = environment.Examples() + std::string(example.file);
+        AppDialogs().ErrorBox(QStringLiteral("Cannot open file %1").arg(QFile::decodeName(path.c_str())));
+        return;
+    }
+    if (!MayDiscardText()) return;
+    edit->setPlainText(QString::fromStdString(read.file.Text()));
+    AcceptTextAsSaved();
+    document.OpenedExample(ScreenText(), std::string(example.title));
+    UpdateTitle();
 }
 
 void TMainForm::btSaveToFileClick() {

@@ -30,7 +30,7 @@ constexpr int kFramedMs = 300;
 // A user's move of the window is more than a window manager's shift of a few pixels.
 constexpr int kUserMove = 12;
 // The tool bar's free space: the gap between the file buttons and the settings button.
-const QRect kToolButtonPlace{248, 4, 20, 54};
+const QRect kToolButtonPlace{310, 4, 20, 54};
 
 // Three signals over time, for the tool button.
 QIcon TimelineIcon() {
