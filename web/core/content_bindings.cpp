@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/examples.h"
 #include "language/help_pages.h"
 #include "settings/settings.h"
 
@@ -79,9 +80,22 @@ val FirstRunSettings() {
     return settings;
 }
 
+// [{file, title}]: the example programs in the order a course takes them.
+val Examples() {
+    val list = val::array();
+    for (const ExampleProgram& example : ExamplePrograms()) {
+        val e = val::object();
+        e.set("file", Text(example.file));
+        e.set("title", Text(example.title));
+        list.call<void>("push", e);
+    }
+    return list;
+}
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(quorvel_content) {
+    emscripten::function("examples", &Examples);
     emscripten::function("help", &Help);
     emscripten::function("editorColours", &EditorColours);
     emscripten::function("firstRunSettings", &FirstRunSettings);

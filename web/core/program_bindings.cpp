@@ -144,6 +144,10 @@ std::string Name(const WebProgram& p) {
 std::string File(const WebProgram& p) {
     return p.Document().File();
 }
+// An example put in as new work, known by its title until it is saved.
+void OpenedExample(WebProgram& p, const std::string& text, const std::string& title) {
+    p.Document().OpenedExample(text, title);
+}
 // The file last opened or saved, which the printout's header names.
 std::string PrintName(const WebProgram& p) {
     return p.Document().PrintName();
@@ -209,6 +213,7 @@ EMSCRIPTEN_BINDINGS(quorvel_program) {
         .function("name", &Name)
         .function("file", &File)
         .function("printName", &PrintName)
+        .function("openedExample", &OpenedExample)
         .function("recovered", &Recovered)
         .function("imageWordCount", &ImageWordCount)
         .function("image", &Image)

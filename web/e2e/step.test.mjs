@@ -148,3 +148,36 @@ describe('a real board over Web Serial', { skip }, () => {
     assert.deepEqual(errors, []);
   });
 });
+
+describe('the examples', () => {
+  test('Ctrl+E opens a menu of the examples; the chosen one is new unsaved work that checks and steps', async () => {
+    const { page, context, errors } = await openPage(harness);
+    await waitForText(panel(page, 'связь'), (t) => t.startsWith('СВЯЗЬ-ОК'), 'the link');
+    await editorOf(page).focus();
+    await page.keyboard.press('Control+E');
+    const menu = page.getByRole('menu', { name: 'открыть пример' });
+    await menu.waitFor();
+    const titles = await menu.getByRole('menuitem').allTextContents();
+    assert.equal(titles.length, 10);
+    assert.equal(titles[9], 'Светофор');
+    await page.keyboard.press('End');
+    await page.keyboard.press('Enter');
+    await menu.waitFor({ state: 'hidden' });
+    assert.equal(await page.title(), 'Quorvel VX5-20 v2.0 — пример: Светофор *');
+    const text = await editorOf(page).textContent();
+    assert.match(text, /^\/\/ Светофор/);
+    await page.keyboard.press('F5');
+    await waitForText(messageOf(page), (t) => t.includes('без ошибок'), 'the check', 4000);
+    await page.keyboard.press('F8');
+    await waitForText(messageOf(page), (t) => t === 'загрузка программы...ОК', 'the upload');
+    await page.keyboard.press('F2');
+    await waitForText(said(page), (t) => t.includes(': '), 'a step');
+    // Escape closes the menu and gives the keys back.
+    await page.keyboard.press('Control+E');
+    await menu.waitFor();
+    await page.keyboard.press('Escape');
+    await menu.waitFor({ state: 'hidden' });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});

@@ -5,6 +5,7 @@
 export type ActionName =
   | 'new'
   | 'open'
+  | 'examples'
   | 'save'
   | 'print'
   | 'settings'

@@ -46,6 +46,7 @@ export interface Program {
   name(): string;
   file(): string;
   printName(): string; // the file last opened or saved: the printout's header names it
+  openedExample(text: string, title: string): void;
   recovered(text: string, file: string): void;
   imageWordCount(): number;
   image(): { words: Uint16Array; lines: Uint16Array };
@@ -91,6 +92,7 @@ export interface QuorvelCore {
   defaultProgramName: string;
   Program: { new (): Program };
   help(): HelpContent;
+  examples(): { file: string; title: string }[];
   editorColours(): EditorColourTable;
   firstRunSettings(): FirstRunSettings;
 }

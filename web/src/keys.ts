@@ -32,6 +32,7 @@ export const keyBindings: KeyBinding[] = [
   { action: 'new', label: 'Alt+N', aria: 'Alt+N', matches: altKey('KeyN'), command: false },
   { action: 'timeline', label: 'Alt+T', aria: 'Alt+T', matches: altKey('KeyT'), command: false },
   { action: 'open', label: 'Ctrl+O', aria: 'Control+O', matches: ctrlKey('KeyO'), command: false },
+  { action: 'examples', label: 'Ctrl+E', aria: 'Control+E', matches: ctrlKey('KeyE'), command: false },
   { action: 'save', label: 'Ctrl+S', aria: 'Control+S', matches: ctrlKey('KeyS'), command: false },
   { action: 'print', label: 'Ctrl+P', aria: 'Control+P', matches: ctrlKey('KeyP'), command: false },
   { action: 'play', label: 'Shift+F9', aria: 'Shift+F9', matches: exactKey('F9', true, false), command: false },

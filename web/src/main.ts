@@ -8,6 +8,7 @@ import type { PageContext } from './context';
 import { loadCore } from './core';
 import { askYesNo } from './dialogs';
 import { ProgramEditor } from './editor';
+import { ExampleMenu } from './examples';
 import { ProgramFiles } from './files';
 import { HelpPanel } from './help';
 import { bindingOf, installKeys } from './keys';
@@ -70,6 +71,8 @@ async function start(): Promise<void> {
   const v = view;
   setAction('new', () => files.newProgram());
   setAction('open', () => files.open());
+  const examples = new ExampleMenu(view, files, buttons.get('examples')!);
+  setAction('examples', () => examples.show());
   setAction('save', async () => void (await files.save()));
   setAction('check', () => checkProgram(v));
   const printout = new Printout(() => ({ name: v.program.printName(), lines: editor.text().split('\n') }));

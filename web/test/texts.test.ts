@@ -9,6 +9,7 @@ describe('tool bar hints', () => {
     expect(Object.fromEntries(toolButtons.map((b) => [b.action, hintOf(b)]))).toEqual({
       new: 'новый... ( Alt+N )',
       open: 'открыть файл с программой ( Ctrl+O )',
+      examples: 'открыть пример ( Ctrl+E )',
       save: 'записать программу в файл ( Ctrl+S )',
       print: 'распечатать программу ( Ctrl+P )',
       timeline: 'временная диаграмма ( Alt+T )',

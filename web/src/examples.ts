@@ -1,0 +1,116 @@
+// The example programs, as the desktop offers them (Ctrl+E or "примеры"): a menu of their titles; the
+// chosen one, after the question New asks, opens as new unsaved work named after it, which Save writes
+// to a file of the user's choosing. The files are the desktop's own (examples/), bundled into the site,
+// so they open offline too; the list and its order are the core's.
+import { page } from './actions';
+import { showMessageBox } from './dialogs';
+import type { ProgramFiles } from './files';
+import type { ProgramView } from './program';
+import { messages } from './texts';
+
+// Every example file's address in the built site, by its name.
+const exampleUrls: Record<string, string> = Object.fromEntries(
+  Object.entries(
+    import.meta.glob('../../examples/[0-9]*.txt', { query: '?url', import: 'default', eager: true }) as Record<
+      string,
+      string
+    >,
+  ).map(([path, url]) => [path.slice(path.lastIndexOf('/') + 1), url]),
+);
+
+export class ExampleMenu {
+  private readonly menu: HTMLElement;
+  private readonly items: HTMLButtonElement[] = [];
+
+  constructor(
+    private readonly view: ProgramView,
+    private readonly files: ProgramFiles,
+    private readonly button: HTMLButtonElement,
+  ) {
+    this.menu = document.createElement('div');
+    this.menu.className = 'example-menu';
+    this.menu.id = 'example-menu';
+    this.menu.setAttribute('role', 'menu');
+    this.menu.setAttribute('aria-label', button.getAttribute('aria-label') ?? '');
+    this.menu.hidden = true;
+    for (const example of view.core.examples()) {
+      const item = document.createElement('button');
+      item.type = 'button';
+      item.setAttribute('role', 'menuitem');
+      item.textContent = example.title;
+      item.tabIndex = -1;
+      item.addEventListener('click', () => void this.open(example.file, example.title));
+      this.menu.append(item);
+      this.items.push(item);
+    }
+    this.menu.addEventListener('keydown', (e) => this.menuKey(e));
+    this.menu.addEventListener('focusout', (e) => {
+      if (!this.menu.contains(e.relatedTarget as Node | null)) this.close(false);
+    });
+    button.setAttribute('aria-haspopup', 'menu');
+    button.setAttribute('aria-controls', this.menu.id);
+    button.setAttribute('aria-expanded', 'false');
+    button.after(this.menu);
+  }
+
+  // The button and Ctrl+E: the menu under the button, its first title focused.
+  show(): void {
+    if (page.consoleMode || page.busy || page.modalOpen) return;
+    if (!this.menu.hidden) return this.close(true);
+    const where = this.button.getBoundingClientRect();
+    this.menu.style.left = `${where.left + window.scrollX}px`;
+    this.menu.style.top = `${where.bottom + window.scrollY}px`;
+    this.menu.hidden = false;
+    this.button.setAttribute('aria-expanded', 'true');
+    page.modalOpen = true; // the program's keys are the menu's meanwhile, as a dialog's
+    this.items[0]?.focus();
+  }
+
+  private close(backToEditor: boolean): void {
+    if (this.menu.hidden) return;
+    this.menu.hidden = true;
+    this.button.setAttribute('aria-expanded', 'false');
+    page.modalOpen = false;
+    if (backToEditor) this.view.editor.focus();
+  }
+
+  private menuKey(e: KeyboardEvent): void {
+    const at = this.items.indexOf(document.activeElement as HTMLButtonElement);
+    const move = (to: number) => this.items[(to + this.items.length) % this.items.length]?.focus();
+    if (e.key === 'ArrowDown') move(at + 1);
+    else if (e.key === 'ArrowUp') move(at - 1);
+    else if (e.key === 'Home') move(0);
+    else if (e.key === 'End') move(this.items.length - 1);
+    else if (e.key === 'Escape') this.close(true);
+    else return;
+    e.preventDefault();
+    e.stopPropagation();
+  }
+
+  private async open(file: string, title: string): Promise<void> {
+    this.close(false);
+    const v = this.view;
+    let bytes: Uint8Array;
+    try {
+      const url = exampleUrls[file];
+      if (!url) throw new Error(file);
+      const answer = await fetch(url);
+      if (!answer.ok) throw new Error(file);
+      bytes = new Uint8Array(await answer.arrayBuffer());
+    } catch {
+      await showMessageBox(messages.cannotOpen(file));
+      return;
+    }
+    const read = v.core.readFileBytes(bytes);
+    if (read.status !== 'read' || !(await this.files.mayDiscardText())) {
+      v.editor.focus();
+      return;
+    }
+    v.editor.setText(read.text);
+    v.message.clear();
+    v.program.openedExample(v.text(), title);
+    v.fileHandle = undefined;
+    v.update();
+    v.editor.focus();
+  }
+}
