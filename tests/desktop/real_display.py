@@ -24,6 +24,8 @@ CONSOLE_HELP_TITLE = "Справка Консоль"
 BOARD_TITLE = "Виртуальная плата VX5-20"
 TIMELINE_TITLE = "Quorvel - Временная диаграмма"
 SETTINGS_TITLE = "Quorvel  Настройки"
+# The middle of the settings button on the main window's tool bar (its place in the window's layout).
+SETTINGS_BUTTON = (331 + 26, 4 + 27)
 
 # The parts that no other window of the program may cover while the screen has room (README, "Where
 # the windows stand"), in the client coordinates of their window.
@@ -192,6 +194,8 @@ class Program:
         self.folder = folder
         shutil.copy(os.path.join(BUILD, "quorvel"), folder)
         shutil.copytree(os.path.join(BUILD, "Res"), os.path.join(folder, "Res"))
+        # A portable copy: the examples beside Res/, as the build folder has them.
+        shutil.copytree(os.path.join(BUILD, "examples"), os.path.join(folder, "examples"))
         with open(os.path.join(folder, "Quorvel.ini"), "wb") as ini:
             ini.write(f"[LINK]\r\nPORT_NAME={port}\r\n".encode())
         self.log = open(os.path.join(folder, "program.log"), "w")
@@ -413,7 +417,7 @@ def scenario_console_f1(folder):
 def choose_port(display, port):
     """The settings dialog by its button, the port typed into its port box, saved with Enter."""
     main = next(client for name, _, client in display.framed_windows() if name.startswith(MAIN_TITLE))
-    display.click(main[0] + 269 + 26, main[1] + 4 + 27)
+    display.click(main[0] + SETTINGS_BUTTON[0], main[1] + SETTINGS_BUTTON[1])
     wait_for(lambda: SETTINGS_TITLE in display.titles(), 5, "the settings dialog")
     time.sleep(0.5)
     # By the keyboard, as the dialog's order has it: the background, the text colour, the highlighting, the port.
