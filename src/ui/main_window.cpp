@@ -260,11 +260,17 @@ void TMainForm::BuildForm() {
     editConsol->moveCursor(QTextCursor::End);
     editConsol->hide();
 
-    stepBar = new StepBar(
-        PanelFreeResult,
-        {session, *edit, program, [this] { return document.IsUploaded(); },
-         [this] { btStop->setChecked(true); }, [this] { PressRunControl(btPlay); },
-         [this](const BoardState& before, const BoardState& after) { MarkStepChanges(before, after); }});
+    stepBar = new StepBar(PanelFreeResult, {session, *edit, program, [this] { return document.IsUploaded(); },
+                                            [this] {
+                                                // At once, not at the next tick: a click on Старт right after
+                                                // must send it.
+                                                btStop->setChecked(true);
+                                                ShowRunControlImages();
+                                            },
+                                            [this] { PressRunControl(btPlay); },
+                                            [this](const BoardState& before, const BoardState& after) {
+                                                MarkStepChanges(before, after);
+                                            }});
     stepBar->setGeometry(11, 440, 483, 49);
 
     Panel3    = Panel(PanelFreeResult, {10, 492, 483, 27}, QFrame::Raised, colour::clWhite);
