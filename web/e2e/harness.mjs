@@ -78,7 +78,8 @@ export async function openPage(harness, { initScripts = [], viewport = { width: 
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  for (const script of initScripts) await page.addInitScript(script);
+  // On the context: a page it opens later (a second visit) runs them too.
+  for (const script of initScripts) await context.addInitScript(script);
   await page.goto(harness.url);
   await page.waitForSelector('html[data-ready="true"]');
   return { page, context, errors };

@@ -9,7 +9,7 @@ import { join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { fakeSerialScript } from './fake_serial.mjs';
-import { button, launchProfile, panel, repo, site, startHarness, typeProgram, waitForText } from './harness.mjs';
+import { button, launchProfile, openPage, panel, repo, site, startHarness, typeProgram, waitForText } from './harness.mjs';
 import { boardPath, startBridge } from './serial_bridge.mjs';
 
 const { version } = JSON.parse(readFileSync(resolve(repo, 'web/package.json'), 'utf8'));
@@ -39,15 +39,9 @@ const versionOf = (folder) => /"version": "([^"]+)"/.exec(readFileSync(join(fold
 
 // A fresh context's first visit, left once the service worker has kept the site and controls the page.
 async function firstVisit(initScripts = []) {
-  const context = await harness.browser.newContext({ viewport: { width: 1000, height: 760 } });
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  for (const script of initScripts) await context.addInitScript(script);
-  await page.goto(harness.url);
-  await page.waitForSelector('html[data-ready="true"]');
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-  return { context, page, errors };
+  const opened = await openPage(harness, { initScripts });
+  await opened.page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  return opened;
 }
 
 // Another visit in the same context (the same browser profile), in a new tab.
