@@ -163,7 +163,8 @@ describe('the examples', () => {
     await page.keyboard.press('End');
     await page.keyboard.press('Enter');
     await menu.waitFor({ state: 'hidden' });
-    assert.equal(await page.title(), 'Quorvel VX5-20 v2.0 — пример: Светофор *');
+    // The example's file is fetched from the site: the title follows once it is in.
+    await until('the example\'s title', async () => (await page.title()) === 'Quorvel VX5-20 v2.0 — пример: Светофор *');
     const text = await editorOf(page).textContent();
     assert.match(text, /^\/\/ Светофор/);
     await page.keyboard.press('F5');
