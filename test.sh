@@ -26,6 +26,10 @@ scripts/package_test.sh build
 echo "== real display: Xvfb, openbox and real key input (build/)"
 python3 tests/desktop/real_display.py build
 
+echo "== accessibility: the program read over AT-SPI and driven by keys alone (build/)"
+# Debian's python: it is the one that sees python3-gi.
+/usr/bin/python3 tests/desktop/accessibility.py build
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)"
 configure build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=address,undefined -DQUORVEL_BENCH=OFF
 cmake --build build-asan -j "$jobs"

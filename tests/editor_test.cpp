@@ -53,6 +53,10 @@ TEST(EditorColoursTest, LegibleOnEveryChoiceOfTheSettings) {
             }
             EXPECT_EQ(distinct.size(), 5u) << "bg " << bg << " text " << fg << ": a word colour is the text's or another's";
             EXPECT_GE(ContrastRatio(c.gutterText, c.gutterBackground), kMinimumContrast) << "bg " << bg << " text " << fg;
+            // The marks that are shapes, not text, where they stand: the gutter.
+            for (const QColor& mark : {c.breakpoint, c.errorMark, c.runningMark})
+                EXPECT_GE(ContrastRatio(mark, c.gutterBackground), kMarkContrast)
+                    << "bg " << bg << " text " << fg << " mark " << mark.name().toStdString();
         }
     }
 }

@@ -22,10 +22,12 @@
 #include <sstream>
 
 #include "settings/settings.h"
+#include "ui/accessibility.h"
 #include "ui/command_help_window.h"
 #include "ui/console_help_window.h"
 #include "ui/event_counter.h"
 #include "ui/main_window.h"
+#include "ui/step_bar.h"
 #include "ui/style.h"
 #include "ui_harness.h"
 
@@ -90,8 +92,8 @@ TEST_F(MainWindow, F5ChecksWithExactMessagesAndAnyShiftOrCtrl) {
         int words;
     } rows[] = {
         {"порт_1 = вкл\nпауза", Qt::NoModifier, "  >>> без ошибок", colour::clGreen, 2},
-        {"пауза\nпорт_9 = вкл", Qt::ShiftModifier, "[стр.  2] ОШИБКА: команда", colour::clRed, 0},
-        {"// ☺\nпауза", Qt::ControlModifier, "[стр.  1] ОШИБКА: недопустимый символ", colour::clRed, 0},
+        {"пауза\nпорт_9 = вкл", Qt::ShiftModifier, "[стр.  2] ОШИБКА: команда", colour::kErrorText, 0},
+        {"// ☺\nпауза", Qt::ControlModifier, "[стр.  1] ОШИБКА: недопустимый символ", colour::kErrorText, 0},
     };
     for (const auto& row : rows) {
         Check(row.program, row.modifiers);
@@ -194,7 +196,20 @@ TEST_F(MainWindow, MonitorCellsAndLamps) {
     EXPECT_EQ(Background(form->stRele[3]), colour::clLime);
     EXPECT_EQ(Background(form->stButton[1]), colour::clLime);
     EXPECT_EQ(Background(form->ledRun), colour::clLime);
-    EXPECT_EQ(Background(form->ledBack), colour::clGray);
+    EXPECT_EQ(Background(form->ledBack), colour::clSilver);
+    // Not by colour alone: an unlit lamp is an outline, a lit one a filled bar; a lit cell's caption bold.
+    EXPECT_EQ(form->ledBack->frameShape(), QFrame::Box);
+    EXPECT_EQ(form->ledRun->frameShape(), QFrame::NoFrame);
+    EXPECT_TRUE(form->stKey[0]->font().bold());
+    EXPECT_FALSE(form->stKey[1]->font().bold());
+    // What a screen reader reads: each cell's caption with its value or state.
+    const std::pair<QLabel*, const char*> names[] = {
+        {form->stPd[0], "порт_1: 165"},       {form->stP[0], "порт_1, линии 8…1: 10100101"},
+        {form->stStep, "шаг: 65535"},         {form->stVarA, "А: 200"},
+        {form->stKey[0], "ключ_1: вкл"},      {form->stKey[1], "ключ_2: выкл"},
+        {form->stRele[3], "реле_4: вкл"},     {form->stButton[1], "кн_2: нажата"},
+        {form->stButton[0], "кн_1: отпущена"}};
+    for (const auto& [cell, name] : names) EXPECT_EQ(cell->accessibleName(), QString::fromUtf8(name)) << name;
 
     // Gate bytes that clear the refresh freeze the cells, not the lamps.
     status.bytes[BoardStatus::kPort1] = 0x01;
@@ -202,7 +217,7 @@ TEST_F(MainWindow, MonitorCellsAndLamps) {
     status.bytes[BoardStatus::kGateB] = 5;
     show(status);
     EXPECT_EQ(Text(form->stP[0]), "10100101");
-    EXPECT_EQ(Background(form->ledRun), colour::clGray);
+    EXPECT_EQ(Background(form->ledRun), colour::clSilver);
     EXPECT_EQ(Background(form->ledStop), colour::clLime);
 }
 
@@ -581,4 +596,49 @@ TEST(MainWindowLife, ASignalDuringAStartUpBoxEndsTheProgramInOrder) {
 }
 
 } // namespace
+// A hint's words name a button for a screen reader; its key is the key binding.
+TEST(Hints, WordsAndKey) {
+    const struct {
+        const char *hint, *words, *key;
+    } rows[] = {{"проверить программу ( F5 )", "проверить программу", "F5"},
+                {"загрузить программу в плату ( F8 ) ", "загрузить программу в плату", "F8"},
+                {"новый... ( Ctrl+N )", "новый...", "Ctrl+N"},
+                {"нажать и держать (клавиша 1)", "нажать и держать", "1"},
+                {"настройки", "настройки", ""}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(HintWords(QString::fromUtf8(row.hint)), QString::fromUtf8(row.words)) << row.hint;
+        EXPECT_EQ(HintKey(QString::fromUtf8(row.hint)), QString::fromUtf8(row.key)) << row.hint;
+    }
+}
+
+// Ctrl+plus and Ctrl+minus step the editor's and the console's text through the sizes, Ctrl+0 goes
+// back; the size is the settings' at once. Ctrl+Tab leaves the editor, whose Tab is text.
+TEST_F(MainWindow, TextSizeKeysAndCtrlTab) {
+    const auto press = [&](QWidget* to, int code, Qt::KeyboardModifiers mods) {
+        QKeyEvent event(QEvent::KeyPress, code, mods);
+        QApplication::sendEvent(to, &event);
+    };
+    const struct {
+        int key;
+        int zoom, editorPx, consolePx;
+    } rows[] = {{Qt::Key_Plus, 110, 18, 17},  {Qt::Key_Equal, 125, 20, 19}, {Qt::Key_Minus, 110, 18, 17},
+                {Qt::Key_0, 100, 16, 15},     {Qt::Key_Minus, 90, 14, 14},  {Qt::Key_Minus, 80, 13, 12},
+                {Qt::Key_Minus, 80, 13, 12}};
+    for (const auto& row : rows) {
+        press(form->edit, row.key, Qt::ControlModifier);
+        EXPECT_EQ(iniFileData.textZoom, row.zoom) << row.key;
+        EXPECT_EQ(form->edit->font().pixelSize(), row.editorPx) << row.key;
+        EXPECT_EQ(form->editConsol->font().pixelSize(), row.consolePx) << row.key;
+    }
+    press(form->edit, Qt::Key_0, Qt::ControlModifier);
+
+    form->activateWindow();
+    form->edit->setFocus();
+    ASSERT_TRUE(PumpUntil([&] { return form->edit->hasFocus(); }, 2000));
+    press(form->edit, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_FALSE(form->edit->hasFocus());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->window(), form); // on to the next control, in the window
+}
+
 } // namespace quorvel::test

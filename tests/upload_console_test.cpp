@@ -126,7 +126,7 @@ TEST_F(Upload, FailuresReadAsTheBoardMisbehaves) {
         EXPECT_GE(clock.elapsed(), row.atLeastMs) << row.what;
         EXPECT_EQ(form->LastUploadMemo(), row.memo) << row.what;
         EXPECT_EQ(form->stError->text(), "загрузка программы...ОШИБКА") << row.what;
-        EXPECT_EQ(Foreground(form->stError), colour::clRed) << row.what;
+        EXPECT_EQ(Foreground(form->stError), colour::kErrorText) << row.what;
         EXPECT_EQ(RequestsSince(n), row.sent) << row.what;
         EXPECT_EQ(form->Link().AwaitedReplyCode(), 0) << row.what;
         board->emulator.SetFaults({});

@@ -21,7 +21,6 @@ std::int16_t Low16(std::int32_t value) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
 }
 
-
 } // namespace
 
 const INI_FILE_DATA& iniFileData = settingsRecord;
@@ -59,6 +58,7 @@ void LoadSettings(const std::string& directory) {
     s.val2                 = Low16(ini.ReadInteger("EDIT", "VAL2", d.val2));
     // A file from before the key existed reads as highlighting on.
     s.highlight = Low16(ini.ReadInteger("EDIT", "HIGHLIGHT", d.highlight));
+    s.textZoom  = Low16(ini.ReadInteger("EDIT", "TXT_ZOOM", d.textZoom));
     SetReadOnly(path, true);
 }
 
@@ -80,6 +80,7 @@ bool SaveSettings(const std::string& directory, std::string* error) {
     ini.WriteInteger("EDIT", "VAL1", s.val1);
     ini.WriteInteger("EDIT", "VAL2", s.val2);
     ini.WriteInteger("EDIT", "HIGHLIGHT", s.highlight);
+    ini.WriteInteger("EDIT", "TXT_ZOOM", s.textZoom);
     ok = ini.WriteString("PCB", "PCB_NAME", s.pcbName) && ok;
     ini.WriteInteger("PCB", "PCB_VER", s.pcbVer);
     ini.WriteInteger("PCB", "SOFT_VER", s.softVer);

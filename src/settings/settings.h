@@ -22,10 +22,13 @@ struct INI_FILE_DATA {
     std::int16_t val1      = 0; // [EDIT] VAL1, carried only
     std::int16_t val2      = 0; // [EDIT] VAL2, carried only
     std::int16_t highlight = 1; // [EDIT] HIGHLIGHT: 0 turns the editor's word colours off
+    // [EDIT] TXT_ZOOM: the editor's and the console's text size in per cent (Ctrl+plus, Ctrl+minus,
+    // Ctrl+0); TXT_SIZE stays as the file had it.
+    std::int16_t textZoom = 100;
 };
 
 // What a missing key yields.
-inline const INI_FILE_DATA kDefaultSettings{"QUORVEL", "57600", "COM1", 1, 1, 0, 4, 0, 0, 0, 0, 1};
+inline const INI_FILE_DATA kDefaultSettings{"QUORVEL", "57600", "COM1", 1, 1, 0, 4, 0, 0, 0, 0, 1, 100};
 
 // What a first start, with no settings saved at all, yields: the built-in virtual board, so that the
 // program shows itself working before anyone has chosen a port.

@@ -1,13 +1,16 @@
 #include "ui/command_help_window.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
 
 #include "language/help_pages.h"
 #include "ui/about_window.h"
+#include "ui/accessibility.h"
 #include "ui/qstring_utf8.h"
 #include "ui/style.h"
 
@@ -54,6 +57,9 @@ THelpForm::THelpForm(QWidget* mainForm)
     SetForeground(Label1, colour::clNavy);
     Label1->setCursor(Qt::PointingHandCursor);
     Label1->installEventFilter(this);
+    // Links a keyboard reaches: Tab to them, Enter or Space opens them.
+    SetAccessibleRole(Label1, QAccessible::Link);
+    Label1->setFocusPolicy(Qt::TabFocus);
 
     Panel1 = new QFrame(this);
     Panel1->setGeometry(1, 32, 295, 223);
@@ -70,12 +76,15 @@ THelpForm::THelpForm(QWidget* mainForm)
         Plain(label);
         label->setMouseTracking(true);
         label->installEventFilter(this);
+        SetAccessibleRole(label, QAccessible::Link);
+        label->setFocusPolicy(Qt::TabFocus);
         topics[static_cast<std::size_t>(topic.label - 2)] = label;
     }
 
     memMain = new QPlainTextEdit(this);
     memMain->setGeometry(0, 258, 297, 351);
     memMain->setReadOnly(true);
+    memMain->setAccessibleName(ToQString(kCommandHelpCaption));
     // Nearer Tahoma's width than DejaVu Sans, so the lines fit the window's own width; a narrower one wraps
     // them.
     memMain->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -105,6 +114,20 @@ bool THelpForm::eventFilter(QObject* watched, QEvent* event) {
             return true; // a label ignores the move, which would reach Panel1 next and undo this
         }
         if (watched == Panel1 || watched == memMain->viewport()) Panel1MouseMove();
+    } else if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            if (watched == Label1) {
+                Label1Click();
+                return true;
+            }
+            for (int label = 2; label <= 12; ++label)
+                if (watched == Topic(label)) {
+                    TopicClick(label);
+                    Topic(label)->setFocus(); // the keys stay among the topics
+                    return true;
+                }
+        }
     } else if (event->type() == QEvent::MouseButtonRelease &&
                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == Label1) {

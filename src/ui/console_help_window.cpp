@@ -20,6 +20,7 @@ THelpConsolForm::THelpConsolForm(QWidget* mainForm)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setGeometry(1, 30, 296, 577);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setAccessibleName(ToQString(kConsoleHelpCaption));
     Memo1->setFont(DesignFont(Face::Arial, 12));
     SetBackground(Memo1, colour::clBlack);
     SetForeground(Memo1, colour::clWhite);

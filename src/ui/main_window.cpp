@@ -25,6 +25,7 @@
 #include "board/virtual_board.h"
 #include "platform/main_thread.h"
 #include "settings/settings.h"
+#include "ui/accessibility.h"
 #include "ui/command_help_window.h"
 #include "ui/console_help_window.h"
 #include "ui/dialogs.h"
@@ -101,6 +102,7 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     : QWidget(parent), environment(std::move(programEnvironment)),
       document(program, environment.Programs(), environment.directory),
       session(*this, program, SessionOptions{.programDirectory = environment.directory}) {
+    InstallAccessibility();
     BuildForm();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -128,10 +130,12 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     HelpForm       = std::make_unique<THelpForm>(this);
     HelpConsolForm = std::make_unique<THelpConsolForm>(this);
     TimelineForm   = std::make_unique<TTimelineForm>(session.Record(), environment.directory, this);
-    TimelineForm->MakeToolButton(this);
+    btTimeline     = TimelineForm->MakeToolButton(this);
     HelpForm->SetPlacement([this] { return HelpFrame(); });
     HelpConsolForm->SetPlacement([this] { return HelpFrame(); });
     TimelineForm->SetPlacement([this] { return ArrangeWindows(true).timeline; });
+    BuildAccess();
+    ApplyTextZoom();
     edit->setFocus(); // the user types a program first
     // The port comes up once the window is on the screen (StartLink): its opening waits about 1.7 s.
 }
@@ -279,7 +283,7 @@ void TMainForm::BuildForm() {
 
     BuildMonitorPanel();
 
-    stBar = new QFrame(this);
+    stBar = new StatusBarFrame(this);
     stBar->setObjectName(QStringLiteral("stBar"));
     stBar->setGeometry(0, 588, 712, 19);
     // The clock's panel is as wide as its text in this font, the port's holds a usual device's name
@@ -489,6 +493,7 @@ bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
     }
     if (key->key() == Qt::Key_F10 && widget->window() == this) return FormKeyDown(key);
     if (ShortcutKey(key)) return true;
+    if (AccessKey(receiver, key)) return true;
     if (ConsoleHistoryKey(receiver, key)) return true;
     // Enter in the console, with any modifier, is the console's: it never inserts a line break itself.
     if (IsConsoleEnter(receiver, key)) {

@@ -14,7 +14,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "document/examples.h"
 #include "document/program_document.h"
@@ -43,6 +45,10 @@ class THelpConsolForm;
 class TVirtualBoardForm;
 class TTimelineForm;
 class StepBar;
+class StatusBarFrame;
+
+// The text size (per cent) within the steps Ctrl+plus and Ctrl+minus go through.
+int ClampTextZoom(int zoom);
 
 // Prints a program in a monospace font with line numbers, under a header line with the file's name,
 // the date and "page n of m". False when the printer cannot be started.
@@ -153,7 +159,7 @@ class TMainForm : public QWidget, public LinkView {
 
     // Controls.
     QToolButton *btNew, *btLoadFromFile, *btExamples, *btSaveToFile, *btPrintFile, *btParam, *btHelp,
-        *btCheck, *btSend;
+        *btCheck, *btSend, *btTimeline;
     ProgramEditor* edit;
     QPlainTextEdit* editConsol;
     QLabel *stNumLine, *stError;
@@ -168,6 +174,9 @@ class TMainForm : public QWidget, public LinkView {
     QToolButton *btPlay, *btStop, *btBack;
     QFrame *ledRun, *ledStop, *ledBack;
     StepBar* stepBar; // Шаг, До курсора, Медленно and what a step did, under the editor
+    StatusBarFrame* stBar; // its accessible name announces the outcomes
+    // The monitor's cells in the order the arrow keys go through them.
+    std::vector<QLabel*> monitorCells;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -177,6 +186,16 @@ class TMainForm : public QWidget, public LinkView {
   private:
     friend struct TMainFormShortcuts;
     bool HandleAppMessage(QObject* receiver, QKeyEvent* key);
+    // Reaching things by keys and hearing them (main_window_access.cpp).
+    void BuildAccess();
+    void NameMonitorCells();
+    void NameRunState();
+    void Announce(const QString& text);
+    void AnnounceLinkState();
+    void ApplyTextZoom();
+    void StepTextZoom(int direction); // +1, -1, or 0 for the design's size
+    bool AccessKey(QObject* receiver, QKeyEvent* key);
+    bool CloseSideWindow(QWidget* window);
     bool IsAutoRepeat(const QKeyEvent& key) const;
     bool IsConsoleEnter(QObject* receiver, const QKeyEvent* key) const;
     bool ConsoleHistoryKey(QObject* receiver, const QKeyEvent* key); // Up, Down, Escape
@@ -242,7 +261,6 @@ class TMainForm : public QWidget, public LinkView {
 
     QFrame* PanelFreeResult;
     QFrame* Panel3;
-    QFrame* stBar;
     QFrame* Panel1;
     QButtonGroup* runControlGroup;
     QTimer* Tm;
@@ -281,6 +299,7 @@ class TMainForm : public QWidget, public LinkView {
     bool linkStarted       = false;
     bool closeWanted       = false;      // a close that came while one of the busy handlers ran
     bool choosingExample   = false;      // the examples' menu is open
+    std::optional<bool> announcedLinkUp; // the link state last announced
     std::array<bool, kWorkKinds> busy{}; // by Work; set and cleared by BusyScope alone
     struct {
         int key                 = 0;

@@ -75,8 +75,9 @@ void TMainForm::ConsoleTransaction(const ConsoleStep& step) {
     ProcessMessages();
     const int line        = editConsol->document()->blockCount() - 1;
     const Outcome outcome = Link().Transact(step.request, step.waits, step.word);
-    ReplaceConsoleLine(line,
-                       running + ToQString(ConsoleResultText(JudgeConsoleOutcome(step.request, outcome))));
+    const QString result  = ToQString(ConsoleResultText(JudgeConsoleOutcome(step.request, outcome)));
+    ReplaceConsoleLine(line, running + result);
+    Announce(result);
 }
 
 void TMainForm::editConsolKeyPress() {
@@ -99,6 +100,7 @@ void TMainForm::editConsolKeyPress() {
         return;
     case ConsoleAction::Error:
         AddConsoleLine(QString::fromStdString(step.errorLine));
+        Announce(QString::fromStdString(step.errorLine));
         break;
     case ConsoleAction::Send:
         ConsoleTransaction(step);

@@ -230,9 +230,15 @@ void TMainForm::ShowBoardStatus() {
     shownRefresh           = refresh;
     shownStatus            = status;
     const std::uint8_t run = status.bytes[BoardStatus::kRunState];
-    SetBackground(ledRun, run & BoardStatus::kRunning ? colour::clLime : colour::clGray);
-    SetBackground(ledStop, run & BoardStatus::kStopped ? colour::clLime : colour::clGray);
-    SetBackground(ledBack, run & BoardStatus::kAtInitialState ? colour::clLime : colour::clGray);
+    // Not by colour alone: a lit lamp is a filled bar, an unlit one an empty outline.
+    const auto led = [](QFrame* lamp, bool lit) {
+        SetBackground(lamp, lit ? colour::clLime : colour::clSilver);
+        lamp->setFrameStyle(lit ? QFrame::NoFrame : QFrame::Box | QFrame::Plain);
+    };
+    led(ledRun, run & BoardStatus::kRunning);
+    led(ledStop, run & BoardStatus::kStopped);
+    led(ledBack, run & BoardStatus::kAtInitialState);
+    NameRunState();
     if (!refresh) return;
     stStep->setText(QString::number(status.Step()));
     for (int i = 0; i < 7; ++i) {
@@ -245,6 +251,7 @@ void TMainForm::ShowBoardStatus() {
     for (int i = 0; i < 4; ++i) light(stButton[i], status.bytes[BoardStatus::kButtons] & (1u << i));
     stVarA->setText(QString::number(status.bytes[BoardStatus::kVarA]));
     stVarB->setText(QString::number(status.bytes[BoardStatus::kVarB]));
+    NameMonitorCells();
 }
 
 void TMainForm::ShowLineCounter() {
@@ -283,6 +290,7 @@ void TMainForm::ShowRunningLine() {
 }
 
 void TMainForm::ShowLinkState() {
+    AnnounceLinkState();
     if (Link().LinkUp()) {
         SetStatusText(1, LinkUpText(Link().IoCount()));
         if (pnControl->isHidden()) pnControl->show();

@@ -28,8 +28,9 @@ void TMainForm::btCheckClick() {
 
     const QString text         = edit->toPlainText();
     const CheckMessage message = document.Check(text.toStdString()); // the image stands for this text now
-    const QColor colour        = message.passed ? colour::clGreen : colour::clRed;
+    const QColor colour        = message.passed ? colour::clGreen : colour::kErrorText;
     ShowMessage(QString::fromStdString(message.text), colour);
+    Announce(QString::fromStdString(message.text));
     // The line the message names, unless the text has changed under the check.
     if (message.line > 0 && edit->toPlainText() == text) edit->MarkErrorLine(static_cast<int>(message.line));
     // The advice catches up with the text the check read, so no tooltip of a mended line outlives it.
@@ -79,7 +80,8 @@ void TMainForm::SendProgram() {
     if (loaded)
         ShowMessage(QStringLiteral("загрузка программы...ОК"), colour::clGreen);
     else
-        ShowMessage(QStringLiteral("загрузка программы...ОШИБКА"), colour::clRed);
+        ShowMessage(QStringLiteral("загрузка программы...ОШИБКА"), colour::kErrorText);
+    Announce(stError->text());
 }
 
 } // namespace quorvel

@@ -108,6 +108,7 @@ void ProgramEditor::MarkErrorLine(int line) {
         setTextCursor(QTextCursor(document()->findBlockByNumber(errorLine - 1)));
         ensureCursorVisible();
     }
+    gutter->update(); // the line's mark there
     ShowMarks();
 }
 
@@ -115,6 +116,7 @@ void ProgramEditor::MarkRunningLine(int line) {
     line = std::clamp(line, 0, blockCount());
     if (line == runningLine) return;
     runningLine = line;
+    gutter->update();
     ShowMarks();
 }
 
@@ -300,9 +302,26 @@ void ProgramEditor::PaintGutter(QPaintEvent* event) {
             painter.drawEllipse(QRectF(2, top + (height - d) / 2.0, d, d));
             painter.setPen(colours.gutterText);
         }
+        const int line = block.blockNumber() + 1;
+        if (block.isVisible() && (line == errorLine || line == runningLine)) {
+            // Shapes in the padding by the text: a bar for the error line, an arrow for the running line.
+            const int right = gutter->width() - 1;
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            if (line == errorLine) {
+                painter.setBrush(colours.errorMark);
+                painter.drawRect(QRectF(right - 3, top, 3, height));
+            } else {
+                painter.setBrush(colours.runningMark);
+                painter.drawPolygon(QPolygonF({QPointF(right - kGutterPadding + 1, top + 2.0),
+                                               QPointF(right, top + height / 2.0),
+                                               QPointF(right - kGutterPadding + 1, top + height - 2.0)}));
+            }
+            painter.setPen(colours.gutterText);
+        }
         if (block.isVisible())
             painter.drawText(0, top, gutter->width() - kGutterPadding, height, Qt::AlignRight,
-                             QString::number(block.blockNumber() + 1));
+                             QString::number(line));
         top += qRound(blockBoundingRect(block).height());
         block = block.next();
     }

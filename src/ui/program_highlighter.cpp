@@ -28,15 +28,15 @@ QColor Mix(const QColor& a, const QColor& b, double aShare) {
 }
 
 // The colour moved in lightness away from the background until it reaches the minimum contrast.
-QColor Legible(QColor colour, const QColor& background) {
+QColor Legible(QColor colour, const QColor& background, double minimum = kMinimumContrast) {
     const bool lighter = IsDark(background);
-    for (int i = 0; i < 100 && ContrastRatio(colour, background) < kMinimumContrast; ++i) {
+    for (int i = 0; i < 100 && ContrastRatio(colour, background) < minimum; ++i) {
         float h = 0, s = 0, l = 0, a = 1;
         colour.getHslF(&h, &s, &l, &a);
         l = std::clamp(l + (lighter ? 0.02f : -0.02f), 0.0f, 1.0f);
         colour.setHslF(h, s, l, a);
     }
-    if (ContrastRatio(colour, background) < kMinimumContrast) return lighter ? Qt::white : Qt::black;
+    if (ContrastRatio(colour, background) < minimum) return lighter ? Qt::white : Qt::black;
     return colour;
 }
 
@@ -83,7 +83,9 @@ EditorColours DeriveEditorColours(const QColor& background, const QColor& text) 
     c.ignored        = IsDark(background) ? QColor(200, 190, 110) : QColor(150, 140, 60);
     c.errorLine      = Mix(QColor(230, 40, 40), background, 0.28);
     c.runningLine    = Mix(QColor(40, 200, 80), background, 0.30);
-    c.breakpoint     = QColor(220, 30, 30);
+    c.breakpoint     = Legible(QColor(220, 30, 30), c.gutterBackground, kMarkContrast);
+    c.errorMark      = Legible(QColor(230, 40, 40), c.gutterBackground, kMarkContrast);
+    c.runningMark    = Legible(QColor(40, 200, 80), c.gutterBackground, kMarkContrast);
     c.breakpointLine = Mix(QColor(230, 40, 40), background, 0.14);
     return c;
 }

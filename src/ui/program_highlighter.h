@@ -16,6 +16,8 @@ namespace quorvel {
 double ContrastRatio(const QColor& a, const QColor& b);
 // The least legible contrast any derived colour may have against the background.
 inline constexpr double kMinimumContrast = 4.5;
+// What a mark that is not text (a line's mark in the gutter, a breakpoint) keeps against its background.
+inline constexpr double kMarkContrast = 3.0;
 
 struct EditorColours {
     QColor background, text;
@@ -24,6 +26,9 @@ struct EditorColours {
     QColor error, ignored;             // the wavy underlines
     QColor errorLine, runningLine;     // whole-line marks, behind the text
     QColor breakpoint, breakpointLine; // a breakpoint's disc in the gutter, and its line's mark
+    // The gutter's marks of the error line (a bar) and the running line (an arrow): the line tints
+    // above are too faint to be seen alone.
+    QColor errorMark, runningMark;
 };
 
 EditorColours DeriveEditorColours(const QColor& background, const QColor& text);

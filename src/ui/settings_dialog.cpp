@@ -12,6 +12,7 @@
 #include "platform/port_list.h"
 #include "platform/serial_port_info.h"
 #include "settings/settings.h"
+#include "ui/accessibility.h"
 #include "ui/dialogs.h"
 #include "ui/program_highlighter.h"
 #include "ui/style.h"
@@ -41,6 +42,7 @@ QPushButton* PictureButton(QWidget* parent, QRect geometry, bool accept, const Q
     button->setIcon(Mark(accept));
     button->setIconSize(QSize(44, 44));
     button->setToolTip(tip);
+    button->setAccessibleName(HintWords(tip)); // a picture alone says nothing to a screen reader
     button->setAutoDefault(false);
     return button;
 }
@@ -99,7 +101,7 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     chHighlight->setToolTip(QStringLiteral("слова команд, значения, метки и заметки своим цветом"));
     stContrast = Caption(GroupBox1, QString(), {16, 226, 232, 36});
     stContrast->setWordWrap(true);
-    SetForeground(stContrast, colour::clRed);
+    SetForeground(stContrast, colour::kErrorText);
 
     GroupBox2  = Group(this, QStringLiteral("  Связь  "), {12, 294, 264, 160});
     Label3     = Caption(GroupBox2, QStringLiteral("порт связи"), {16, 32, 120, 18});
@@ -116,6 +118,13 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     btCancel = PictureButton(this, {40, 476, 88, 64}, false, QStringLiteral("Отменить (Esc)"));
     btSave   = PictureButton(this, {160, 476, 88, 64}, true, QStringLiteral("Сохранить (Enter)"));
     btSave->setDefault(true);
+    // Each field is named by its caption, and so is the text field of an editable one.
+    for (const auto& [caption, box] : {std::pair{Label1, cbBGcolor}, std::pair{Label2, cbTEXTcolor},
+                                       std::pair{Label3, cbPortName}, std::pair{Label4, cbPortSpeed}}) {
+        caption->setBuddy(box);
+        box->setAccessibleName(caption->text());
+        if (box->lineEdit()) box->lineEdit()->setAccessibleName(caption->text());
+    }
 
     // Construction in its order; the change handlers are connected afterwards, so they see only the user.
     LoadSettings(directory);

@@ -30,7 +30,7 @@ QToolButton* Button(QWidget* parent, const ButtonText& text, QRect geometry) {
     button->setText(QString::fromUtf8(text.caption));
     button->setToolTip(QString::fromUtf8(text.hint));
     button->setGeometry(geometry);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus); // a click leaves the focus in the editor, Tab reaches it
     return button;
 }
 
@@ -44,7 +44,7 @@ StepBar::StepBar(QWidget* parent, Wiring wiring) : QFrame(parent), w(std::move(w
     for (const int pace : kPaces)
         cbPace->addItem(pace == 0 ? QStringLiteral("Медленно: нет") : QStringLiteral("%1 стр./с").arg(pace));
     cbPace->setToolTip(QString::fromUtf8(kPaceHint));
-    cbPace->setFocusPolicy(Qt::NoFocus);
+    cbPace->setFocusPolicy(Qt::TabFocus);
     stStepInfo = new QLabel(this);
     stStepInfo->setGeometry(0, 29, 483, 20);
     stStepInfo->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -53,6 +53,7 @@ StepBar::StepBar(QWidget* parent, Wiring wiring) : QFrame(parent), w(std::move(w
     SetBackground(stStepInfo, colour::clWhite);
     SetForeground(stStepInfo, colour::clBlack);
     stStepInfo->setAutoFillBackground(true);
+    stStepInfo->setAccessibleName(QStringLiteral("что сделал шаг"));
 
     connect(btStep, &QToolButton::clicked, this, [this] { Step(); });
     connect(btRunToCursor, &QToolButton::clicked, this, [this] { RunToCursor(); });

@@ -13,6 +13,8 @@ inline const QString kAppTitle = QStringLiteral("Quorvel VX5-20 v2.0");
 namespace colour {
 inline const QColor clBlack{0x00, 0x00, 0x00};
 inline const QColor clRed{0xFF, 0x00, 0x00};
+// Red text on white that reads at 4.5 : 1 (pure red gives 4.0).
+inline const QColor kErrorText{0xD0, 0x00, 0x00};
 inline const QColor clBlue{0x00, 0x00, 0xFF};
 inline const QColor clGreen{0x00, 0x80, 0x00};
 inline const QColor clLime{0x00, 0xFF, 0x00};

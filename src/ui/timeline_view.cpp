@@ -682,6 +682,29 @@ void TimelineView::DrawCursor(QPainter& p) const {
     }
 }
 
+std::vector<PaintedPart> TimelineView::AccessibleParts() const {
+    std::vector<PaintedPart> parts;
+    RecordedChange now;
+    const std::int64_t at     = paused ? frozenMs : recorder.KnownUntilMs(clock());
+    const bool recorded       = recorder.At(at, now);
+    const std::int64_t origin = AxisOrigin();
+    const int offset          = Offset();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TimelineRow& row = rows[i];
+        QString state          = QStringLiteral("нет данных");
+        if (recorded && Known(row, now)) {
+            const unsigned value = RowValue(row, now);
+            state                = row.bit >= 0 ? QString::number(value) : SignalText(row.signal, value);
+            if (i < drawnRows.size() && drawnRows[i].steps.size() > 1)
+                state +=
+                    QStringLiteral(", изменение в ") + SecondsText(drawnRows[i].steps.back().ms - origin, 3);
+        }
+        parts.push_back(
+            {row.name + QStringLiteral(": ") + state, state, QRect(0, row.y - offset, width(), row.height)});
+    }
+    return parts;
+}
+
 void TimelineView::wheelEvent(QWheelEvent* event) {
     const double notches = event->angleDelta().y() / 120.0;
     if (notches == 0) return;

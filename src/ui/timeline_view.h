@@ -25,6 +25,7 @@
 
 #include "protocol/status_recorder.h"
 #include "protocol/status_signals.h"
+#include "ui/accessibility.h"
 
 class QScrollBar;
 class QTimer;
@@ -38,7 +39,7 @@ struct TimelineRow {
     int y = 0, height = 0;
 };
 
-class TimelineView : public QWidget {
+class TimelineView : public QWidget, public PaintedParts {
     Q_OBJECT
 
   public:
@@ -67,6 +68,9 @@ class TimelineView : public QWidget {
     // One frame: brings the plot up to the clock's time and the record's news (the frame timer's
     // tick while the view is shown and live).
     void Tick();
+    // Every row's value now (or where the view is paused) and its last change in view, as a screen
+    // reader reads them: the picture in words.
+    std::vector<PaintedPart> AccessibleParts() const override;
 
   signals:
     void pausedChanged(bool paused);

@@ -84,9 +84,10 @@ TTimelineForm::TTimelineForm(StatusRecorder& record, std::string programDirector
     SetForeground(stInfo, colour::clGray);
     for (QWidget* w :
          {static_cast<QWidget*>(btPause), static_cast<QWidget*>(btCsv), static_cast<QWidget*>(btPng)})
-        w->setFocusPolicy(Qt::NoFocus);
+        w->setFocusPolicy(Qt::TabFocus); // a click leaves the focus where it was, Tab reaches them
 
-    view      = new TimelineView(recorder, this);
+    view = new TimelineView(recorder, this);
+    view->setAccessibleName(QStringLiteral("временная диаграмма: строки и их значения"));
     auto* bar = new QHBoxLayout;
     bar->addWidget(btPause);
     bar->addWidget(btCsv);
@@ -116,7 +117,7 @@ QToolButton* TTimelineForm::MakeToolButton(QWidget* toolBar) {
     toolButton->setToolTip(QStringLiteral("временная диаграмма ( Ctrl+T )"));
     toolButton->setIcon(TimelineIcon());
     toolButton->setIconSize(QSize(16, 40));
-    toolButton->setFocusPolicy(Qt::NoFocus);
+    toolButton->setFocusPolicy(Qt::TabFocus);
     connect(toolButton, &QToolButton::clicked, this, [this] { Toggle(); });
     return toolButton;
 }

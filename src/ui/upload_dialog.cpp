@@ -29,6 +29,7 @@ TFormLink::TFormLink(ExchangeScheduler& scheduler, QWidget* mainForm) : QDialog(
     Memo1->setGeometry(4, 7, 280, 126);
     Memo1->setFont(DesignFont(Face::SansSerif, 13));
     Memo1->setReadOnly(true);
+    Memo1->setAccessibleName(QStringLiteral("загрузка программы"));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     // A white text box on the dialog's green, as a memo is unless something says otherwise.
     SetBackground(Memo1, colour::clWhite);

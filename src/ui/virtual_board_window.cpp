@@ -25,15 +25,20 @@ const QColor kLedOff{0xD9, 0xCF, 0xCC};
 const QColor kSwitchOn{0x3C, 0xA5, 0x5C};
 const QColor kSwitchOff{0xD5, 0xDB, 0xD7};
 
+// Not by colour alone: a lit lamp is a filled disc with a dark rim, an unlit one an empty ring.
 void Led(QPainter& p, QPointF centre, bool on, const QColor& lit) {
-    p.setPen(QPen(on ? lit.darker(130) : kLedOff.darker(115), 1));
-    p.setBrush(on ? lit : kLedOff);
-    p.drawEllipse(centre, 8, 8);
     if (on) {
+        p.setPen(QPen(lit.darker(160), 1.5));
+        p.setBrush(lit);
+        p.drawEllipse(centre, 8, 8);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 110));
         p.drawEllipse(centre + QPointF(-2.5, -2.5), 2.5, 2.5);
+        return;
     }
+    p.setPen(QPen(colour::kMuted, 1.5));
+    p.setBrush(kLedOff);
+    p.drawEllipse(centre, 7, 7);
 }
 
 // What the last step changed: a ring round a lamp, a frame round a switch or a value.
@@ -53,12 +58,38 @@ void Frame(QPainter& p, QRectF box) {
     p.restore();
 }
 
+// A switch that is on is filled and carries a dot before its name; one that is off is outlined.
 void Switch(QPainter& p, QRectF box, const QString& name, bool on) {
-    p.setPen(QPen(on ? kSwitchOn.darker(120) : kSwitchOff.darker(115), 1));
+    p.setPen(QPen(on ? kSwitchOn.darker(140) : colour::kMuted, 1));
     p.setBrush(on ? kSwitchOn : kSwitchOff);
     p.drawRoundedRect(box, 5, 5);
     p.setPen(on ? Qt::white : colour::kInk);
-    p.drawText(box, Qt::AlignCenter, name);
+    p.drawText(box.adjusted(8, 0, 0, 0), Qt::AlignCenter, name);
+    if (on) {
+        p.setBrush(Qt::white);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(box.left() + 8, box.center().y()), 3, 3);
+    }
+}
+
+QPointF LedCentre(int port, int bit) {
+    return {static_cast<qreal>(kLedLeft + bit * kLedPitch), static_cast<qreal>(kPortTop + port * kRowPitch)};
+}
+QRectF RelayBox(int i) {
+    return {static_cast<qreal>(14 + i * 68), kPortTop + 7 * kRowPitch + 8.0, 62, 26};
+}
+QRectF KeyBox(int i) {
+    return {static_cast<qreal>(14 + (i % 3) * 91), kPortTop + 7 * kRowPitch + 44.0 + (i / 3) * 32, 85, 26};
+}
+QPointF ButtonLedCentre(int i) {
+    return {static_cast<qreal>(48 + i * 68), static_cast<qreal>(TVirtualBoardForm::kHeight - 84)};
+}
+constexpr int kValuesTop = kPortTop + 7 * kRowPitch + 120;
+constexpr int kValueX[]  = {16, 104, 160, 216};
+
+QRect Around(QPointF centre, int radius) {
+    return QRect(static_cast<int>(centre.x()) - radius, static_cast<int>(centre.y()) - radius, 2 * radius + 1,
+                 2 * radius + 1);
 }
 
 bool SameState(const BoardState& a, const BoardState& b) {
@@ -173,7 +204,7 @@ void TVirtualBoardForm::paintEvent(QPaintEvent*) {
         p.drawText(QRect(14, y - 9, 60, 18), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("порт_%1").arg(port + 1));
         for (int bit = 0; bit < 8; ++bit) {
-            const QPointF centre(kLedLeft + bit * kLedPitch, y);
+            const QPointF centre = LedCentre(port, bit);
             Led(p, centre, s.ports[port] & (1u << bit), kLedOn);
             if (changedFrom && ((changedFrom->ports[port] ^ s.ports[port]) >> bit) & 1u) Ring(p, centre);
         }
@@ -183,12 +214,12 @@ void TVirtualBoardForm::paintEvent(QPaintEvent*) {
     p.setPen(colour::kMuted);
     p.drawLine(14, y - 4, kWidth - 14, y - 4);
     for (int i = 0; i < 4; ++i) {
-        const QRectF box(14 + i * 68, y + 8, 62, 26);
+        const QRectF box = RelayBox(i);
         Switch(p, box, QStringLiteral("реле_%1").arg(i + 1), s.relays & (1u << i));
         if (changedFrom && ((changedFrom->relays ^ s.relays) >> i) & 1u) Frame(p, box);
     }
     for (int i = 0; i < 6; ++i) {
-        const QRectF box(14 + (i % 3) * 91, y + 44 + (i / 3) * 32, 85, 26);
+        const QRectF box = KeyBox(i);
         Switch(p, box, QStringLiteral("ключ_%1").arg(i + 1), s.keys & (1u << i));
         if (changedFrom && ((changedFrom->keys ^ s.keys) >> i) & 1u) Frame(p, box);
     }
@@ -223,7 +254,45 @@ void TVirtualBoardForm::paintEvent(QPaintEvent*) {
     }
 
     // The buttons held down.
-    for (int i = 0; i < 4; ++i) Led(p, QPointF(48 + i * 68, kHeight - 84), s.buttons & (1u << i), kSwitchOn);
+    for (int i = 0; i < 4; ++i) Led(p, ButtonLedCentre(i), s.buttons & (1u << i), kSwitchOn);
+}
+
+std::vector<PaintedPart> TVirtualBoardForm::AccessibleParts() const {
+    const BoardState& s = shown;
+    const auto onOff    = [](bool on) { return on ? QStringLiteral("вкл") : QStringLiteral("выкл"); };
+    std::vector<PaintedPart> parts;
+    for (int port = 0; port < 7; ++port)
+        for (int bit = 0; bit < 8; ++bit) {
+            const bool on = s.ports[static_cast<std::size_t>(port)] & (1u << bit);
+            parts.push_back({QStringLiteral("порт_%1, линия %2").arg(port + 1).arg(bit + 1), onOff(on),
+                             Around(LedCentre(port, bit), 9), true, on});
+        }
+    for (int i = 0; i < 4; ++i) {
+        const bool on = s.relays & (1u << i);
+        parts.push_back({QStringLiteral("реле_%1").arg(i + 1), onOff(on), RelayBox(i).toRect(), true, on});
+    }
+    for (int i = 0; i < 6; ++i) {
+        const bool on = s.keys & (1u << i);
+        parts.push_back({QStringLiteral("ключ_%1").arg(i + 1), onOff(on), KeyBox(i).toRect(), true, on});
+    }
+    const QString values[] = {s.sound ? QString::fromStdString(NoteName(s.sound)) : QStringLiteral("нет"),
+                              QString::number(s.a), QString::number(s.b), QString::number(s.step)};
+    const char* const names[] = {"звук", "А", "В", "шаг"};
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        parts.push_back({QString::fromUtf8(names[i]) + QStringLiteral(": ") + values[i], values[i],
+                         QRect(kValueX[i], kValuesTop + 10, 52, 42)});
+    for (int i = 0; i < 4; ++i) {
+        const bool down = s.buttons & (1u << i);
+        parts.push_back({QStringLiteral("кн_%1, лампа").arg(i + 1),
+                         down ? QStringLiteral("нажата") : QStringLiteral("отпущена"),
+                         Around(ButtonLedCentre(i), 9), true, down});
+    }
+    const char* run = s.runState == BoardStatus::kRunning   ? "работает"
+                      : s.runState == BoardStatus::kStopped ? "остановлена"
+                                                            : "в исходном";
+    parts.push_back({QStringLiteral("плата: ") + QString::fromUtf8(run), QString::fromUtf8(run),
+                     QRect(16, 10, kWidth - 32, 22)});
+    return parts;
 }
 
 } // namespace quorvel

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "board/machine.h"
+#include "ui/accessibility.h"
 #include "ui/docking.h"
 
 class QPushButton;
@@ -17,7 +18,7 @@ namespace quorvel {
 
 class BoardEmulator;
 
-class TVirtualBoardForm : public QWidget {
+class TVirtualBoardForm : public QWidget, public PaintedParts {
     Q_OBJECT
 
   public:
@@ -37,6 +38,8 @@ class TVirtualBoardForm : public QWidget {
     QTimer* refreshTimer;
     QTimer* dockTimer;
     const BoardState& Shown() const { return shown; }
+    // The lamps, switches and values as a screen reader reads them: name, state and place.
+    std::vector<PaintedPart> AccessibleParts() const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

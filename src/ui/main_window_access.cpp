@@ -1,0 +1,296 @@
+// The main window for a user without a mouse or without sight: the Tab order, the keys that leave the
+// editor and close the side windows, the monitor's cells one by one on the arrow keys, the text size
+// on Ctrl+plus and Ctrl+minus, and the outcomes announced through the status bar.
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+#include "settings/settings.h"
+#include "ui/accessibility.h"
+#include "ui/command_help_window.h"
+#include "ui/console_help_window.h"
+#include "ui/main_window.h"
+#include "ui/step_bar.h"
+#include "ui/style.h"
+#include "ui/timeline_window.h"
+#include "ui/virtual_board_window.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kEditorFontPx  = 16;
+constexpr int kConsoleFontPx = 15;
+
+// The text sizes Ctrl+plus and Ctrl+minus step through, in per cent; 100 is Ctrl+0's.
+constexpr int kTextZooms[] = {80, 90, 100, 110, 125, 150, 175, 200};
+static_assert(std::is_sorted(std::begin(kTextZooms), std::end(kTextZooms)), "in increasing order");
+static_assert(kTextZooms[2] == 100, "the design's size is one of the steps");
+
+int ZoomedPx(int px, int zoom) {
+    return static_cast<int>(std::lround(px * zoom / 100.0));
+}
+
+bool IsTabKey(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab;
+}
+
+} // namespace
+
+int ClampTextZoom(int zoom) {
+    return std::clamp(zoom, kTextZooms[0], kTextZooms[std::size(kTextZooms) - 1]);
+}
+
+void TMainForm::BuildAccess() {
+    for (QToolButton* b : {btNew, btLoadFromFile, btExamples, btSaveToFile, btPrintFile, btParam, btHelp,
+                           btCheck, btSend, btTimeline, btPlay, btStop, btBack})
+        b->setFocusPolicy(Qt::TabFocus); // a click leaves the focus in the editor, Tab reaches them
+    const QString textKeys = QStringLiteral("Tab вставляет табуляцию; Ctrl+Tab и Ctrl+Shift+Tab — к "
+                                            "следующему и предыдущему элементу окна");
+    edit->setAccessibleName(QStringLiteral("программа"));
+    edit->setAccessibleDescription(textKeys);
+    editConsol->setAccessibleName(QStringLiteral("консоль"));
+    editConsol->setAccessibleDescription(textKeys);
+    const char* const panels[] = {"порт", "связь", "время"};
+    for (std::size_t i = 0; i < stBarPanels.size(); ++i)
+        stBarPanels[i]->setAccessibleName(QString::fromUtf8(panels[i]));
+    stBar->setAccessibleName(QStringLiteral("строка состояния"));
+    stNumLine->setAccessibleName(QStringLiteral("строка"));
+    stError->setAccessibleName(QStringLiteral("сообщение"));
+    SetAccessibleRole(pnControl, QAccessible::Grouping);
+    pnControl->setAccessibleName(QStringLiteral("плата"));
+    pnControl->setAccessibleDescription(QStringLiteral("стрелки — от ячейки к ячейке"));
+    SetAccessibleRole(Panel1, QAccessible::Grouping);
+
+    // The monitor is one Tab stop; the arrows go from cell to cell within it.
+    monitorCells = {stStep};
+    for (std::size_t i = 0; i < stP.size(); ++i) {
+        monitorCells.push_back(stPd[i]);
+        monitorCells.push_back(stP[i]);
+    }
+    for (QLabel* cell : stKey) monitorCells.push_back(cell);
+    for (QLabel* cell : stRele) monitorCells.push_back(cell);
+    for (QLabel* cell : stButton) monitorCells.push_back(cell);
+    monitorCells.push_back(stVarA);
+    monitorCells.push_back(stVarB);
+    stStep->setFocusPolicy(Qt::TabFocus);
+    NameMonitorCells();
+    NameRunState();
+
+    QWidget* const order[] = {btNew,
+                              btLoadFromFile,
+                              btExamples,
+                              btSaveToFile,
+                              btPrintFile,
+                              btTimeline,
+                              btParam,
+                              btHelp,
+                              btCheck,
+                              btSend,
+                              edit,
+                              editConsol,
+                              stepBar->btStep,
+                              stepBar->btRunToCursor,
+                              stepBar->cbPace,
+                              stStep,
+                              btPlay,
+                              btStop,
+                              btBack};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+// Each cell says what it is and what it shows; a lamp's state is in words as well as in colour.
+void TMainForm::NameMonitorCells() {
+    const auto name = [](QLabel* cell, const QString& text) {
+        if (cell->accessibleName() != text) cell->setAccessibleName(text);
+    };
+    const auto lamp = [&name](QLabel* cell, bool on, const char* onWord, const char* offWord) {
+        name(cell, cell->text() + QStringLiteral(": ") + QString::fromUtf8(on ? onWord : offWord));
+        // Not by colour alone: a lit lamp's caption is bold and underlined.
+        QFont font = cell->font();
+        if (font.bold() != on) {
+            font.setBold(on);
+            font.setUnderline(on);
+            cell->setFont(font);
+        }
+    };
+    const BoardStatus& status = Link().Status();
+    name(stStep, QStringLiteral("шаг: ") + stStep->text());
+    for (std::size_t i = 0; i < stP.size(); ++i) {
+        name(stPd[i], QStringLiteral("порт_%1: %2").arg(i + 1).arg(stPd[i]->text()));
+        name(stP[i], QStringLiteral("порт_%1, линии 8…1: %2").arg(i + 1).arg(stP[i]->text()));
+    }
+    const auto bit = [&status](std::size_t byte, std::size_t i) {
+        return ((status.bytes[byte] >> i) & 1u) != 0;
+    };
+    for (std::size_t i = 0; i < stKey.size(); ++i) lamp(stKey[i], bit(BoardStatus::kKeys, i), "вкл", "выкл");
+    for (std::size_t i = 0; i < stRele.size(); ++i)
+        lamp(stRele[i], bit(BoardStatus::kRelays, i), "вкл", "выкл");
+    for (std::size_t i = 0; i < stButton.size(); ++i)
+        lamp(stButton[i], bit(BoardStatus::kButtons, i), "нажата", "отпущена");
+    name(stVarA, QStringLiteral("А: ") + stVarA->text());
+    name(stVarB, QStringLiteral("В: ") + stVarB->text());
+}
+
+// The run-control group says what the board does, which its lamps show.
+void TMainForm::NameRunState() {
+    const std::uint8_t run = Link().Status().bytes[BoardStatus::kRunState];
+    const char* state      = run & BoardStatus::kRunning   ? "программа работает"
+                             : run & BoardStatus::kStopped ? "программа остановлена"
+                                                           : "программа в исходном";
+    const QString control  = QStringLiteral("управление: ") + QString::fromUtf8(state);
+    if (Panel1->accessibleName() != control) Panel1->setAccessibleName(control);
+}
+
+void TMainForm::Announce(const QString& text) {
+    stBar->Announce(text.trimmed());
+}
+
+// The link going down or coming back, once per change; the start-up's first state is no news.
+void TMainForm::AnnounceLinkState() {
+    const bool up = Link().LinkUp();
+    if (linkStarted && announcedLinkUp && *announcedLinkUp != up)
+        Announce(up ? QStringLiteral("СВЯЗЬ-ОК") : QStringLiteral("НЕТ СВЯЗИ"));
+    if (linkStarted) announcedLinkUp = up;
+}
+
+void TMainForm::ApplyTextZoom() {
+    const int zoom = ClampTextZoom(iniFileData.textZoom);
+    QFont editor   = edit->font();
+    editor.setPixelSize(ZoomedPx(kEditorFontPx, zoom));
+    edit->setFont(editor);
+    QFont console = editConsol->font();
+    console.setPixelSize(ZoomedPx(kConsoleFontPx, zoom));
+    editConsol->setFont(console);
+}
+
+// A step up or down the sizes, or back to the design's (0); kept in the settings file at once, since
+// the settings dialog reads the file again.
+void TMainForm::StepTextZoom(int direction) {
+    const int now = ClampTextZoom(iniFileData.textZoom);
+    int zoom      = 100;
+    if (direction > 0) {
+        const auto* next = std::upper_bound(std::begin(kTextZooms), std::end(kTextZooms), now);
+        zoom             = next == std::end(kTextZooms) ? now : *next;
+    } else if (direction < 0) {
+        const auto* at = std::lower_bound(std::begin(kTextZooms), std::end(kTextZooms), now);
+        zoom           = at == std::begin(kTextZooms) ? now : *(at - 1);
+    }
+    if (zoom == iniFileData.textZoom) return;
+    INI_FILE_DATA settings = iniFileData;
+    settings.textZoom      = static_cast<std::int16_t>(zoom);
+    SetSettings(settings);
+    ApplyTextZoom();
+    SaveSettings(environment.directory); // a failure is reported by the save at the close
+}
+
+// Keys for reaching things: Ctrl+Tab out of the text areas (whose Tab is text), Escape out of a side
+// window, the arrows through the monitor, and the text size. Not while a modal dialog has the keys.
+bool TMainForm::AccessKey(QObject* receiver, QKeyEvent* key) {
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!widget || QApplication::activeModalWidget()) return false;
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+
+    if (IsTabKey(*key) && mods == Qt::ControlModifier && (widget == edit || widget == editConsol)) {
+        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        focusNextPrevChild(!back);
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier && widget->window() != this)
+        return CloseSideWindow(widget->window());
+
+    const auto cell = std::find(monitorCells.begin(), monitorCells.end(), widget);
+    if (cell != monitorCells.end() && mods == Qt::NoModifier) {
+        const int at   = static_cast<int>(cell - monitorCells.begin());
+        const int last = static_cast<int>(monitorCells.size()) - 1;
+        int to         = -1;
+        switch (key->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            to = std::min(at + 1, last);
+            break;
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            to = std::max(at - 1, 0);
+            break;
+        case Qt::Key_Home:
+            to = 0;
+            break;
+        case Qt::Key_End:
+            to = last;
+            break;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: {
+            // The monitor is one stop: Tab leaves it from any cell, to where it would from the first.
+            const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            QWidget* next      = stStep;
+            do next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+            while (next != stStep &&
+                   !((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()));
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+        default:
+            return false;
+        }
+        monitorCells[static_cast<std::size_t>(to)]->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+
+    // Run control is one Tab stop, as a group of choices is; the arrows move among its buttons without
+    // pressing them (Space or the button's key does).
+    const QToolButton* const runControl[] = {btPlay, btStop, btBack};
+    const auto run                        = std::find(std::begin(runControl), std::end(runControl), widget);
+    const bool arrow = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Left ||
+                       key->key() == Qt::Key_Right;
+    if (run != std::end(runControl) && arrow && mods == Qt::NoModifier) {
+        const bool forward = key->key() == Qt::Key_Down || key->key() == Qt::Key_Right;
+        const auto* to =
+            forward ? std::min(run + 1, std::end(runControl) - 1) : std::max(run - 1, std::begin(runControl));
+        const_cast<QToolButton*>(*to)->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+
+    if (mods == Qt::ControlModifier && widget->window() == this) {
+        switch (key->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal: // the plus key unshifted
+            StepTextZoom(1);
+            return true;
+        case Qt::Key_Minus:
+            StepTextZoom(-1);
+            return true;
+        case Qt::Key_0:
+            StepTextZoom(0);
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// The help windows and the timeline close; the board's window is the board itself and stays, handing
+// the keys back to the main window.
+bool TMainForm::CloseSideWindow(QWidget* window) {
+    if (window == HelpForm.get() || window == HelpConsolForm.get()) {
+        window->hide();
+        ArrangeWindows();
+    } else if (window == TimelineForm.get()) {
+        TimelineForm->hide();
+    } else if (window != BoardForm.get()) {
+        return false;
+    }
+    activateWindow();
+    raise();
+    return true;
+}
+
+} // namespace quorvel
