@@ -3,6 +3,7 @@
 import './style.css';
 
 import { closeOnEscape, page, setAction } from './actions';
+import { announcer } from './announcer';
 import { checkProgram } from './check';
 import type { PageContext } from './context';
 import { loadCore } from './core';
@@ -29,6 +30,7 @@ function element(id: string): HTMLElement {
 }
 
 async function start(): Promise<void> {
+  announcer(); // the live region is on the page before it has anything to say, or the first goes unsaid
   const core = await loadCore();
   const buttons = buildToolbar(element('toolbar'));
   const message = new MessageField(element('stError'), element('stNumLine'));

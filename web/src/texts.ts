@@ -71,6 +71,7 @@ export const boardTexts = {
 export const timelineTexts = {
   title: 'Временная диаграмма',
   picture: 'сигналы платы во времени',
+  rows: 'строки диаграммы',
   pause: 'Пауза',
   pauseHint: 'остановить картину; запись идёт дальше',
   saveCsv: 'Сохранить CSV...',

@@ -54,6 +54,11 @@ export class TimelineView {
     stage.append(this.canvas, this.overlay);
     this.spacer = document.createElement('div');
     this.element.append(stage, this.spacer);
+    // A box that scrolls the rows: the keyboard scrolls it too, so it is in the Tab order whether it
+    // has rows to scroll or not (the browser would take in only a box that has).
+    this.element.tabIndex = 0;
+    this.element.setAttribute('role', 'group');
+    this.element.setAttribute('aria-label', timelineTexts.rows);
     this.plot = new TimelinePlot(record, context2d(this.canvas));
     this.overlayContext = context2d(this.overlay);
 
