@@ -8,6 +8,7 @@ import {
   button,
   editorOf,
   linkUp,
+  monitorName,
   openPage,
   openPageWithProgram,
   startHarness,
@@ -22,9 +23,9 @@ after(async () => {
   await harness?.close();
 });
 
-// A monitor cell's value: its text, after the caption (which a screen reader takes as its name).
+// A monitor cell's value as shown (a screen reader has it in the cell's name: "порт_1: 85 (01010101)").
 function cell(page, name) {
-  return page.getByRole('region', { name: 'монитор' }).getByRole('group', { name, exact: true }).locator('.value');
+  return page.getByRole('region', { name: 'монитор' }).getByRole('group', { name: monitorName(name) }).locator('.value');
 }
 
 const pageWithProgram = (lines, upload) => openPageWithProgram(harness, lines, upload);
@@ -96,8 +97,8 @@ describe('the virtual board in the page', () => {
     while (!(await value()).endsWith('>>выполняю...  OK\n>') && Date.now() < end) await page.waitForTimeout(50);
     assert.ok((await value()).endsWith('>порт_1 = вкл\n>>выполняю...  OK\n>'), await value());
     await waitForText(cell(page, 'порт_1'), (t) => t === '11111111 255', 'порт_1');
-    const log = page.getByRole('log', { name: 'ответы платы' });
-    assert.match((await log.textContent()) ?? '', /OK/);
+    const said = page.getByRole('status', { name: 'объявления', exact: true });
+    assert.match((await said.textContent()) ?? '', /OK/);
 
     // A line that does not compile is answered without a transaction; Up recalls the last command.
     await page.keyboard.type('порт_9 = вкл');

@@ -114,6 +114,11 @@ export function messageOf(page) {
   return page.getByRole('status', { name: 'сообщение', exact: true });
 }
 
+// A monitor cell's name: its caption, then what it shows ("порт_1: 255 (11111111)", "реле_2: вкл").
+export function monitorName(caption) {
+  return new RegExp(`^${caption}(: |$)`);
+}
+
 // A panel of the status bar (or any group) by its name.
 export function panel(page, name) {
   return page.getByRole('group', { name, exact: true });

@@ -44,7 +44,7 @@ async function colourOfMessage(page) {
   return messageOf(page).evaluate((e) => getComputedStyle(e).color);
 }
 
-const red = 'rgb(255, 0, 0)';
+const red = 'rgb(208, 0, 0)'; // darker than pure red: 4.5 : 1 on the white field
 const green = 'rgb(0, 128, 0)';
 
 describe('the check', () => {

@@ -7,7 +7,7 @@ import { existsSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 
 import { fakeSerialScript } from './fake_serial.mjs';
-import { button, editorOf, messageOf, openPage, panel, startHarness, typeProgram, until, waitForText } from './harness.mjs';
+import { button, editorOf, messageOf, monitorName, openPage, panel, startHarness, typeProgram, until, waitForText } from './harness.mjs';
 import { boardPath, received, rq, startBridge } from './serial_bridge.mjs';
 
 let harness;
@@ -20,7 +20,7 @@ after(async () => {
 
 const said = (page) => page.getByRole('status', { name: 'что сделал шаг', exact: true });
 const monitorCell = (page, name) =>
-  page.getByRole('region', { name: 'монитор' }).getByRole('group', { name, exact: true });
+  page.getByRole('region', { name: 'монитор' }).getByRole('group', { name: monitorName(name) });
 const runningLine = (page) =>
   page.evaluate(() => {
     const lines = [...document.querySelectorAll('[aria-label="программа"] .cm-line')];

@@ -132,7 +132,7 @@ describe('the timeline in the page', () => {
     await page.mouse.move(box.x + box.width - 30, box.y + 20);
     const table = timeline(page).getByRole('table');
     const cell = (name) =>
-      table.getByRole('row').filter({ has: page.getByRole('rowheader', { name, exact: true }) }).getByRole('cell');
+      table.getByRole('row').filter({ has: page.getByRole('rowheader', { name, exact: true }) }).getByRole('cell').first();
     assert.match((await table.locator('caption').textContent()) ?? '', /^значения в \d+\.\d{3} с$/);
     assert.deepEqual(
       await Promise.all(['порт_1', 'порт_1.1', 'порт_2', 'А', 'звук'].map((name) => cell(name).textContent())),

@@ -60,3 +60,16 @@ export async function exclusive(work: () => Promise<void>): Promise<void> {
     page.busy = false;
   }
 }
+
+// A panel beside the window (the help, the timeline) closes on Escape from within it or from its tool
+// button, which then takes the focus, as a closed window gives it back to the one it came from.
+export function closeOnEscape(panel: HTMLElement, button: HTMLElement | undefined, close: () => void): void {
+  const onKey = (e: KeyboardEvent) => {
+    if (e.key !== 'Escape' || e.defaultPrevented || panel.hidden || page.modalOpen) return;
+    e.preventDefault();
+    close();
+    button?.focus();
+  };
+  panel.addEventListener('keydown', onKey);
+  button?.addEventListener('keydown', onKey);
+}

@@ -2,6 +2,7 @@
 // browser granted), the monitor panel with run control, the status bar, the upload, the console and
 // the virtual board's own panel.
 import { exclusive, page, setAction } from './actions';
+import { announce } from './announcer';
 import { startConsole } from './console';
 import type { PageContext } from './context';
 import { showMessageBox } from './dialogs';
@@ -118,6 +119,7 @@ async function upload(ctx: PageContext, session: BoardSession): Promise<void> {
     imageLines = image.lines;
     if (loaded) stepBar?.uploaded();
     ctx.message.show(loaded ? boardTexts.uploaded : boardTexts.uploadFailed, loaded ? 'green' : 'red');
+    announce(loaded ? boardTexts.uploaded : boardTexts.uploadFailed);
     ctx.view.update();
   });
 }

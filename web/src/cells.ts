@@ -5,6 +5,7 @@ export function captioned(parent: HTMLElement, caption: string, className: strin
   group.className = className;
   group.setAttribute('role', 'group');
   group.setAttribute('aria-label', caption);
+  group.dataset.caption = caption;
   const label = document.createElement('span');
   label.className = 'caption';
   label.textContent = caption;

@@ -1,6 +1,7 @@
 // The program check (F5): the desktop's notice, its one-second pause, then the core's check of the
 // text as it stands after the pause; the message in the check's colour and the line it names marked.
 import { exclusive, page } from './actions';
+import { announce } from './announcer';
 import type { ProgramView } from './program';
 
 export const checkPauseMs = 1000;
@@ -14,6 +15,7 @@ export function checkProgram(view: ProgramView, pauseMs = checkPauseMs): Promise
     const text = view.text();
     const message = view.program.check(text); // the image stands for this text now
     view.message.show(message.text, message.passed ? 'green' : 'red');
+    announce(message.text);
     // The line the message names, unless the text has changed under the check.
     if (message.line > 0 && view.text() === text) view.editor.markErrorLine(message.line);
     view.editor.adviseNow();

@@ -1,8 +1,8 @@
 // Console mode (F10): the editor gives its place to the console, a text box where each line after '>'
 // goes to the board when Enter is pressed; the core reads the line, runs the transaction and words the
-// outcome, as for the desktop's console. The outcomes are also written to a log region, so a screen
-// reader announces them. Up and Down recall the session's commands into the '>' line.
+// outcome, as for the desktop's console. The outcomes are also said through the page's live region. Up and Down recall the session's commands into the '>' line.
 import { consoleModeWatchers, exclusive, page, setAction } from './actions';
+import { announce } from './announcer';
 import type { PageContext } from './context';
 import type { BoardSession } from './session';
 import { boardTexts } from './texts';
@@ -36,11 +36,8 @@ export function startConsole(ctx: PageContext, session: BoardSession): void {
   box.spellcheck = false;
   box.setAttribute('aria-label', boardTexts.consoleName);
   box.value = boardTexts.consoleHeader.join('\n');
-  const log = document.createElement('div');
-  log.className = 'visually-hidden';
-  log.setAttribute('role', 'log');
-  log.setAttribute('aria-label', boardTexts.consoleOutcomes);
-  ctx.slots.console.append(box, log);
+  box.setAttribute('aria-description', boardTexts.consoleDescription);
+  ctx.slots.console.append(box);
   const history = new ConsoleHistory();
 
   const lines = () => box.value.split('\n');
@@ -69,11 +66,7 @@ export function startConsole(ctx: PageContext, session: BoardSession): void {
         return;
       }
       box.value += (answer ? '\n' + answer : '') + '\n>';
-      if (answer) {
-        const said = document.createElement('p');
-        said.textContent = answer;
-        log.append(said);
-      }
+      if (answer) announce(answer);
       toEnd();
     });
 

@@ -157,7 +157,13 @@ export class ProgramEditor {
           adviceField,
           lineMarksField,
           listener,
-          EditorView.contentAttributes.of({ 'aria-label': 'программа', spellcheck: 'false' }),
+          // Tab is not bound: it leaves the editor as it leaves any field, so the keyboard is never kept
+          // here; the language needs no tab characters.
+          EditorView.contentAttributes.of({
+            'aria-label': 'программа',
+            'aria-description': messages.editorDescription,
+            spellcheck: 'false',
+          }),
         ],
       }),
     });

@@ -1,9 +1,13 @@
 // The editor's colours for a chosen background and text colour, derived as the desktop derives them:
 // each word class takes a hue of its family that differs from the text's own, at a lightness that
 // keeps a contrast of at least 4.5 : 1 on the background; comments recede towards the background; the
-// line marks are their hues mixed into the background.
+// line marks are their hues mixed into the background. A tint that faint is no mark one can rely on, so
+// each mark also has an edge (the line's bar or frame, the breakpoint's dot) in its hue at a lightness
+// that keeps 3 : 1 against what it stands on.
 
 export const minimumContrast = 4.5;
+// A mark's edge, as any part of the window one must see to know a state.
+export const markContrast = 3;
 
 interface Rgb {
   r: number; // 0..1
@@ -25,6 +29,9 @@ export interface EditorColours {
   errorLine: string;
   runningLine: string;
   breakpointLine: string;
+  errorMark: string; // the failed check's line: a bar at its left, on the line's tint
+  runningMark: string; // the running line: a frame, on the line's tint
+  breakpointMark: string; // the dot beside the line's number, on the gutter
 }
 
 export function rgbOf(value: number): Rgb {
@@ -100,15 +107,17 @@ function rgbFromHsl({ h, s, l }: Hsl): Rgb {
 const white: Rgb = { r: 1, g: 1, b: 1 };
 const black: Rgb = { r: 0, g: 0, b: 0 };
 
-// The colour moved in lightness away from the background until it reaches the minimum contrast.
-function legible(colour: Rgb, background: Rgb): Rgb {
+// The colour moved in lightness (steps of 0.02) away from the background until it reaches the minimum
+// contrast with the background and with every one of `others`; white or black if it never does.
+function legible(colour: Rgb, background: Rgb, minimum = minimumContrast, others: Rgb[] = []): Rgb {
   const lighter = isDark(background);
+  const enough = (c: Rgb) => [background, ...others].every((b) => contrastRatio(c, b) >= minimum);
   let c = colour;
-  for (let i = 0; i < 100 && contrastRatio(c, background) < minimumContrast; ++i) {
+  for (let i = 0; i < 100 && !enough(c); ++i) {
     const hsl = hslOf(c);
     c = rgbFromHsl({ ...hsl, l: Math.min(1, Math.max(0, hsl.l + (lighter ? 0.02 : -0.02))) });
   }
-  if (contrastRatio(c, background) < minimumContrast) return lighter ? white : black;
+  if (!enough(c)) return lighter ? white : black;
   return c;
 }
 
@@ -126,11 +135,17 @@ function wordColour(hues: number[], background: Rgb, text: Rgb): Rgb {
   return legible(rgbFromHsl({ h: hue, s: 0.85, l: lightness }), background);
 }
 
+const errorHue = 0xe62828;
+const runningHue = 0x28c850;
+const breakpointHue = 0xdc1e1e;
+
 export function deriveEditorColours(backgroundRgb: number, textRgb: number): EditorColours {
   const background = rgbOf(backgroundRgb);
   const text = rgbOf(textRgb);
   const gutterBackground = mix(text, background, 0.08);
   const dark = isDark(background);
+  const errorLine = mix(rgbOf(errorHue), background, 0.28);
+  const runningLine = mix(rgbOf(runningHue), background, 0.3);
   return {
     background: cssOf(background),
     text: cssOf(text),
@@ -142,9 +157,12 @@ export function deriveEditorColours(backgroundRgb: number, textRgb: number): Edi
     gutterText: cssOf(legible(mix(text, background, 0.5), gutterBackground)),
     adviceError: dark ? '#ff5a5a' : '#d20000',
     adviceIgnored: dark ? '#c8be6e' : '#968c3c',
-    errorLine: cssOf(mix(rgbOf(0xe62828), background, 0.28)),
-    runningLine: cssOf(mix(rgbOf(0x28c850), background, 0.3)),
-    breakpointLine: cssOf(mix(rgbOf(0xe62828), background, 0.14)),
+    errorLine: cssOf(errorLine),
+    runningLine: cssOf(runningLine),
+    breakpointLine: cssOf(mix(rgbOf(errorHue), background, 0.14)),
+    errorMark: cssOf(legible(rgbOf(errorHue), background, markContrast, [errorLine])),
+    runningMark: cssOf(legible(rgbOf(runningHue), background, markContrast, [runningLine])),
+    breakpointMark: cssOf(legible(rgbOf(breakpointHue), gutterBackground, markContrast)),
   };
 }
 

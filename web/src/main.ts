@@ -2,7 +2,8 @@
 // board's view (monitor, run control, console, the serial link) joins through `parts`.
 import './style.css';
 
-import { page, setAction } from './actions';
+import { closeOnEscape, page, setAction } from './actions';
+import { announcer } from './announcer';
 import { checkProgram } from './check';
 import type { PageContext } from './context';
 import { loadCore } from './core';
@@ -29,6 +30,7 @@ function element(id: string): HTMLElement {
 }
 
 async function start(): Promise<void> {
+  announcer(); // the live region is on the page before it has anything to say, or the first goes unsaid
   const core = await loadCore();
   const buttons = buildToolbar(element('toolbar'));
   const message = new MessageField(element('stError'), element('stNumLine'));
@@ -80,7 +82,15 @@ async function start(): Promise<void> {
     if (!page.consoleMode) printout.print();
   });
   const help = new HelpPanel(ctx.slots.help, core.help(), element('help-keys-section'));
-  setAction('help', () => help.toggle());
+  const helpButton = buttons.get('help')!;
+  helpButton.setAttribute('aria-controls', ctx.slots.help.id);
+  helpButton.setAttribute('aria-expanded', 'false');
+  const toggleHelp = () => {
+    help.toggle();
+    helpButton.setAttribute('aria-expanded', String(help.shown));
+  };
+  setAction('help', toggleHelp);
+  closeOnEscape(ctx.slots.help, helpButton, toggleHelp);
   installKeys();
   listKeys(element('help-keys'));
 

@@ -1,5 +1,7 @@
-// The message field under the editor (a status region, so screen readers announce each outcome) and
-// the line counter beside it.
+// The message field under the editor and the line counter beside it. The field is a status a screen
+// reader can read at any time, but says nothing by itself: the outcomes worth saying go to the page's
+// one live region (announcer.ts), and the field's other texts ("программа изменена...") would only
+// interrupt typing.
 import { messages, type MessageColour } from './texts';
 
 export class MessageField {
@@ -9,6 +11,7 @@ export class MessageField {
   ) {
     field.setAttribute('role', 'status');
     field.setAttribute('aria-label', 'сообщение');
+    field.setAttribute('aria-live', 'off');
   }
 
   show(text: string, colour: MessageColour): void {

@@ -1,13 +1,15 @@
 // The monitor panel (step, the seven ports as bits and in decimal, keys, relays, buttons, А, В), run
 // control, and the status bar (port, link, clock): a view of the core's session, refreshed ten times a
-// second as on the desktop. Each cell is named by its caption and holds its value as its text, so a
-// screen reader reads "порт_1, 00000001 1".
+// second as on the desktop. Each cell is named by its caption and its value ("порт_1: 1 (00000001)",
+// "реле_2: вкл"), so a screen reader says both as one; the value shown is hidden from it, not to be
+// read twice.
 import { RunControlButton, type MonitorState } from './core_types';
 import type { BoardSession } from './session';
 import { setAction, type ActionName } from './actions';
 import { bindingOf } from './keys';
 import { captioned } from './cells';
 import { bitsText, boardTexts, clockText } from './texts';
+import { announce } from './announcer';
 
 export const refreshMs = 100;
 
@@ -17,7 +19,16 @@ export const statusBlock = { buttons: 0, port1: 2, keys: 10, relays: 11, a: 14, 
 const blinkRefreshes = 5;
 
 function cell(parent: HTMLElement, caption: string, className = 'cell'): HTMLElement {
-  return captioned(parent, caption, className, 'value');
+  const value = captioned(parent, caption, className, 'value');
+  value.setAttribute('aria-hidden', 'true');
+  return value;
+}
+
+// The cell's name: its caption and what it shows.
+function name(value: HTMLElement, said: string): void {
+  const group = value.closest<HTMLElement>('[role="group"]')!;
+  const text = `${group.dataset.caption}: ${said}`;
+  if (group.getAttribute('aria-label') !== text) group.setAttribute('aria-label', text);
 }
 
 // Writes only what changed: an attribute written again, even unchanged, has the browser match the
@@ -32,10 +43,16 @@ function light(value: HTMLElement, on: boolean): void {
   const text = on ? 'вкл' : 'выкл';
   if (value.textContent !== text) value.textContent = text;
   setData(value.parentElement!, on);
+  name(value, text);
 }
 
 function set(value: HTMLElement, text: string): void {
   if (value.textContent !== text) value.textContent = text;
+}
+
+function setNamed(value: HTMLElement, text: string): void {
+  set(value, text);
+  name(value, text);
 }
 
 export class MonitorPanel {
@@ -153,16 +170,17 @@ export class MonitorPanel {
     ];
     for (const [which, bit] of run) setData(this.lamps.get(which)!, (m.runState & bit) !== 0);
     if (!m.refresh) return;
-    set(this.step, String(m.step));
+    setNamed(this.step, String(m.step));
     m.ports.forEach((value, i) => {
       set(this.portBits[i], bitsText(value));
       set(this.portValues[i], String(value));
+      name(this.portBits[i], `${value} (${bitsText(value)})`);
     });
     this.keys.forEach((v, i) => light(v, (m.keys & (1 << i)) !== 0));
     this.relays.forEach((v, i) => light(v, (m.relays & (1 << i)) !== 0));
     this.buttons.forEach((v, i) => light(v, (m.buttons & (1 << i)) !== 0));
-    set(this.a, String(m.a));
-    set(this.b, String(m.b));
+    setNamed(this.a, String(m.a));
+    setNamed(this.b, String(m.b));
   }
 }
 
@@ -171,6 +189,9 @@ export class StatusBar {
   private readonly link: HTMLElement;
   private readonly clock: HTMLElement;
   private refreshes = 0;
+  // Whether the link was up at the last refresh; undefined until it first came up (the start's
+  // opening is no news).
+  private linkWasUp: boolean | undefined;
 
   constructor(slot: HTMLElement) {
     const panel = (name: string) => {
@@ -192,6 +213,9 @@ export class StatusBar {
 
   showLink(m: MonitorState, now: Date): void {
     this.refreshes = (this.refreshes + 1) % (2 * blinkRefreshes);
+    if (this.linkWasUp !== undefined && this.linkWasUp !== m.linkUp)
+      announce(m.linkUp ? boardTexts.linkBack : boardTexts.linkLost);
+    if (m.linkUp || this.linkWasUp !== undefined) this.linkWasUp = m.linkUp;
     if (m.linkUp) set(this.link, boardTexts.linkUp(m.ioCount));
     else set(this.link, this.refreshes < blinkRefreshes ? boardTexts.linkDown : ' ');
     set(this.clock, clockText(now));

@@ -86,6 +86,9 @@ export function applyEditorSettings(
       '--error-line': c.errorLine,
       '--running-line': c.runningLine,
       '--breakpoint-line': c.breakpointLine,
+      '--error-mark': c.errorMark,
+      '--running-mark': c.runningMark,
+      '--breakpoint': c.breakpointMark,
     };
     for (const [name, value] of Object.entries(variables)) style.setProperty(name, value);
   }

@@ -5,6 +5,7 @@
 // once the text is checked and uploaded, as the running line does. On a real board everything here is
 // off and says why: its firmware has no step.
 import { page, setAction } from './actions';
+import { announce } from './announcer';
 import type { PageContext } from './context';
 import { bindingOf } from './keys';
 import type { MonitorPanel } from './monitor';
@@ -61,6 +62,7 @@ export class StepBar {
     this.said.className = 'step-said';
     this.said.setAttribute('role', 'status');
     this.said.setAttribute('aria-label', t.said);
+    this.said.setAttribute('aria-live', 'off'); // said through the page's live region
     slot.append(bar, this.said);
 
     setAction('step', () => this.step());
@@ -145,6 +147,7 @@ export class StepBar {
   private say(text: string): void {
     const shown = this.enabled ? text : t.offHint;
     if (this.said.textContent !== shown) this.said.textContent = shown;
+    if (text !== '' && this.enabled) announce(text);
   }
 
   private setEnabled(on: boolean): void {

@@ -7,6 +7,8 @@ export const messages = {
   utf8File: 'файл был в UTF-8: запись в CP1251, CR LF',
   ignoredText: 'текст после команды не выполняется',
   consoleKey: 'редактор или консоль ( F10 )',
+  editorDescription:
+    'Tab и Shift+Tab переходят к другим элементам страницы, табуляцию редактор не вставляет. F5 — проверить, F2 — шаг, Ctrl+B — точка остановки',
   newProgramHeader: '//------- программа Quorvel -------',
   fileFilter: 'Файлы программ Quorvel',
   askSaveChanges: (name: string) => `Сохранить изменения в ${name}?`,
@@ -41,6 +43,9 @@ export const boardTexts = {
   portFailed: (name: string) => `Порт ${name} - ошибка`,
   linkUp: (ioCount: number) => `СВЯЗЬ-ОК  ( I/O count: ${String(ioCount).padStart(6, '0')} )`,
   linkDown: '       НЕТ СВЯЗИ !!!    ',
+  // Said once when the link goes or comes back, never the blinking text or the count.
+  linkLost: 'НЕТ СВЯЗИ',
+  linkBack: 'СВЯЗЬ-ОК',
   play: 'Старт',
   stop: 'Стоп',
   back: 'в Исходное',
@@ -54,7 +59,7 @@ export const boardTexts = {
   noLink: 'Проверь связь с платой и повтори загрузку!',
   eepromError: 'ERROR EEPROM',
   consoleName: 'консоль',
-  consoleOutcomes: 'ответы платы',
+  consoleDescription: 'Enter — выполнить команду; стрелки вверх и вниз — прежние команды; F10 — назад к редактору',
   consoleHeader: ['//---------- консоль управления  ----------', '//   введи команду и нажми Enter', '//', '>'],
   consoleHeaderCleared: ['//---------- консоль управления ----------', '// введи команду и нажми Enter ', '//', '>'],
   virtualBoard: 'виртуальная плата',
@@ -66,6 +71,7 @@ export const boardTexts = {
 export const timelineTexts = {
   title: 'Временная диаграмма',
   picture: 'сигналы платы во времени',
+  rows: 'строки диаграммы',
   pause: 'Пауза',
   pauseHint: 'остановить картину; запись идёт дальше',
   saveCsv: 'Сохранить CSV...',
@@ -89,6 +95,7 @@ export const timelineTexts = {
   valuesAt: (time: string) => `значения в ${time}`,
   signal: 'сигнал',
   value: 'значение',
+  changed: 'последнее изменение',
 };
 
 // The clock of the status bar, as the desktop's.

@@ -6,7 +6,7 @@
 // Live, a frame is drawn 10 times a second, only while the timeline is shown and the page is visible.
 // The picture is also given as text: a table of every row's value at the picture's right edge (once a
 // second) or under the cursor.
-import { setAction } from './actions';
+import { closeOnEscape, setAction } from './actions';
 import type { PageContext } from './context';
 import type { BoardSession } from './session';
 import type { StatusRecord } from './record';
@@ -54,6 +54,11 @@ export class TimelineView {
     stage.append(this.canvas, this.overlay);
     this.spacer = document.createElement('div');
     this.element.append(stage, this.spacer);
+    // A box that scrolls the rows: the keyboard scrolls it too, so it is in the Tab order whether it
+    // has rows to scroll or not (the browser would take in only a box that has).
+    this.element.tabIndex = 0;
+    this.element.setAttribute('role', 'group');
+    this.element.setAttribute('aria-label', timelineTexts.rows);
     this.plot = new TimelinePlot(record, context2d(this.canvas));
     this.overlayContext = context2d(this.overlay);
 
@@ -244,7 +249,8 @@ export class TimelineView {
   }
 }
 
-// The rows' values as text: a table beside the picture for screen readers, not shown.
+// The rows' values as text, each with the time it last changed: a table beside the picture for screen
+// readers, shown only while the focus is in it (Tab reaches it after the picture's buttons).
 class ValuesTable {
   readonly element: HTMLTableElement;
   private readonly caption: HTMLElement;
@@ -256,7 +262,7 @@ class ValuesTable {
     this.caption = this.element.createCaption();
     this.caption.textContent = timelineTexts.values;
     const head = this.element.createTHead().insertRow();
-    for (const text of [timelineTexts.signal, timelineTexts.value]) {
+    for (const text of [timelineTexts.signal, timelineTexts.value, timelineTexts.changed]) {
       const cell = document.createElement('th');
       cell.scope = 'col';
       cell.textContent = text;
@@ -276,16 +282,20 @@ class ValuesTable {
         const head = document.createElement('th');
         head.scope = 'row';
         head.textContent = name;
-        row.append(head, document.createElement('td'));
+        row.append(head, document.createElement('td'), document.createElement('td'));
       }
     }
     const caption = timelineTexts.valuesAt(timelineTexts.seconds(ms - plot.axisOrigin(), 3));
     if (this.caption.textContent !== caption) this.caption.textContent = caption;
     const values = plot.valuesAt(ms);
-    Array.from(this.body.rows).forEach((row, i) => {
-      const text = values?.[i] ?? '';
-      const cell = row.cells[1];
+    const changes = values ? plot.lastChanges(ms) : [];
+    const write = (cell: HTMLTableCellElement, text: string) => {
       if (cell.textContent !== text) cell.textContent = text;
+    };
+    Array.from(this.body.rows).forEach((row, i) => {
+      write(row.cells[1], values?.[i] ?? '');
+      const changed = changes[i];
+      write(row.cells[2], changed === undefined ? '' : timelineTexts.seconds(changed - plot.axisOrigin(), 3));
     });
   }
 }
@@ -336,7 +346,10 @@ export function startTimeline(ctx: PageContext, session: BoardSession): void {
   bar.append(pause, csv, png, info);
   // A table is as tall as its rows whatever its height: it is hidden inside a box that is not.
   const valuesBox = document.createElement('div');
-  valuesBox.className = 'visually-hidden';
+  valuesBox.className = 'timeline-values';
+  valuesBox.tabIndex = 0;
+  valuesBox.setAttribute('role', 'region');
+  valuesBox.setAttribute('aria-label', timelineTexts.values);
   valuesBox.append(values.element);
   section.append(bar, view.element, valuesBox);
 
@@ -357,7 +370,7 @@ export function startTimeline(ctx: PageContext, session: BoardSession): void {
   const toolButton = ctx.buttons.get('timeline');
   toolButton?.setAttribute('aria-controls', section.id);
   toolButton?.setAttribute('aria-expanded', 'false');
-  setAction('timeline', () => {
+  const toggle = () => {
     section.hidden = !section.hidden;
     toolButton?.setAttribute('aria-expanded', String(!section.hidden));
     if (section.hidden) {
@@ -368,5 +381,7 @@ export function startTimeline(ctx: PageContext, session: BoardSession): void {
     view.show();
     showInfo();
     infoTimer = setInterval(showInfo, infoMs);
-  });
+  };
+  setAction('timeline', toggle);
+  closeOnEscape(section, toolButton, toggle);
 }

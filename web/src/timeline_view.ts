@@ -720,6 +720,31 @@ export class TimelinePlot {
     });
   }
 
+  // For each row, the time of its last change at or before ms (the record's first time where it has
+  // not changed since); undefined where the record does not reach. Looked for backwards in growing
+  // spans: a row that changes often is found in the first, a still one costs a few more.
+  lastChanges(ms: number): (number | undefined)[] {
+    const found: (number | undefined)[] = this.rows.map(() => undefined);
+    const first = this.record.first();
+    if (first < 0 || ms < first) return found;
+    for (let span = 10_000; ; span *= 4) {
+      const from = Math.max(first, ms - span);
+      const at = this.record.between(from, ms);
+      this.rows.forEach((row, r) => {
+        for (let i = at.length - 1; i >= 1 && found[r] === undefined; --i) {
+          const differs =
+            known(row, at, i) !== known(row, at, i - 1) || rowValue(row, at, i) !== rowValue(row, at, i - 1);
+          if (differs) found[r] = at.time(i);
+        }
+      });
+      if (from <= first) {
+        if (at.length > 0) found.forEach((t, r) => (found[r] = t ?? at.time(0)));
+        return found;
+      }
+      if (found.every((t) => t !== undefined)) return found;
+    }
+  }
+
   // The cursor at x with the time and every value under it, on the overlay's context `o` (cleared).
   drawCursor(o: Context, x: number): void {
     o.setTransform(1, 0, 0, 1, 0, 0);

@@ -1,6 +1,7 @@
 // The page's own virtual board, as the desktop's virtual board window shows it: the lamps of the
 // seven ports, the relays and the keys, and its buttons кн_1…кн_4, which are pressed while held
-// (mouse, touch, or Space on the focused button).
+// (mouse, touch, or Space on the focused button). Each lamp shows 1 or 0, as the desktop's, and is named
+// with its line and state ("порт_1, линия 3: вкл"); a button says whether the board has it pressed.
 import { statusBlock as block } from './monitor';
 import type { BoardSession } from './session';
 import { captioned } from './cells';
@@ -12,6 +13,7 @@ export class VirtualBoardPanel {
   private readonly relays: HTMLElement;
   private readonly keys: HTMLElement;
   private readonly note: HTMLElement;
+  private readonly buttons: HTMLButtonElement[] = [];
 
   constructor(
     slot: HTMLElement,
@@ -27,7 +29,11 @@ export class VirtualBoardPanel {
     this.note = row('звук');
     const buttons = document.createElement('div');
     buttons.className = 'board-buttons';
-    for (let n = 1; n <= 4; ++n) buttons.append(this.boardButton(n));
+    for (let n = 1; n <= 4; ++n) {
+      const button = this.boardButton(n);
+      this.buttons.push(button);
+      buttons.append(button);
+    }
     this.section.append(buttons);
     slot.append(this.section);
   }
@@ -36,6 +42,7 @@ export class VirtualBoardPanel {
     const button = document.createElement('button');
     button.type = 'button';
     button.textContent = `кн_${n}`;
+    button.setAttribute('aria-pressed', 'false');
     const press = (pressed: boolean) => this.session.pressBoardButton(n, pressed);
     button.addEventListener('pointerdown', () => press(true));
     for (const end of ['pointerup', 'pointerleave', 'pointercancel']) button.addEventListener(end, () => press(false));
@@ -63,21 +70,44 @@ export class VirtualBoardPanel {
     }
   }
 
-  // The lamps as the bits of their byte, line 8 first; read as text ("порт_1, 00000001").
-  // Shown while the page's own board is the one on the line.
+  // The lamps as the bits of their byte, line 8 first. Shown while the page's own board is the one on
+  // the line.
   show(answering: boolean): void {
     const status = this.session.virtualBoardStatus();
     const hidden = !answering || status.length === 0;
     if (this.section.hidden !== hidden) this.section.hidden = hidden;
     if (hidden) return;
-    const showBits = (lamps: HTMLElement, byte: number, width: number) => {
-      const text = bitsText(byte).slice(8 - width);
-      if (lamps.textContent !== text) lamps.textContent = text;
-    };
-    this.ports.forEach((lamps, i) => showBits(lamps, status[block.port1 + i], 8));
-    showBits(this.relays, status[block.relays], 4);
-    showBits(this.keys, status[block.keys], 6);
+    this.ports.forEach((lamps, i) => showLamps(lamps, status[block.port1 + i], 8, (line) => `порт_${i + 1}, линия ${line}`));
+    showLamps(this.relays, status[block.relays], 4, (line) => `реле_${line}`);
+    showLamps(this.keys, status[block.keys], 6, (line) => `ключ_${line}`);
+    this.buttons.forEach((button, i) => {
+      const pressed = String((status[block.buttons] & (1 << i)) !== 0);
+      if (button.getAttribute('aria-pressed') !== pressed) button.setAttribute('aria-pressed', pressed);
+    });
     const note = this.session.virtualBoardNote() || '—';
     if (this.note.textContent !== note) this.note.textContent = note;
   }
+}
+
+// A row's lamps, line `width` first: each its bit as text, named by its line and state.
+function showLamps(lamps: HTMLElement, byte: number, width: number, lampName: (line: number) => string): void {
+  const bits = bitsText(byte).slice(8 - width);
+  if (lamps.childElementCount !== width) {
+    lamps.replaceChildren();
+    for (let line = width; line >= 1; --line) {
+      const lamp = document.createElement('span');
+      lamp.className = 'bit';
+      lamp.setAttribute('role', 'img');
+      lamp.dataset.name = lampName(line);
+      lamps.append(lamp);
+    }
+  }
+  Array.from(lamps.children).forEach((lamp, i) => {
+    const bit = bits[i]!;
+    if (lamp.textContent === bit) return;
+    lamp.textContent = bit;
+    const name = (lamp as HTMLElement).dataset.name!;
+    lamp.setAttribute('aria-label', `${name}: ${bit === '1' ? 'вкл' : 'выкл'}`);
+    (lamp as HTMLElement).dataset.on = String(bit === '1');
+  });
 }
