@@ -12,6 +12,7 @@
 #include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QWindow>
+#include <array>
 #include <optional>
 
 namespace quorvel {
@@ -300,59 +301,103 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
     return nullptr;
 }
 
-// A two-tone frame round the focused control, drawn over its window: the dark ring holds against light
-// colours and the light one against dark, so the frame stands out on every background of the settings.
-class FocusFrame : public QWidget {
+// One side of the focus frame: a strip of its window, beside the control and never over it, so the
+// control's own repaints (a caret's blink) leave the frame alone.
+class FocusStrip : public QWidget {
   public:
-    static constexpr int kOutset = 3;
-
-    FocusFrame() {
+    explicit FocusStrip(QWidget* window) : QWidget(window) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::NoFocus);
-        setObjectName(QStringLiteral("focusFrame"));
+    }
+    void Place(const QRect& strip, const QRect& frameInWindow) {
+        frame = frameInWindow;
+        setGeometry(strip);
+        raise();
+        show();
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), kDark);
+        // The light ring lies inside the dark one, next to the control.
+        const QRect inner = frame.adjusted(2, 2, -2, -2).translated(-pos());
+        p.setPen(QPen(Qt::white, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(inner.adjusted(0, 0, -1, -1));
+    }
+
+  private:
+    static inline const QColor kDark{0x0B, 0x3F, 0x8A}; // 4.8 : 1 on the darkest panel grey, 8.8 on the window's
+    QRect frame;
+};
+
+// A two-tone frame round the focused control: the dark ring holds against light colours and the light
+// one against dark, so the frame stands out on every background of the settings. It lives in the
+// focused control's window, which takes it along when it goes.
+class FocusFrame : public QObject {
+  public:
+    static constexpr int kWidth = 3;
+
+    explicit FocusFrame(QWidget* window) : QObject(window) {
+        for (auto& strip : strips) strip = new FocusStrip(window);
+        Hide();
     }
 
     void Follow(QWidget* focused) {
         if (target != focused) {
             if (target) target->removeEventFilter(this);
-            if (focused) focused->installEventFilter(this);
+            focused->installEventFilter(this);
             target = focused;
         }
         QWidget* window = focused->window();
-        // Always within a window, so the window takes it along when it goes.
-        if (parentWidget() != window) setParent(window);
-        if (focused == window || !focused->isVisible()) {
-            hide();
+        if (focused == window || !focused->isVisible() || !focused->isEnabled()) {
+            Hide();
             return;
         }
-        setGeometry(QRect(focused->mapTo(window, QPoint(0, 0)), focused->size())
-                        .adjusted(-kOutset, -kOutset, kOutset, kOutset));
-        raise();
-        show();
+        const QRect f = QRect(focused->mapTo(window, QPoint(0, 0)), focused->size())
+                            .adjusted(-kWidth, -kWidth, kWidth, kWidth);
+        strips[0]->Place({f.left(), f.top(), f.width(), kWidth}, f);
+        strips[1]->Place({f.left(), f.bottom() - kWidth + 1, f.width(), kWidth}, f);
+        strips[2]->Place({f.left(), f.top() + kWidth, kWidth, f.height() - 2 * kWidth}, f);
+        strips[3]->Place({f.right() - kWidth + 1, f.top() + kWidth, kWidth, f.height() - 2 * kWidth}, f);
+    }
+
+    void Hide() {
+        for (FocusStrip* strip : strips)
+            if (strip) strip->hide();
     }
 
   protected:
     // The control moves or hides under the focus (a window laid out anew, the console's swap).
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == target && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-                                  event->type() == QEvent::Show || event->type() == QEvent::Hide))
-            if (target) Follow(target);
+        const QEvent::Type t = event->type();
+        if (watched == target && (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show ||
+                                  t == QEvent::Hide || t == QEvent::EnabledChange))
+            Follow(target);
         return false;
     }
 
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const QRectF outer = QRectF(rect()).adjusted(1, 1, -1, -1);
-        p.setPen(QPen(QColor(0x10, 0x10, 0x10), 2));
-        p.drawRect(outer);
-        p.setPen(QPen(Qt::white, 1));
-        p.drawRect(outer.adjusted(1.5, 1.5, -1.5, -1.5));
-    }
-
   private:
+    std::array<QPointer<FocusStrip>, 4> strips;
     QPointer<QWidget> target;
 };
+
+// The focus frame of the window the focus is in, made the first time a control there has it.
+void FrameFocus(QWidget* focused) {
+    static QPointer<FocusFrame> shown;
+    if (shown && (!focused || shown->parent() != focused->window())) shown->Hide();
+    if (!focused) return;
+    QWidget* window   = focused->window();
+    FocusFrame* frame = nullptr;
+    for (QObject* child : window->children())
+        if (auto* f = dynamic_cast<FocusFrame*>(child)) frame = f;
+    if (!frame) frame = new FocusFrame(window);
+    frame->Follow(focused);
+    shown = frame;
+}
 
 } // namespace
 
@@ -386,17 +431,8 @@ void InstallAccessibility() {
     if (installed) return;
     installed = true;
     QAccessible::installFactory(&Factory);
-    // The frame lives as long as the application; a window it stands in takes it along when closed,
-    // so it is parented afresh at each focus change.
-    static QPointer<FocusFrame> frame;
-    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
-        if (!now) {
-            if (frame) frame->hide();
-            return;
-        }
-        if (!frame) frame = new FocusFrame;
-        frame->Follow(now);
-    });
+    QObject::connect(qApp, &QApplication::focusChanged, qApp,
+                     [](QWidget*, QWidget* now) { FrameFocus(now); });
 }
 
 } // namespace quorvel
