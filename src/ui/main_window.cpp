@@ -274,7 +274,8 @@ void TMainForm::BuildForm() {
                                             [this] { PressRunControl(btPlay); },
                                             [this](const BoardState& before, const BoardState& after) {
                                                 MarkStepChanges(before, after);
-                                            }});
+                                            },
+                                            [this](const QString& text) { Announce(text); }});
     stepBar->setGeometry(11, 440, 483, 49);
 
     Panel3    = Panel(PanelFreeResult, {10, 492, 483, 27}, QFrame::Raised, colour::clWhite);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTextBlock>
 #include <QToolButton>
+#include <algorithm>
 
 #include "board/step_description.h"
 #include "ui/program_editor.h"
@@ -88,7 +89,7 @@ void StepBar::Tick() {
         // The board's own step: the polls tell it a moment later.
         const std::uint16_t step = w.session.Board()->emulator.State().step;
         if (w.uploaded() && step < w.program.imageWordCount)
-            Say(QStringLiteral("остановка перед строкой %1").arg(w.program.wordLine[step]));
+            Announce(QStringLiteral("остановка перед строкой %1").arg(w.program.wordLine[step]));
     }
 }
 
@@ -96,6 +97,11 @@ void StepBar::Tick() {
 void StepBar::Say(const QString& text) {
     const QString shown = enabled ? text : QString::fromUtf8(kOffHint);
     stStepInfo->setText(shown.isEmpty() ? QString() : QLatin1Char(' ') + shown);
+}
+
+void StepBar::Announce(const QString& text) {
+    Say(text);
+    if (w.announce && !text.isEmpty()) w.announce(text);
 }
 
 void StepBar::Step() {
@@ -111,7 +117,7 @@ void StepBar::Step() {
         const QTextBlock block = w.editor.document()->findBlockByNumber(w.program.wordLine[line->step] - 1);
         if (block.isValid()) text = block.text();
     }
-    Say(ToQString(DescribeLineStep(text.toStdString(), *line)));
+    Announce(ToQString(DescribeLineStep(text.toStdString(), *line)));
     w.showStopDown();
     w.stepped(before, after);
 }
@@ -126,7 +132,14 @@ void StepBar::RunToCursor() {
 }
 
 void StepBar::ToggleBreakpoint() {
-    w.editor.ToggleBreakpoint(w.editor.CaretLine());
+    const int line = w.editor.CaretLine();
+    w.editor.ToggleBreakpoint(line);
+    // The mark is a picture in the gutter: a screen reader hears it set or gone.
+    const std::vector<int> marks = w.editor.Breakpoints();
+    const bool set               = std::find(marks.begin(), marks.end(), line) != marks.end();
+    if (w.announce)
+        w.announce(set ? QStringLiteral("точка остановки: строка %1").arg(line)
+                       : QStringLiteral("точка остановки снята: строка %1").arg(line));
 }
 
 void StepBar::ApplyBreakpoints(bool again) {

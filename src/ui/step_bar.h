@@ -32,6 +32,8 @@ class StepBar : public QFrame {
         std::function<void()> pressPlay; // Старт, as its button does it
         // The board's state before and after a step, so the window marks what changed.
         std::function<void(const BoardState& before, const BoardState& after)> stepped;
+        // Says a step's outcome, a stop at a mark or a mark set, to assistive technology.
+        std::function<void(const QString& text)> announce = {};
     };
 
     // The paces offered, in lines a second (0: the board's own).
@@ -48,6 +50,8 @@ class StepBar : public QFrame {
     void ApplyBreakpoints(bool again = false); // again: the board forgot them (a new image)
     // What the last step did; empty clears it (a run, a reset).
     void Say(const QString& text);
+    // Says it and announces it.
+    void Announce(const QString& text);
     bool Enabled() const { return enabled; }
 
     QToolButton* btStep;

@@ -10,6 +10,7 @@ bus, one after the other. Each scenario prints one line; a failure ends the run 
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -186,7 +187,7 @@ def cut_labels(reader, window, measured):
 class Run:
     """The program on the shared display and bus, in a folder of its own."""
 
-    def __init__(self, display, reader, extra_env=None):
+    def __init__(self, display, reader, extra_env=None, port="VIRTUAL"):
         self.folder = tempfile.mkdtemp(prefix="quorvel-a11y-")
         env = dict(display.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **(extra_env or {}))
         env.pop("AT_SPI_BUS_ADDRESS", None)  # with it, Qt's bridge never shows up on the bus
@@ -194,7 +195,7 @@ class Run:
         shutil.copytree(os.path.join(rd.BUILD, "Res"), os.path.join(self.folder, "Res"))
         shutil.copytree(os.path.join(rd.BUILD, "examples"), os.path.join(self.folder, "examples"))
         with open(os.path.join(self.folder, "Quorvel.ini"), "wb") as ini:
-            ini.write(b"[LINK]\r\nPORT_NAME=VIRTUAL\r\n")
+            ini.write(f"[LINK]\r\nPORT_NAME={port}\r\n".encode())
         self.process = subprocess.Popen([os.path.join(self.folder, "quorvel")], env=env, cwd=self.folder,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.reader = reader
@@ -299,6 +300,10 @@ def scenario_keys_only(display, reader):
         reader.events.clear()
         display.key("F8")
         reader.until(lambda: "загрузка программы...ОК" in reader.announcements(), 20, "the upload's announcement")
+        # One line on F2, said as it happens; Старт goes on from there.
+        display.key("F2")
+        reader.until(lambda: any(a.startswith("порт_1 = вкл") for a in reader.announcements()), 10,
+                     lambda: f"the step's announcement (announced {reader.announcements()})")
         display.key("F6")
         reader.until(lambda: cell(reader, run, "порт_1") == "порт_1: 255" and cell(reader, run, "А") == "А: 7", 10,
                      lambda: f"порт_1 and А in the monitor after the run ({cell(reader, run, 'порт_1')}, "
@@ -329,6 +334,30 @@ def scenario_keys_only(display, reader):
         del help_window
     finally:
         run.close()
+
+
+def scenario_link(display, reader):
+    """A board that stops answering and answers again: "НЕТ СВЯЗИ" once, "СВЯЗЬ-ОК" once."""
+    folder = tempfile.mkdtemp(prefix="quorvel-a11y-board-")
+    board = rd.Board(folder)
+    run = None
+    try:
+        run = Run(display, reader, port=board.device)
+        reader.events.clear()
+        board.process.send_signal(signal.SIGSTOP)
+        reader.until(lambda: "НЕТ СВЯЗИ" in reader.announcements(), 10, "the link's loss announced")
+        reader.pump(3)  # the status bar's text blinks meanwhile: none of it is news
+        board.process.send_signal(signal.SIGCONT)
+        reader.until(lambda: "СВЯЗЬ-ОК" in reader.announcements(), 10, "the link's return announced")
+        reader.pump(1)
+        said = [a for a in reader.announcements() if a]
+        check(said == ["НЕТ СВЯЗИ", "СВЯЗЬ-ОК"], f"announced {said}, not the loss and the return once each")
+    finally:
+        if run:
+            run.close()
+        board.process.send_signal(signal.SIGCONT)
+        board.close()
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def scenario_zoom(display, reader):
@@ -393,6 +422,7 @@ def main():
     reader = Reader()
     scenarios = [
         ("by keys alone: write, check, upload, run, console, the board's state", scenario_keys_only),
+        ("the link lost and back, announced once each", scenario_link),
         ("Ctrl+plus and Ctrl+0 kept in the settings", scenario_zoom),
         ("no cut text at 150 %", lambda d, r: scenario_scaled(d, r, {"QT_SCALE_FACTOR": "1.5"}, "150 %")),
         ("no cut text with QT_FONT_DPI=144", lambda d, r: scenario_scaled(d, r, {"QT_FONT_DPI": "144"}, "144 dpi")),

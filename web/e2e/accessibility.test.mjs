@@ -66,6 +66,15 @@ async function unnamedControls(page) {
 
 // The focused element: [role, name] found by role, with whether its focus is drawn.
 async function focusedIs(page, role, name) {
+  // The editor marks itself focused a moment after the focus comes (CodeMirror's own update): wait for it.
+  for (let tries = 0; ; ++tries) {
+    const seen = await focusState(page, role, name);
+    if (!seen.focused || seen.outline || tries >= 20) return seen;
+    await page.waitForTimeout(100);
+  }
+}
+
+async function focusState(page, role, name) {
   const target = page.getByRole(role, { name, exact: true });
   return target.evaluate((e) => {
     const active = document.activeElement;
