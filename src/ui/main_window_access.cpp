@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -56,6 +57,14 @@ void TMainForm::BuildAccess() {
                                             "следующему и предыдущему элементу окна");
     edit->setAccessibleName(QStringLiteral("программа"));
     edit->setAccessibleDescription(textKeys);
+    // The breakpoints are pictures in the gutter: the description lists their lines.
+    connect(edit, &ProgramEditor::BreakpointsChanged, this, [this, textKeys] {
+        QStringList lines;
+        for (const int line : edit->Breakpoints()) lines << QString::number(line);
+        edit->setAccessibleDescription(
+            lines.isEmpty() ? textKeys
+                            : textKeys + QStringLiteral("; точки остановки: строки ") + lines.join(", "));
+    });
     editConsol->setAccessibleName(QStringLiteral("консоль"));
     editConsol->setAccessibleDescription(textKeys);
     const char* const panels[] = {"порт", "связь", "время"};

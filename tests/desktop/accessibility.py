@@ -300,6 +300,14 @@ def scenario_keys_only(display, reader):
         reader.events.clear()
         display.key("F8")
         reader.until(lambda: "загрузка программы...ОК" in reader.announcements(), 20, "the upload's announcement")
+        # A breakpoint by Ctrl+B on the first line: said, and listed in the editor's description; and off again.
+        display.key("ctrl+Home", "ctrl+b")
+        reader.until(lambda: "точка остановки: строка 1" in reader.announcements(), 10, "the breakpoint's announcement")
+        editor = reader.find(run.main(), "text", "программа", exact=True)
+        check("точки остановки: строки 1" in editor.get_description(),
+              f"the editor's description does not list the breakpoint: {editor.get_description()!r}")
+        display.key("ctrl+b")
+        reader.until(lambda: "точка остановки снята: строка 1" in reader.announcements(), 10, "the breakpoint removed")
         # One line on F2, said as it happens; Старт goes on from there.
         display.key("F2")
         reader.until(lambda: any(a.startswith("порт_1 = вкл") for a in reader.announcements()), 10,
