@@ -16,8 +16,8 @@
 
 #include "board/virtual_board.h"
 #include "language/program_source.h"
-#include "protocol/frame.h"
 #include "platform/main_thread.h"
+#include "protocol/frame.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 

@@ -330,7 +330,8 @@ class FocusStrip : public QWidget {
     }
 
   private:
-    static inline const QColor kDark{0x0B, 0x3F, 0x8A}; // 4.8 : 1 on the darkest panel grey, 8.8 on the window's
+    // 4.8 : 1 on the darkest panel grey, 8.8 on the window's.
+    static inline const QColor kDark{0x0B, 0x3F, 0x8A};
     QRect frame;
 };
 

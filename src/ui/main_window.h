@@ -176,7 +176,7 @@ class TMainForm : public QWidget, public LinkView {
     StepBar* stepBar; // Шаг, До курсора, Медленно and what a step did, under the editor
     StatusBarFrame* stBar; // its accessible name announces the outcomes
     // The monitor's cells in the order the arrow keys go through them.
-    std::vector<QLabel*> monitorCells;
+    std::vector<QWidget*> monitorCells;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -43,6 +43,31 @@ bool IsTabKey(const QKeyEvent& key) {
     return key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab;
 }
 
+// The arrows, Home and End within a group that is one Tab stop: true when the key was one of them.
+bool FocusWithin(const std::vector<QWidget*>& group, std::size_t at, const QKeyEvent& key) {
+    std::size_t to = at;
+    switch (key.key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        to = std::min(at + 1, group.size() - 1);
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        to = at > 0 ? at - 1 : 0;
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = group.size() - 1;
+        break;
+    default:
+        return false;
+    }
+    group[to]->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 } // namespace
 
 int ClampTextZoom(int zoom) {
@@ -115,20 +140,13 @@ void TMainForm::BuildAccess() {
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
-// Each cell says what it is and what it shows; a lamp's state is in words as well as in colour.
+// Each cell says what it is and what it shows; a lamp's state in words.
 void TMainForm::NameMonitorCells() {
     const auto name = [](QLabel* cell, const QString& text) {
         if (cell->accessibleName() != text) cell->setAccessibleName(text);
     };
     const auto lamp = [&name](QLabel* cell, bool on, const char* onWord, const char* offWord) {
         name(cell, cell->text() + QStringLiteral(": ") + QString::fromUtf8(on ? onWord : offWord));
-        // Not by colour alone: a lit lamp's caption is bold and underlined.
-        QFont font = cell->font();
-        if (font.bold() != on) {
-            font.setBold(on);
-            font.setUnderline(on);
-            cell->setFont(font);
-        }
     };
     const BoardStatus& status = Link().Status();
     name(stStep, QStringLiteral("шаг: ") + stStep->text());
@@ -215,29 +233,12 @@ bool TMainForm::AccessKey(QObject* receiver, QKeyEvent* key) {
     if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier && widget->window() != this)
         return CloseSideWindow(widget->window());
 
+    // The monitor and run control are one Tab stop each, as a group of choices is; the arrows move
+    // within them, never pressing a run-control button (Space or the button's key does).
     const auto cell = std::find(monitorCells.begin(), monitorCells.end(), widget);
     if (cell != monitorCells.end() && mods == Qt::NoModifier) {
-        const int at   = static_cast<int>(cell - monitorCells.begin());
-        const int last = static_cast<int>(monitorCells.size()) - 1;
-        int to         = -1;
-        switch (key->key()) {
-        case Qt::Key_Down:
-        case Qt::Key_Right:
-            to = std::min(at + 1, last);
-            break;
-        case Qt::Key_Up:
-        case Qt::Key_Left:
-            to = std::max(at - 1, 0);
-            break;
-        case Qt::Key_Home:
-            to = 0;
-            break;
-        case Qt::Key_End:
-            to = last;
-            break;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab: {
-            // The monitor is one stop: Tab leaves it from any cell, to where it would from the first.
+        if (IsTabKey(*key)) {
+            // Tab leaves the monitor from any cell, to where it would from the first.
             const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
             QWidget* next      = stStep;
             do next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
@@ -246,26 +247,12 @@ bool TMainForm::AccessKey(QObject* receiver, QKeyEvent* key) {
             next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
-        default:
-            return false;
-        }
-        monitorCells[static_cast<std::size_t>(to)]->setFocus(Qt::OtherFocusReason);
-        return true;
+        return FocusWithin(monitorCells, static_cast<std::size_t>(cell - monitorCells.begin()), *key);
     }
-
-    // Run control is one Tab stop, as a group of choices is; the arrows move among its buttons without
-    // pressing them (Space or the button's key does).
-    const QToolButton* const runControl[] = {btPlay, btStop, btBack};
-    const auto run                        = std::find(std::begin(runControl), std::end(runControl), widget);
-    const bool arrow = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Left ||
-                       key->key() == Qt::Key_Right;
-    if (run != std::end(runControl) && arrow && mods == Qt::NoModifier) {
-        const bool forward = key->key() == Qt::Key_Down || key->key() == Qt::Key_Right;
-        const auto* to =
-            forward ? std::min(run + 1, std::end(runControl) - 1) : std::max(run - 1, std::begin(runControl));
-        const_cast<QToolButton*>(*to)->setFocus(Qt::OtherFocusReason);
-        return true;
-    }
+    const std::vector<QWidget*> runControl = {btPlay, btStop, btBack};
+    const auto run                         = std::find(runControl.begin(), runControl.end(), widget);
+    if (run != runControl.end() && mods == Qt::NoModifier)
+        return FocusWithin(runControl, static_cast<std::size_t>(run - runControl.begin()), *key);
 
     if (mods == Qt::ControlModifier && widget->window() == this) {
         switch (key->key()) {

@@ -245,7 +245,15 @@ void TMainForm::ShowBoardStatus() {
         stP[i]->setText(Bits(status.Port(i + 1)));
         stPd[i]->setText(QString::number(status.Port(i + 1)));
     }
-    auto light = [](QLabel* cell, bool on) { SetBackground(cell, on ? colour::clLime : colour::clSilver); };
+    auto light = [](QLabel* cell, bool on) {
+        SetBackground(cell, on ? colour::clLime : colour::clSilver);
+        // Not by colour alone: a lit cell's caption is bold and underlined.
+        if (cell->font().bold() == on) return;
+        QFont font = cell->font();
+        font.setBold(on);
+        font.setUnderline(on);
+        cell->setFont(font);
+    };
     for (int i = 0; i < 6; ++i) light(stKey[i], status.bytes[BoardStatus::kKeys] & (1u << i));
     for (int i = 0; i < 4; ++i) light(stRele[i], status.bytes[BoardStatus::kRelays] & (1u << i));
     for (int i = 0; i < 4; ++i) light(stButton[i], status.bytes[BoardStatus::kButtons] & (1u << i));

@@ -334,12 +334,11 @@ def scenario_keys_only(display, reader):
 
         # Escape closes a side window and gives the keys back to the main window.
         display.key("F1")
-        help_window = reader.until(lambda: reader.window(rd.CONSOLE_HELP_TITLE), 10, "the console help")
+        reader.until(lambda: reader.window(rd.CONSOLE_HELP_TITLE), 10, "the console help")
         ids = display.run(["xdotool", "search", "--name", rd.CONSOLE_HELP_TITLE]).stdout.split()
         display.run(["xdotool", "windowactivate", "--sync", ids[0]], check_=False)
         display.key("Escape")
         reader.until(lambda: not reader.window(rd.CONSOLE_HELP_TITLE), 10, "Escape to close the console help")
-        del help_window
     finally:
         run.close()
 
@@ -369,18 +368,23 @@ def scenario_link(display, reader):
 
 
 def scenario_zoom(display, reader):
-    """Ctrl+plus twice, then the size kept for the next start in the settings file."""
+    """Ctrl+plus twice makes the editor's text larger, kept for the next start; Ctrl+0 goes back."""
     run = Run(display, reader)
     try:
-        editor = reader.find(run.main(), "text", "программа")
-        size = lambda: editor.get_text_iface().get_attribute_value(0, "font-size") if False else None  # noqa
+        # The size as a reader (and a magnifier) sees it: a character's width in the editor.
+        display.type("пауза")
+        editor = reader.find(run.main(), "text", "программа", exact=True)
+        size = lambda: editor.get_text_iface().get_character_extents(0, reader.Atspi.CoordType.SCREEN).width
+        reader.until(lambda: size() > 0, 5, "the typed text in the editor")
+        before = size()
         display.key("ctrl+plus")
         display.key("ctrl+plus")
         ini = os.path.join(run.folder, "Quorvel.ini")
         wait_for(lambda: b"TXT_ZOOM=125" in open(ini, "rb").read(), 10, "TXT_ZOOM=125 in the settings file")
+        check(abs(size() / before - 1.25) < 0.15, f"the editor's text went from {before} to {size()} px, not 125 %")
         display.key("ctrl+0")
         wait_for(lambda: b"TXT_ZOOM=100" in open(ini, "rb").read(), 10, "Ctrl+0 back to 100")
-        del size
+        check(size() == before, f"Ctrl+0 left the editor's characters {size()} px wide, not {before}")
     finally:
         run.close()
 

@@ -1,6 +1,7 @@
 // Console mode (F10): the editor gives its place to the console, a text box where each line after '>'
 // goes to the board when Enter is pressed; the core reads the line, runs the transaction and words the
-// outcome, as for the desktop's console. The outcomes are also said through the page's live region. Up and Down recall the session's commands into the '>' line.
+// outcome, as for the desktop's console. The outcomes are also said through the page's live region.
+// Up and Down recall the session's commands into the '>' line.
 import { consoleModeWatchers, exclusive, page, setAction } from './actions';
 import { announce } from './announcer';
 import type { PageContext } from './context';
