@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The page's stage of the tests: the build (the core with emscripten, the TypeScript checked and
 # bundled), the unit tests of the page's own code, and the end-to-end tests in Debian's Chromium,
-# headless, driven by playwright-core (no browser is downloaded). The site is packed for hosting
-# first (scripts/web_package.sh), and the offline tests serve what the archive holds.
+# headless, driven by playwright-core (no browser is downloaded), with the tests of the little server
+# that serves the page to them. The site is packed for hosting first (scripts/web_package.sh), and the
+# offline tests serve what the archive holds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-build-web}")
 
 scripts/web_build.sh "$out"
 scripts/web_package.sh "$out"
+node --test scripts/serve_web.test.mjs
 cd web
 npx vitest run
 QUORVEL_WEB_SITE="$out/site" node --test e2e/
