@@ -7,7 +7,7 @@ import { announcer } from './announcer';
 import { checkProgram } from './check';
 import type { PageContext } from './context';
 import { loadCore } from './core';
-import { askYesNo } from './dialogs';
+import { askYesNo, showMessageBox } from './dialogs';
 import { ProgramEditor } from './editor';
 import { ExampleMenu } from './examples';
 import { ProgramFiles } from './files';
@@ -18,8 +18,9 @@ import { keepForOffline } from './offline';
 import { parts } from './parts';
 import { Printout } from './print';
 import { ProgramView } from './program';
-import { applyEditorSettings, SettingsStore } from './settings';
-import { WorkStore, type KeptWork } from './storage';
+import { askToPersist, KeptWork } from './kept_work';
+import { ProgramStore } from './program_store';
+import { applyEditorSettings, safeLocalStorage, SettingsStore } from './settings';
 import { boardTexts, messages } from './texts';
 import { buildToolbar, hintOf, toolButtons } from './toolbar';
 
@@ -34,9 +35,18 @@ async function start(): Promise<void> {
   const core = await loadCore();
   const buttons = buildToolbar(element('toolbar'));
   const message = new MessageField(element('stError'), element('stNumLine'));
-  const store = new WorkStore();
-  // Read before the first look at the (empty) text, which finds nothing unsaved and clears the store.
-  const kept = store.read();
+  const kept = new KeptWork({
+    store: () => ProgramStore.open(),
+    locks: navigator.locks, // none outside a secure context
+    local: safeLocalStorage(),
+    failed: (text) => void showMessageBox(text),
+  });
+  void askToPersist(navigator.storage);
+  // What waits to be written goes at once when the tab is hidden or left.
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') void kept.flush();
+  });
+  window.addEventListener('pagehide', () => kept.leave());
   const program = new core.Program();
 
   let view: ProgramView | undefined;
@@ -44,7 +54,7 @@ async function start(): Promise<void> {
     edited: (text) => view?.edited(text),
     caret: (line, lines) => message.showLine(line, lines),
   });
-  view = new ProgramView(core, program, editor, message, store, buttons.get('save'));
+  view = new ProgramView(core, program, editor, message, kept, buttons.get('save'));
   const files = new ProgramFiles(view);
   const settings = new SettingsStore(core.firstRunSettings());
   const colours = core.editorColours();
@@ -106,7 +116,7 @@ async function start(): Promise<void> {
 
   editor.focus();
   document.documentElement.dataset.ready = 'true';
-  if (kept) await offerKeptWork(v, kept);
+  await offerKeptWork(v, kept);
 }
 
 const runControlKeys = [
@@ -132,15 +142,13 @@ function listKeys(list: HTMLElement): void {
   }
 }
 
-// Work kept from an earlier visit that was not saved: offered back, as the desktop offers its
-// recovery file; refused, it is given up.
-async function offerKeptWork(view: ProgramView, work: KeptWork): Promise<void> {
-  if (!(await askYesNo(messages.askRecover(work.file)))) {
-    view.store.remove();
-    return;
-  }
+// Work left unsaved by an earlier visit or another tab that is closed now: offered back, newest first,
+// as the desktop offers its recovery file; refused, it is given up.
+async function offerKeptWork(view: ProgramView, kept: KeptWork): Promise<void> {
+  const work = await kept.takeBack((program) => askYesNo(messages.askRecover(program.file)));
+  if (!work) return;
   view.editor.setText(work.text);
-  view.program.recovered(work.text, work.file);
+  view.program.recovered(view.text(), work.file);
   view.update();
   view.editor.focus();
 }

@@ -4,7 +4,7 @@
 import type { Program, QuorvelCore } from './core';
 import type { ProgramEditor } from './editor';
 import type { MessageField } from './messages';
-import type { WorkStore } from './storage';
+import type { KeptWork } from './kept_work';
 import { appTitle, messages } from './texts';
 
 export class ProgramView {
@@ -16,7 +16,7 @@ export class ProgramView {
     readonly program: Program,
     readonly editor: ProgramEditor,
     readonly message: MessageField,
-    readonly store: WorkStore,
+    readonly kept: KeptWork,
     private readonly saveButton: HTMLButtonElement | undefined,
   ) {}
 
@@ -40,7 +40,7 @@ export class ProgramView {
     document.title = `${appTitle} — ${this.program.name()}${unsaved ? ' *' : ''}`;
     // A program without a file of its own can always be saved; one with a file when it changed.
     if (this.saveButton) this.saveButton.disabled = !(unsaved || !this.program.file());
-    if (unsaved) this.store.keep({ text: this.text(), file: this.program.file() });
-    else this.store.remove();
+    if (unsaved) this.kept.keep({ name: this.program.name(), file: this.program.file(), text: this.text() });
+    else this.kept.drop();
   }
 }

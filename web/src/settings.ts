@@ -101,7 +101,8 @@ function cssColour(value: string): number | undefined {
   return m ? parseInt(m[1]!, 16) : undefined;
 }
 
-function safeLocalStorage(): Storage | undefined {
+// The browser's local storage; none where it is refused (a sandboxed frame, storage turned off).
+export function safeLocalStorage(): Storage | undefined {
   try {
     return globalThis.localStorage;
   } catch {

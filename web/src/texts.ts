@@ -33,6 +33,19 @@ export const choices = {
   ok: 'OK',
 };
 
+// The browser's store of programs: a write that fails is said once, with its reason.
+export const storageTexts = {
+  notKept: (reason: string) => `программа не сохраняется в браузере: ${reason}`,
+  reasons: {
+    QuotaExceededError: 'место для данных сайта кончилось',
+    NotSupportedError: 'браузер не даёт сайту хранилища (приватное окно или запрет в настройках)',
+    SecurityError: 'браузер не даёт сайту хранилища (приватное окно или запрет в настройках)',
+    InvalidStateError: 'браузер не даёт сайту хранилища (приватное окно или запрет в настройках)',
+    VersionError: 'в другой вкладке открыта новая версия страницы, обновите эту вкладку',
+  },
+  refused: (name: string) => `браузер отказал в записи (${name})`,
+};
+
 // The message field's colours: the desktop's named colours.
 export type MessageColour = 'black' | 'red' | 'blue' | 'green';
 

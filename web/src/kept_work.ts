@@ -1,0 +1,242 @@
+// A tab's unsaved work, kept in the browser's store of programs (program_store.ts) so that a reload, a
+// crash or a closed tab loses nothing: the next visit offers it back, as the desktop offers its recovery
+// file. Each tab writes a record of its own, and holds a lock named after it while it lives, so another
+// tab neither offers that work back nor removes it. While the text changes it is written at most every
+// half second (typing in a long text is not slowed by storage), and at once when the tab is hidden. A
+// tab that is left may be gone before a write to the store ends: what it had not written yet goes to the
+// local storage at once, and the next visit moves it into the store. A write that fails is said once,
+// until one succeeds again.
+import type { KeptProgram, ProgramStore } from './program_store';
+import { storageTexts } from './texts';
+
+export interface Work {
+  name: string;
+  file: string;
+  text: string;
+}
+
+export const keepIntervalMs = 500;
+
+// Where the page before this one kept its one copy of unsaved work (all tabs shared it), and where a
+// tab that is left puts what it had not written yet ("quorvel.unsavedWork <id>").
+export const legacyKey = 'quorvel.unsavedWork';
+const leftKey = (id: string) => `${legacyKey} ${id}`;
+
+const lockName = (id: string) => `quorvel.program ${id}`;
+// How long a record's lock is waited for before its tab counts as live: a tab just reloaded lets go of
+// its locks a moment after the new page started.
+const lockWaitMs = 300;
+
+export interface KeptWorkOptions {
+  store: () => Promise<ProgramStore>; // opened at the first use; rejects where the browser has none
+  locks?: LockManager; // none where the page is not in a secure context: no tab can tell another is live
+  local?: Storage; // the local storage, for what a tab that is left had not written yet
+  now?: () => number;
+  newId?: () => string;
+  failed: (reason: string) => void;
+}
+
+export class KeptWork {
+  private id: string | undefined; // this tab's record, from its first write or its adoption
+  private written = false; // the record is in the store
+  private unwritten: Work | undefined; // the latest work given, until a write of it ends
+  private timer: ReturnType<typeof setTimeout> | undefined;
+  private lastWrite = -Infinity;
+  private queue: Promise<void> = Promise.resolve();
+  private failing = false;
+  private storePromise: Promise<ProgramStore> | undefined;
+  private readonly now: () => number;
+  private readonly newId: () => string;
+
+  constructor(private readonly options: KeptWorkOptions) {
+    this.now = options.now ?? (() => Date.now());
+    this.newId = options.newId ?? (() => crypto.randomUUID());
+  }
+
+  // The latest text of unsaved work; written now if the last write is half a second old, else then.
+  keep(work: Work): void {
+    this.unwritten = work;
+    if (this.timer !== undefined) return;
+    const wait = Math.max(0, this.lastWrite + keepIntervalMs - this.now());
+    this.timer = setTimeout(() => {
+      this.timer = undefined;
+      this.write();
+    }, wait);
+  }
+
+  // Nothing unsaved any more: this tab's record goes (another tab's stays).
+  drop(): void {
+    this.cancelTimer();
+    this.unwritten = undefined;
+    if (!this.written) return;
+    const id = this.id!;
+    this.written = false;
+    this.enqueue(async (store) => store.remove(id));
+  }
+
+  // Writes what waits now; resolves once every write asked for so far has ended.
+  flush(): Promise<void> {
+    if (this.timer !== undefined) {
+      this.cancelTimer();
+      this.write();
+    }
+    return this.queue;
+  }
+
+  // The tab is being left: what is not written yet goes to the local storage now, as a write to the
+  // store may not outlive the page.
+  leave(): void {
+    const work = this.unwritten;
+    if (!work || !this.options.local) return;
+    this.id ??= this.newId();
+    try {
+      this.options.local.setItem(
+        leftKey(this.id),
+        JSON.stringify({ id: this.id, ...work, time: this.now() } satisfies Omit<KeptProgram, 'unsaved'>),
+      );
+    } catch {
+      // Nowhere left to put it; the leave question asked first.
+    }
+  }
+
+  // Whether the last write failed (and none has succeeded since).
+  failed(): boolean {
+    return this.failing;
+  }
+
+  // The work other tabs left unsaved and no live tab holds, newest first: each is asked about in turn;
+  // the first taken becomes this tab's own record and is returned; a refused one is removed.
+  async takeBack(ask: (program: KeptProgram) => Promise<boolean>): Promise<KeptProgram | undefined> {
+    let candidates: KeptProgram[];
+    try {
+      const store = await this.store();
+      await this.moveLeftBehind(store);
+      candidates = (await store.newestFirst()).filter((p) => p.unsaved && p.id !== this.id);
+    } catch (error) {
+      this.report(error);
+      return undefined;
+    }
+    for (const program of candidates) {
+      const release = await this.hold(program.id, lockWaitMs);
+      if (!release) continue; // a live tab's
+      if (await ask(program)) {
+        // This tab writes it from now on, under its lock; a record this tab had written meanwhile is no
+        // longer its own.
+        this.drop();
+        await this.queue;
+        this.id = program.id;
+        this.written = true;
+        return program;
+      }
+      this.enqueue(async (s) => s.remove(program.id));
+      await this.queue;
+      release();
+    }
+    return undefined;
+  }
+
+  private store(): Promise<ProgramStore> {
+    this.storePromise ??= this.options.store();
+    return this.storePromise;
+  }
+
+  // What tabs that were left put in the local storage, and the one copy the page before this one kept:
+  // records of the store from now on.
+  private async moveLeftBehind(store: ProgramStore): Promise<void> {
+    const local = this.options.local;
+    if (!local) return;
+    const keys: string[] = [];
+    for (let i = 0; i < local.length; i++) {
+      const key = local.key(i);
+      if (key === legacyKey || key?.startsWith(`${legacyKey} `)) keys.push(key);
+    }
+    for (const key of keys) {
+      let left: Partial<Record<keyof KeptProgram, unknown>> = {};
+      try {
+        left = JSON.parse(local.getItem(key) ?? '') as typeof left;
+      } catch {
+        // damaged: nothing to move
+      }
+      if (typeof left.text === 'string') {
+        const file = typeof left.file === 'string' ? left.file : '';
+        await store.put({
+          id: typeof left.id === 'string' ? left.id : this.newId(),
+          name: typeof left.name === 'string' ? left.name : file,
+          file,
+          time: typeof left.time === 'number' ? left.time : this.now(),
+          text: left.text,
+          unsaved: true,
+        });
+      }
+      local.removeItem(key);
+    }
+  }
+
+  private cancelTimer(): void {
+    if (this.timer !== undefined) clearTimeout(this.timer);
+    this.timer = undefined;
+  }
+
+  private write(): void {
+    const work = this.unwritten;
+    if (!work) return;
+    this.lastWrite = this.now();
+    const time = this.lastWrite;
+    this.enqueue(async (store) => {
+      if (!this.id) {
+        const id = this.newId();
+        await this.hold(id, undefined);
+        this.id = id;
+      }
+      this.written = true;
+      await store.put({ id: this.id, ...work, time, unsaved: true });
+      if (this.unwritten === work) this.unwritten = undefined;
+    });
+  }
+
+  // One store operation after another, in the order asked: a removal never overtakes a write.
+  private enqueue(operation: (store: ProgramStore) => Promise<void>): void {
+    this.queue = this.queue
+      .then(async () => operation(await this.store()))
+      .then(
+        () => {
+          this.failing = false;
+        },
+        (error: unknown) => this.report(error),
+      );
+  }
+
+  private report(error: unknown): void {
+    if (this.failing) return;
+    this.failing = true;
+    this.options.failed(storageTexts.notKept(reasonOf(error)));
+  }
+
+  // Takes the record's lock for the rest of the page's life, or until the returned release is called.
+  // With waitMs: undefined when the lock is not free within that time (a live tab holds it).
+  private hold(id: string, waitMs: number | undefined): Promise<(() => void) | undefined> {
+    const locks = this.options.locks;
+    if (!locks) return Promise.resolve(() => {});
+    return new Promise((resolve) => {
+      const options: LockOptions = waitMs === undefined ? {} : { signal: AbortSignal.timeout(waitMs) };
+      locks
+        .request(lockName(id), options, () => new Promise<void>((release) => resolve(release)))
+        .catch(() => resolve(undefined));
+    });
+  }
+}
+
+function reasonOf(error: unknown): string {
+  const name = error instanceof DOMException || error instanceof Error ? error.name : '';
+  return storageTexts.reasons[name as keyof typeof storageTexts.reasons] ?? storageTexts.refused(name || String(error));
+}
+
+// Asked once a visit: a browser may keep the site's data through a clean-up of its storage.
+export async function askToPersist(storage: StorageManager | undefined): Promise<void> {
+  try {
+    if (!storage?.persist || (await storage.persisted())) return;
+    await storage.persist();
+  } catch {
+    // Not granted or not known: the work is kept all the same, only not protected from a clean-up.
+  }
+}

@@ -1,0 +1,105 @@
+// The programs the browser keeps, in one IndexedDB store: a record a program, known by an id of its
+// own, so each tab writes its own and none touches another's. Today it holds the unsaved work a tab
+// keeps until its program is saved (kept_work.ts); the pupil's list of programs is to be built on the
+// same records: their names, their times, rename, delete, export.
+//
+// Schema, version 1: database "quorvel", store "programs" (key: id), index "time". A later version adds
+// what it needs in `upgrade`, from the version the browser has; a tab of an older page then closes its
+// connection (`blocking`) and says its writes fail, rather than hold the newer page up.
+import { openDB, type DBSchema, type IDBPDatabase } from 'idb';
+
+export interface KeptProgram {
+  id: string;
+  name: string; // what the program is called: its file's name, an example's title, the default name
+  file: string; // the file its text belongs to; '' for a program that has none
+  time: number; // when it was last written, ms since 1970
+  text: string; // as the editor holds it: LF between lines
+  unsaved: boolean; // its text has changes that no file holds: offered back on a later visit
+}
+
+interface ProgramsSchema extends DBSchema {
+  programs: { key: string; value: KeptProgram; indexes: { time: number } };
+}
+
+export const databaseName = 'quorvel';
+const version = 1;
+
+// A stored record as this page reads it; undefined for one it cannot use (damaged, or written by a
+// page that knows fields of other kinds).
+export function programOf(value: unknown): KeptProgram | undefined {
+  if (typeof value !== 'object' || value === null) return undefined;
+  const v = value as Record<string, unknown>;
+  if (typeof v.id !== 'string' || typeof v.text !== 'string' || typeof v.time !== 'number') return undefined;
+  return {
+    id: v.id,
+    name: typeof v.name === 'string' ? v.name : '',
+    file: typeof v.file === 'string' ? v.file : '',
+    time: v.time,
+    text: v.text,
+    unsaved: v.unsaved !== false,
+  };
+}
+
+export class ProgramStore {
+  private closed = false;
+
+  private constructor(private readonly db: IDBPDatabase<ProgramsSchema>) {}
+
+  // Rejects where the browser gives no IndexedDB (or refuses it).
+  static async open(): Promise<ProgramStore> {
+    if (typeof indexedDB === 'undefined') throw new DOMException('no IndexedDB', 'NotSupportedError');
+    let store: ProgramStore | undefined = undefined;
+    const db = await openDB<ProgramsSchema>(databaseName, version, {
+      upgrade(database, oldVersion) {
+        if (oldVersion < 1) {
+          const programs = database.createObjectStore('programs', { keyPath: 'id' });
+          programs.createIndex('time', 'time');
+        }
+      },
+      // A newer page wants the database: this one lets go and says so at its next write.
+      blocking() {
+        store?.close();
+      },
+    });
+    store = new ProgramStore(db);
+    return store;
+  }
+
+  // The reason a write fails from now on, for a store a newer page took over.
+  private check(): void {
+    if (this.closed) throw new DOMException('a newer version of the page holds the store', 'VersionError');
+  }
+
+  close(): void {
+    this.closed = true;
+    this.db.close();
+  }
+
+  async put(program: KeptProgram): Promise<void> {
+    this.check();
+    await this.db.put('programs', program);
+  }
+
+  async get(id: string): Promise<KeptProgram | undefined> {
+    this.check();
+    return programOf(await this.db.get('programs', id));
+  }
+
+  async remove(id: string): Promise<void> {
+    this.check();
+    await this.db.delete('programs', id);
+  }
+
+  // Every usable record, the one written last first.
+  async newestFirst(): Promise<KeptProgram[]> {
+    this.check();
+    const found: KeptProgram[] = [];
+    let cursor = await this.db.transaction('programs').store.index('time').openCursor(null, 'prev');
+    while (cursor) {
+      const program = programOf(cursor.value);
+      if (program) found.push(program);
+      cursor = await cursor.continue();
+    }
+    return found;
+  }
+}
