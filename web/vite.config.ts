@@ -7,6 +7,7 @@ import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
 
 import { siteWorker } from './offline/site_worker.ts';
+import { contentSecurityPolicy } from './site_policy.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -19,7 +20,20 @@ export default defineConfig({
   root: here,
   base: './',
   resolve: { alias: { '@core': core } },
-  plugins: [siteWorker(version)],
+  plugins: [
+    siteWorker(version),
+    // The built page carries its policy itself: a school's server sends no header for it. (Vite's own
+    // development server runs scripts of its own in the page, so only the build has it.)
+    {
+      name: 'quorvel-policy',
+      apply: 'build',
+      transformIndexHtml: (html: string) =>
+        html.replace(
+          '<meta charset="utf-8" />',
+          `<meta charset="utf-8" />\n    <meta http-equiv="Content-Security-Policy" content="${contentSecurityPolicy}" />`,
+        ),
+    },
+  ],
   build: {
     outDir: site,
     emptyOutDir: true,
