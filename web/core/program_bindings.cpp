@@ -5,6 +5,7 @@
 #include <emscripten/val.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/program_file.h"
@@ -68,7 +69,8 @@ val AdviseLine(const std::string& line) {
     return a;
 }
 
-// A program file's bytes as the window reads them: {status: "read" | "tooLarge", text, utf8}.
+// A program file's bytes as the window reads them, with the editor's line ends: {status: "read" |
+// "tooLarge", text, utf8}.
 val ReadFileBytes(const val& data) {
     const std::vector<std::uint8_t> raw = emscripten::convertJSArrayToNumberVector<std::uint8_t>(data);
     val result                          = Object();
@@ -77,12 +79,24 @@ val ReadFileBytes(const val& data) {
         result.set("limit", static_cast<double>(kMaxProgramFileBytes));
         return result;
     }
-    const ProgramFile file =
-        ProgramFile::FromBytes(std::string(raw.begin(), raw.end()), FileEncoding::Detect);
+    const ProgramFile file = ProgramFile::FromBytes(
+        EditorLineEnds(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size())),
+        FileEncoding::Detect);
     result.set("status", std::string("read"));
     result.set("text", file.Text());
     result.set("utf8", file.utf8);
     return result;
+}
+
+// A text put into the editor (kept work) with the editor's line ends.
+std::string EditorText(const std::string& text) {
+    return EditorLineEnds(text);
+}
+
+// Whether the editor's text would make a program file the program files' reader takes: a text beyond
+// it is refused before it reaches the editor, as a file beyond it is refused by Open.
+bool FitsProgramFile(const std::string& text) {
+    return EditorFileBytes(text) <= kMaxProgramFileBytes;
 }
 
 // The editor's text as the bytes the window saves (CP1251, CR LF after every line): {bytes} or, when
@@ -193,6 +207,8 @@ EMSCRIPTEN_BINDINGS(quorvel_program) {
     emscripten::function("adviseLine", &AdviseLine);
     emscripten::function("readFileBytes", &ReadFileBytes);
     emscripten::function("encodeFile", &EncodeFile);
+    emscripten::function("editorText", &EditorText);
+    emscripten::function("fitsProgramFile", &FitsProgramFile);
     emscripten::constant("maxProgramFileBytes", static_cast<double>(kMaxProgramFileBytes));
     emscripten::constant("checkStartedText", std::string(kCheckStartedText));
     emscripten::constant("defaultProgramName", std::string(kDefaultProgramName));

@@ -10,6 +10,7 @@ import {
   button,
   editorOf,
   filePickerStubs,
+  linkUp,
   messageOf,
   openPage,
   repo,
@@ -222,11 +223,16 @@ describe('program files', () => {
     const { page, context } = await openPage(harness, { initScripts: [withoutApi] });
     // Cancelled: nothing changes.
     await typeProgram(page, ['пауза']);
-    await button(page, 'записать программу в файл').click(); // a download: the text is saved
+    const first = page.waitForEvent('download');
+    await button(page, 'записать программу в файл').click();
+    await first;
+    // The page cannot know the download arrived: Open still asks before the text goes.
     await page.keyboard.press('Control+O');
+    await page.getByRole('dialog').getByRole('button', { name: 'Не сохранять' }).click();
     assert.equal(await editorText(page), 'пауза');
     await queueOpen(page, 'blink.txt', blinkBytes);
     await page.keyboard.press('Control+O');
+    await page.getByRole('dialog').getByRole('button', { name: 'Не сохранять' }).click();
     await page.waitForFunction(() => document.title.includes('blink.txt'));
     assert.equal(await editorText(page), blinkText);
     const download = page.waitForEvent('download');
@@ -236,6 +242,41 @@ describe('program files', () => {
     const chunks = [];
     for await (const chunk of await file.createReadStream()) chunks.push(chunk);
     assert.deepEqual(Buffer.concat(chunks), blinkBytes);
+    await context.close();
+  });
+
+  test('a download is not taken for a save: the work stays kept until it changes, the title says downloaded', async () => {
+    const withoutApi = () => {
+      delete window.showOpenFilePicker;
+      delete window.showSaveFilePicker;
+    };
+    const { page, context, errors } = await openPage(harness, { initScripts: [withoutApi] });
+    await typeProgram(page, ['порт_1 = вкл']);
+    const download = page.waitForEvent('download');
+    await page.keyboard.press('Control+S');
+    assert.equal((await download).suggestedFilename(), 'прог_0001.txt');
+    await page.waitForFunction(() => document.title.endsWith('(скачан)'));
+    assert.equal(await page.title(), 'Quorvel VX5-20 v2.0 — прог_0001.txt (скачан)');
+    // Leaving still asks, and the next visit offers the work back.
+    let asked = null;
+    page.once('dialog', async (d) => {
+      asked = d.type();
+      await d.accept();
+    });
+    await page.reload();
+    assert.equal(asked, 'beforeunload');
+    const question = page.getByRole('dialog');
+    await question.waitFor();
+    await question.getByRole('button', { name: 'Да' }).click();
+    assert.equal(await editorText(page), 'порт_1 = вкл');
+    // Downloaded again, then changed: unsaved work as any other.
+    const again = page.waitForEvent('download');
+    await page.keyboard.press('Control+S');
+    await again;
+    await page.waitForFunction(() => document.title.endsWith('(скачан)'));
+    await page.keyboard.type(' ');
+    assert.equal(await page.title(), 'Quorvel VX5-20 v2.0 — прог_0001.txt *');
+    assert.deepEqual(errors, []);
     await context.close();
   });
 
@@ -251,6 +292,98 @@ describe('program files', () => {
     assert.match(await box.textContent(), /Файл big\.txt больше 65536 байт: это не программа Quorvel\./);
     await box.getByRole('button', { name: 'OK' }).click();
     assert.equal(await editorText(page), 'пауза');
+    await context.close();
+  });
+
+  test('a file opens as the same lines whichever line ends it has: CR, LF, CR LF, CR CR LF', async () => {
+    const { page, context, errors } = await filesPage();
+    const lines = blinkBytes.toString('latin1').split('\r\n');
+    // [name, line end]
+    const cases = [
+      ['cr.txt', '\r'],
+      ['lf.txt', '\n'],
+      ['crlf.txt', '\r\n'],
+      ['crcrlf.txt', '\r\r\n'],
+    ];
+    for (const [name, end] of cases) {
+      await queueOpen(page, name, Buffer.from(lines.join(end), 'latin1'));
+      await page.keyboard.press('Control+O');
+      await page.waitForFunction((n) => document.title.includes(n), name);
+      assert.equal(await editorText(page), blinkText, name);
+      assert.equal(await page.locator('#stNumLine').textContent(), `стр.=${String(blinkText.split('\n').length).padStart(3)} / ${String(blinkText.split('\n').length).padStart(3)}`, name);
+    }
+    await page.keyboard.press('F5');
+    await page.waitForFunction(() => document.getElementById('stError')?.textContent === '  >>> без ошибок');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test("a chooser the browser refuses is said with the desktop's texts", async () => {
+    const refusing = () => {
+      window.showOpenFilePicker = async () => {
+        throw new DOMException('The request is not allowed.', 'SecurityError');
+      };
+      window.showSaveFilePicker = async () => {
+        throw new DOMException('Permission denied.', 'NotAllowedError');
+      };
+    };
+    const { page, context, errors } = await openPage(harness, { initScripts: [refusing] });
+    await typeProgram(page, ['пауза']);
+    // [key, message]
+    const cases = [
+      ['Control+O', 'Cannot open file прог_0001.txt'],
+      ['Control+S', 'Cannot create file прог_0001.txt'],
+    ];
+    for (const [key, text] of cases) {
+      if (key === 'Control+O') {
+        await page.keyboard.press(key); // unsaved work: the question first
+        await page.getByRole('dialog').getByRole('button', { name: 'Не сохранять' }).click();
+      } else await page.keyboard.press(key);
+      const box = page.getByRole('alertdialog');
+      await box.waitFor();
+      assert.equal(await box.locator('#message-box-text').textContent(), text, key);
+      await box.getByRole('button', { name: 'OK' }).click();
+      assert.equal(await editorText(page), 'пауза', key);
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a text is never made larger than a program file may be: a paste beyond it is refused whole', async () => {
+    const { page, context, errors } = await filesPage();
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    const paste = async (text) => {
+      await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+      await editorOf(page).focus();
+      await page.keyboard.press('Control+End');
+      await page.keyboard.press('Control+V');
+    };
+    const refusal = 'Не вставлено: в файле программа стала бы больше 65536 байт.';
+    // One line of 65534 characters is a file of exactly 65536 bytes (CR LF after it): taken.
+    await paste('/'.repeat(65534));
+    await page.waitForFunction(() => document.title.endsWith('*'));
+    assert.equal((await page.evaluate(() => document.querySelector('.cm-content').textContent.length)) > 0, true);
+    assert.notEqual(await messageOf(page).textContent(), refusal);
+    // [what is added, why it does not fit]
+    const cases = [
+      ['/', 'one character more'],
+      ['\n', 'a line more (CR LF in the file)'],
+      ['ф'.repeat(70_000), 'a long paste'],
+    ];
+    for (const [text, what] of cases) {
+      await messageOf(page).evaluate((e) => (e.textContent = ''));
+      await paste(text);
+      await page.waitForFunction((r) => document.getElementById('stError')?.textContent === r, refusal);
+      assert.equal(await messageOf(page).evaluate((e) => e.dataset.colour), 'red', what);
+    }
+    // The text is the one that fit, and saves as 65536 bytes.
+    await page.keyboard.press('Control+S');
+    await page.waitForFunction(() => window.__saved.length === 1);
+    assert.equal((await saved(page))[0].bytes.length, 65536);
+    // Shorter is always allowed.
+    await page.keyboard.press('Backspace');
+    assert.match(await page.title(), / \*$/);
+    assert.deepEqual(errors, []);
     await context.close();
   });
 
@@ -317,6 +450,39 @@ describe('the keys', () => {
 });
 
 describe('unsaved work', () => {
+  test('kept with other line ends comes back as the same lines, and the page works on', async () => {
+    const { page, context, errors } = await openPage(harness);
+    await page.evaluate(
+      () =>
+        new Promise((resolve, reject) => {
+          const open = indexedDB.open('quorvel');
+          open.onsuccess = () => {
+            const tx = open.result.transaction('programs', 'readwrite');
+            tx.objectStore('programs').put({
+              id: 'kept-elsewhere',
+              name: 'прог_0001.txt',
+              file: '',
+              time: Date.now(),
+              text: 'порт_1 = вкл\r\nпауза\r\r\nпауза\rпауза',
+              unsaved: true,
+            });
+            tx.oncomplete = () => resolve();
+            tx.onerror = () => reject(tx.error);
+          };
+        }),
+    );
+    await page.reload();
+    await page.getByRole('dialog').getByRole('button', { name: 'Да' }).click();
+    assert.equal(await editorText(page), 'порт_1 = вкл\nпауза\nпауза\nпауза');
+    await page.keyboard.press('F5');
+    await page.waitForFunction(() => document.getElementById('stError')?.textContent === '  >>> без ошибок');
+    await linkUp(page);
+    await page.keyboard.press('F8');
+    await page.waitForFunction(() => document.getElementById('stError')?.textContent === 'загрузка программы...ОК');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('is offered back after a reload, and given up when refused', async () => {
     const { page, context } = await openPage(harness);
     await typeProgram(page, ['порт_1 = вкл', 'пауза']);

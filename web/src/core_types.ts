@@ -87,6 +87,8 @@ export interface QuorvelCore {
   adviseLine(line: string): LineAdvice;
   readFileBytes(bytes: Uint8Array): FileRead;
   encodeFile(text: string): EncodedFile;
+  editorText(text: string): string; // the text with the editor's line ends (LF)
+  fitsProgramFile(text: string): boolean; // its program file would be no larger than maxProgramFileBytes
   maxProgramFileBytes: number;
   checkStartedText: string;
   defaultProgramName: string;

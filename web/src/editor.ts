@@ -1,8 +1,9 @@
 // The program editor: CodeMirror with line numbers, the language's word colours, the advice as the
 // line is typed (after a short pause, as on the desktop), the line a failed check names and the line
 // the board runs. Every colour class and every remark comes from the core; this file only places them.
+// The text never grows beyond what a program file may hold.
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
-import { EditorState, RangeSetBuilder, StateEffect, StateField, type Extension } from '@codemirror/state';
+import { EditorState, StateEffect, StateField, type Extension } from '@codemirror/state';
 import {
   Decoration,
   EditorView,
@@ -16,30 +17,16 @@ import {
 
 import { breakpointField, breakpoints, clearBreakpoints, clearMarksEffect, markedLines, toggleBreakpoint } from './breakpoints';
 import type { QuorvelCore } from './core';
+import { adviceField, adviseChangedLines, cachedClassifier, colourMarks } from './line_marks';
 import { messages } from './texts';
 
 // The desktop's pause between the last key and the advice.
 export const adviceDelayMs = 300;
 
-const wordMarks = ['qv-keyword', 'qv-value', 'qv-label', 'qv-comment'].map((c) => Decoration.mark({ class: c }));
-
-// --- Word colours: the visible lines, classified by the core.
+// --- Word colours: the visible lines, classified by the core (a line seen before from memory).
 function wordColours(core: QuorvelCore): Extension {
-  const build = (view: EditorView): DecorationSet => {
-    const builder = new RangeSetBuilder<Decoration>();
-    for (const { from, to } of view.visibleRanges) {
-      for (let pos = from; pos <= to; ) {
-        const line = view.state.doc.lineAt(pos);
-        for (const span of core.classifyLine(line.text)) {
-          const start = line.from + span.from;
-          const end = Math.min(start + span.length, line.to);
-          if (end > start) builder.add(start, end, wordMarks[span.wordClass]);
-        }
-        pos = line.to + 1;
-      }
-    }
-    return builder.finish();
-  };
+  const classify = cachedClassifier(core);
+  const build = (view: EditorView) => colourMarks(view.state, view.visibleRanges, classify);
   return ViewPlugin.fromClass(
     class {
       decorations: DecorationSet;
@@ -54,31 +41,19 @@ function wordColours(core: QuorvelCore): Extension {
   );
 }
 
-// --- The advice: a wavy mark from where the line goes wrong to its end, its remark as the hint.
-const setAdvice = StateEffect.define<DecorationSet>();
-const adviceField = StateField.define<DecorationSet>({
-  create: () => Decoration.none,
-  update(value, tr) {
-    for (const e of tr.effects) if (e.is(setAdvice)) return e.value;
-    return value.map(tr.changes);
-  },
-  provide: (f) => EditorView.decorations.from(f),
-});
-
-function adviceOf(core: QuorvelCore, state: EditorState): DecorationSet {
-  const builder = new RangeSetBuilder<Decoration>();
-  for (let n = 1; n <= state.doc.lines; n++) {
-    const line = state.doc.line(n);
-    const advice = core.adviseLine(line.text);
-    if (advice.kind === 'none' || line.length <= advice.from) continue;
-    const error = advice.kind === 'error';
-    const mark = Decoration.mark({
-      class: error ? 'qv-advice-error' : 'qv-advice-ignored',
-      attributes: { title: error ? advice.text : messages.ignoredText },
-    });
-    builder.add(line.from + advice.from, line.to, mark);
-  }
-  return builder.finish();
+// --- The size limit: no edit makes the text larger than a program file may be (the core's limit,
+// counted as the file would be written); one that would is refused whole, never cut.
+function sizeLimit(core: QuorvelCore, refused: () => void): Extension {
+  return EditorState.transactionFilter.of((tr) => {
+    if (!tr.docChanged) return tr;
+    const before = tr.startState.doc;
+    const after = tr.newDoc;
+    // A line break is two bytes in the file: only what adds characters or lines can go over.
+    if (after.length + after.lines <= before.length + before.lines) return tr;
+    if (core.fitsProgramFile(after.toString())) return tr;
+    refused();
+    return [];
+  });
 }
 
 // --- Whole-line marks: the failed check's line and the running line; any edit clears both.
@@ -111,6 +86,8 @@ export interface EditorEvents {
   edited(text: string): void;
   // The caret's line and the number of lines, for the line counter.
   caret(line: number, lines: number): void;
+  // An edit (a paste, a key) was refused: the text would have grown beyond a program file's size.
+  refused(): void;
 }
 
 export class ProgramEditor {
@@ -154,6 +131,7 @@ export class ProgramEditor {
           drawSelection(),
           keymap.of([...defaultKeymap, ...historyKeymap]),
           wordColours(core),
+          sizeLimit(core, () => events.refused()),
           adviceField,
           lineMarksField,
           listener,
@@ -174,15 +152,19 @@ export class ProgramEditor {
     return this.view.state.doc.toString();
   }
 
-  // New, Open and a recovery put a text in: that is no edit, so no change is reported for it.
+  // New, Open and a recovery put a text in: that is no edit, so no change is reported for it. Its line
+  // ends become the editor's first, so the caret's place at its end is the text's own end.
   setText(text: string): void {
+    const editorText = this.core.editorText(text);
     this.replacing = true;
     try {
-      // Another program: the marks were the old one's.
+      // Another program: the marks were the old one's. No limit: a kept text beyond it is still the
+      // pupil's work (edits that would make it longer are refused).
       this.view.dispatch({
-        changes: { from: 0, to: this.view.state.doc.length, insert: text },
-        selection: { anchor: text.length },
+        changes: { from: 0, to: this.view.state.doc.length, insert: editorText },
+        selection: { anchor: editorText.length },
         effects: clearMarksEffect(),
+        filter: false,
       });
     } finally {
       this.replacing = false;
@@ -199,10 +181,11 @@ export class ProgramEditor {
     this.view.dispatch({ effects: setLineMarks.of({ running: line }) });
   }
 
+  // The advice about the lines changed since it was last given.
   adviseNow(): void {
     window.clearTimeout(this.adviceTimer);
     this.adviceTimer = undefined;
-    this.view.dispatch({ effects: setAdvice.of(adviceOf(this.core, this.view.state)) });
+    this.view.dispatch({ effects: adviseChangedLines(this.core, this.view.state) });
   }
 
   focus(): void {

@@ -106,6 +106,7 @@ export class ExampleMenu {
       v.editor.focus();
       return;
     }
+    v.textReplaced();
     v.editor.setText(read.text);
     v.message.clear();
     v.program.openedExample(v.text(), title);

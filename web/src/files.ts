@@ -12,6 +12,7 @@ export class ProgramFiles {
   async newProgram(): Promise<void> {
     if (page.consoleMode || !(await this.mayDiscardText())) return;
     const v = this.view;
+    v.textReplaced();
     v.editor.setText(messages.newProgramHeader);
     v.message.clear();
     v.program.madeNew(v.text());
@@ -23,7 +24,14 @@ export class ProgramFiles {
   async open(): Promise<void> {
     if (page.consoleMode || !(await this.mayDiscardText())) return;
     const v = this.view;
-    const chosen = await pickFileToOpen(v.fileHandle);
+    let chosen;
+    try {
+      chosen = await pickFileToOpen(v.fileHandle);
+    } catch {
+      // The chooser itself refused: said as a file that cannot be opened is.
+      await showMessageBox(messages.cannotOpen(v.program.name()));
+      return;
+    }
     if (!chosen) return;
     v.program.openChosen(chosen.name);
     // A file that cannot be read leaves the editor's text as it was.
@@ -35,10 +43,12 @@ export class ProgramFiles {
       return;
     }
     const read = v.core.readFileBytes(bytes);
-    if (read.status === 'tooLarge') {
-      await showMessageBox(messages.tooLarge(chosen.name, read.limit));
+    // A file within the limit may still not fit once its lines end in CR LF, as Save would write them.
+    if (read.status === 'tooLarge' || !v.core.fitsProgramFile(read.text)) {
+      await showMessageBox(messages.tooLarge(chosen.name, v.core.maxProgramFileBytes));
       return;
     }
+    v.textReplaced();
     v.editor.setText(read.text);
     v.message.clear();
     // A UTF-8 file differs from what Save writes, so the text has something to save.
@@ -81,7 +91,13 @@ export class ProgramFiles {
       await showMessageBox(messages.invalidLine(encoded.invalidLine, invalid));
       return false;
     }
-    const target = await pickFileToSave(v.program.name(), v.fileHandle);
+    let target;
+    try {
+      target = await pickFileToSave(v.program.name(), v.fileHandle);
+    } catch {
+      await showMessageBox(messages.cannotCreate(v.program.name()));
+      return false;
+    }
     if (!target) return false;
     v.program.saveChosen(target.name);
     try {
@@ -91,6 +107,12 @@ export class ProgramFiles {
       return false;
     }
     v.message.clear();
+    if (target.download) {
+      // Whether the file arrived is the browser's business: the work stays unsaved and kept, only the
+      // title says it went to the downloads.
+      v.downloaded(text);
+      return true;
+    }
     v.program.saved(text);
     if (target.handle) v.fileHandle = target.handle;
     v.update();

@@ -38,6 +38,7 @@ export interface KeptWorkOptions {
 
 export class KeptWork {
   private id: string | undefined; // this tab's record, from its first write or its adoption
+  private readonly owned = new Set<string>(); // the records whose locks this tab holds
   private written = false; // the record is in the store
   private unwritten: Work | undefined; // the latest work given, until a write of it ends
   private timer: ReturnType<typeof setTimeout> | undefined;
@@ -72,6 +73,15 @@ export class KeptWork {
     const id = this.id!;
     this.written = false;
     this.enqueue(async (store) => store.remove(id));
+  }
+
+  // The tab's work goes on in a record of its own; the one written so far stays as it is (its text went
+  // to a download the page cannot follow) and is offered back once this tab is closed.
+  detach(): void {
+    void this.flush();
+    this.unwritten = undefined;
+    this.id = undefined;
+    this.written = false;
   }
 
   // Writes what waits now; resolves once every write asked for so far has ended.
@@ -125,6 +135,7 @@ export class KeptWork {
         this.drop();
         await this.queue;
         this.id = program.id;
+        this.owned.add(program.id);
         this.written = true;
         return program;
       }
@@ -182,14 +193,14 @@ export class KeptWork {
     if (!work) return;
     this.lastWrite = this.now();
     const time = this.lastWrite;
+    const id = (this.id ??= this.newId());
+    this.written = true;
     this.enqueue(async (store) => {
-      if (!this.id) {
-        const id = this.newId();
+      if (!this.owned.has(id)) {
+        this.owned.add(id);
         await this.hold(id, undefined);
-        this.id = id;
       }
-      this.written = true;
-      await store.put({ id: this.id, ...work, time, unsaved: true });
+      await store.put({ id, ...work, time, unsaved: true });
       if (this.unwritten === work) this.unwritten = undefined;
     });
   }

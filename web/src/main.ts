@@ -3,7 +3,7 @@
 import './style.css';
 
 import { closeOnEscape, page, setAction } from './actions';
-import { announcer } from './announcer';
+import { announce, announcer } from './announcer';
 import { checkProgram } from './check';
 import type { PageContext } from './context';
 import { loadCore } from './core';
@@ -53,6 +53,11 @@ async function start(): Promise<void> {
   const editor = new ProgramEditor(element('editor'), core, {
     edited: (text) => view?.edited(text),
     caret: (line, lines) => message.showLine(line, lines),
+    refused: () => {
+      const text = messages.tooLong(core.maxProgramFileBytes);
+      message.show(text, 'red');
+      announce(text);
+    },
   });
   view = new ProgramView(core, program, editor, message, kept, buttons.get('save'));
   const files = new ProgramFiles(view);

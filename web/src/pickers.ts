@@ -30,13 +30,17 @@ export interface SaveTarget {
   name: string;
   write(bytes: Uint8Array): Promise<void>; // rejects when the file cannot be written
   handle?: FileSystemFileHandle;
+  // A download: the browser saves it where it saves downloads, or the user refuses it, and the page
+  // cannot tell which.
+  download?: boolean;
 }
 
 function cancelled(error: unknown): boolean {
   return error instanceof DOMException && error.name === 'AbortError';
 }
 
-// undefined: the user cancelled.
+// undefined: the user cancelled. Rejects when the browser refuses the chooser (a policy, a lost
+// permission).
 export async function pickFileToOpen(startIn?: FileSystemFileHandle): Promise<OpenedFile | undefined> {
   const w = window as unknown as Pickers;
   if (w.showOpenFilePicker) {
@@ -79,7 +83,7 @@ function chooseWithInput(): Promise<File | undefined> {
   });
 }
 
-// undefined: the user cancelled.
+// undefined: the user cancelled. Rejects when the browser refuses the chooser.
 export async function pickFileToSave(
   suggestedName: string,
   startIn?: FileSystemFileHandle,
@@ -109,7 +113,7 @@ export async function pickFileToSave(
     };
   }
   // Without the API the browser saves a download under the file's name.
-  return { name: suggestedName, write: async (bytes) => download(suggestedName, bytes) };
+  return { name: suggestedName, write: async (bytes) => download(suggestedName, bytes), download: true };
 }
 
 function download(name: string, bytes: Uint8Array): void {

@@ -34,13 +34,34 @@ export class ProgramView {
     this.update();
   }
 
+  // Save went to the browser's downloads (no File System Access): the page cannot know the file arrived,
+  // so the work stays unsaved and kept, and the question before leaving or replacing it stays; the
+  // title says it was downloaded until the text changes.
+  downloaded(text: string): void {
+    this.downloadedText = text;
+    this.update();
+  }
+
+  // The text is about to be replaced (New, Open, an example): a downloaded one stays kept as it is, the
+  // next program in a record of its own.
+  textReplaced(): void {
+    if (this.downloadedText === undefined) return;
+    this.downloadedText = undefined;
+    this.kept.detach();
+  }
+
   // The title names the program and marks unsaved work; unsaved work is kept in the browser's storage.
   update(): void {
-    const unsaved = this.unsaved();
-    document.title = `${appTitle} — ${this.program.name()}${unsaved ? ' *' : ''}`;
+    const text = this.text();
+    const unsaved = this.program.unsaved(text);
+    if (this.downloadedText !== undefined && this.downloadedText !== text) this.downloadedText = undefined;
+    const mark = !unsaved ? '' : this.downloadedText !== undefined ? ` ${messages.downloaded}` : ' *';
+    document.title = `${appTitle} — ${this.program.name()}${mark}`;
     // A program without a file of its own can always be saved; one with a file when it changed.
     if (this.saveButton) this.saveButton.disabled = !(unsaved || !this.program.file());
-    if (unsaved) this.kept.keep({ name: this.program.name(), file: this.program.file(), text: this.text() });
+    if (unsaved) this.kept.keep({ name: this.program.name(), file: this.program.file(), text });
     else this.kept.drop();
   }
+
+  private downloadedText: string | undefined;
 }

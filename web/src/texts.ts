@@ -5,6 +5,8 @@ export const appTitle = 'Quorvel VX5-20 v2.0';
 export const messages = {
   changed: 'программа изменена...',
   utf8File: 'файл был в UTF-8: запись в CP1251, CR LF',
+  // In the title after Save made a download: not known to be saved.
+  downloaded: '(скачан)',
   ignoredText: 'текст после команды не выполняется',
   consoleKey: 'редактор или консоль ( F10 )',
   editorDescription:
@@ -17,6 +19,8 @@ export const messages = {
   cannotOpen: (name: string) => `Cannot open file ${name}`,
   cannotCreate: (name: string) => `Cannot create file ${name}`,
   tooLarge: (name: string, limit: number) => `Файл ${name} больше ${limit} байт: это не программа Quorvel.`,
+  // An edit that would make the text larger than its program file may be.
+  tooLong: (limit: number) => `Не вставлено: в файле программа стала бы больше ${limit} байт.`,
   // The save refuses a line with a character CP1251 cannot represent; the text after the number is the
   // language's own.
   invalidLine: (line: number, text: string) => `[стр.${String(line).padStart(3)}] ${text}`,

@@ -153,6 +153,20 @@ describe('each tab keeps its own work', () => {
     expect((await stored()).map((p) => p.text)).toEqual(['B']);
   });
 
+  it('a tab that goes on to other work leaves the record it had (a downloaded text) as it was', async () => {
+    const a = openTab();
+    a.kept.keep(work('скачанная'));
+    a.kept.detach();
+    a.kept.keep(work('новая')); // the next program, in a record of its own
+    a.kept.drop(); // ...and saved
+    await a.kept.flush();
+    expect((await stored()).map((p) => p.text)).toEqual(['скачанная']);
+    // Offered back once the tab is closed.
+    expect((await offers([])).asked).toEqual([]);
+    a.close();
+    expect((await offers([])).asked).toEqual(['скачанная']);
+  });
+
   it('records what the pupil list needs: id, name, file, time, text', async () => {
     const a = openTab();
     a.kept.keep({ name: 'Светофор', file: '', text: 'пауза' });
