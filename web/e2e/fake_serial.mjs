@@ -2,8 +2,10 @@
 // streams reach the serial bridge's WebSocket (and through it quorvel-board). It records what the page
 // asks of it in window.__serial, remembers the grant for the tab (as the browser remembers a port with a
 // serial number), and is unplugged and plugged again when the test says so.
+// Its socket to another local port is beyond the page's policy: a page with it is opened with the policy
+// bypassed (harness.mjs openPage).
 export function fakeSerialScript(bridgeUrl) {
-  return { content: `(${installFakeSerial})(${JSON.stringify(bridgeUrl)});` };
+  return { content: `(${installFakeSerial})(${JSON.stringify(bridgeUrl)});`, opensWebSocket: true };
 }
 
 // Runs in the page: nothing from this module's scope is at hand there.

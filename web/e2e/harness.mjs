@@ -72,14 +72,16 @@ export function launchProfile(userDataDir) {
 }
 
 // A page of a fresh context, ready (core loaded, editor focused); its errors are collected. initScripts
-// run in the page before its own scripts.
+// run in the page before its own scripts. The page's Content-Security-Policy holds, except for a page
+// whose stand-in serial port reaches its board through a local WebSocket (fake_serial.mjs).
 export async function openPage(harness, { initScripts = [], viewport = { width: 1000, height: 760 } } = {}) {
-  const context = await harness.browser.newContext({ viewport });
+  const bypassCSP = initScripts.some((script) => script?.opensWebSocket === true);
+  const context = await harness.browser.newContext({ viewport, bypassCSP });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   // On the context: a page it opens later (a second visit) runs them too.
-  for (const script of initScripts) await context.addInitScript(script);
+  for (const script of initScripts) await context.addInitScript(script?.content !== undefined ? { content: script.content } : script);
   await page.goto(harness.url);
   await page.waitForSelector('html[data-ready="true"]');
   return { page, context, errors };
