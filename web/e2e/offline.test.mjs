@@ -3,7 +3,7 @@
 // the site without losing unsaved work, and offered for installation by Chromium.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -70,7 +70,45 @@ async function editorText(page) {
   );
 }
 
-const cacheNames = (page) => page.evaluate(() => caches.keys());
+// The versions of the site the browser keeps (the worker's note of open pages left out).
+const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).filter((n) => !n.endsWith(' pages')).sort());
+
+// The next build of a site: a copy in which each change replaces one file's name (and every mention of
+// it) or text, and the worker has a new version; files not listed stay as they are.
+function nextSite(from, name, { rename = {}, text = {}, remove = [] } = {}) {
+  const next = join(work, name);
+  cpSync(from, next, { recursive: true });
+  // Bytes as they are (the examples are CP1251): read and written as latin1.
+  for (const [file, change] of Object.entries(text))
+    writeFileSync(join(next, file), change(readFileSync(join(next, file), 'latin1')), 'latin1');
+  for (const [oldName, newName] of Object.entries(rename)) renameSync(join(next, oldName), join(next, newName));
+  for (const file of files(next).filter((f) => /\.(js|html)$/.test(f))) {
+    let code = readFileSync(join(next, file), 'latin1');
+    for (const [oldName, newName] of Object.entries(rename))
+      code = code.replaceAll(oldName.split('/').at(-1), newName.split('/').at(-1));
+    writeFileSync(join(next, file), code, 'latin1');
+  }
+  for (const file of remove) rmSync(join(next, file));
+  const worker = readFileSync(join(next, 'sw.js'), 'utf8');
+  let written = worker.replace(`"version": "${versionOf(from)}"`, `"version": "${versionOf(from).split('-')[0]}-${name}"`);
+  for (const [oldName, newName] of Object.entries(rename)) written = written.replaceAll(`"${oldName}"`, `"${newName}"`);
+  writeFileSync(join(next, 'sw.js'), written);
+  return next;
+}
+
+// The version the worker in charge runs, once it is the only one: a new version has been kept whole and
+// taken over.
+async function versionActive(page, version) {
+  await until(`version ${version} in charge`, async () =>
+    page.evaluate(async (v) => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      const keys = await caches.keys();
+      return !registration.installing && !registration.waiting && registration.active?.state === 'activated' && keys.some((k) => k.endsWith(v));
+    }, version),
+  );
+}
+
+const asset = (folder, pattern) => `assets/${readdirSync(join(folder, 'assets')).find((f) => pattern.test(f))}`;
 
 async function until(what, condition, timeout = 10000) {
   const end = Date.now() + timeout;
@@ -145,7 +183,7 @@ describe('without a network', () => {
 });
 
 describe('a new version of the site', () => {
-  test('replaces the kept one on the next visit; unsaved work is offered back', async () => {
+  test('is kept whole in the background and opens from the next visit on; unsaved work is offered back', async () => {
     await harness.serveFolder(hosted);
     const { context, page, errors } = await firstVisit();
     const first = versionOf(hosted);
@@ -153,37 +191,127 @@ describe('a new version of the site', () => {
     await typeProgram(page, ['порт_1 = вкл', 'пауза']);
 
     // The next build: another page (a marker in it), so another worker version.
-    const next = join(work, 'next');
-    cpSync(hosted, next, { recursive: true });
-    const html = readFileSync(join(next, 'index.html'), 'utf8');
-    writeFileSync(join(next, 'index.html'), html.replace('</head>', '<meta name="quorvel-next" content="1" /></head>'));
-    const second = `${first.split('-')[0]}-next`;
-    const worker = readFileSync(join(next, 'sw.js'), 'utf8');
-    writeFileSync(join(next, 'sw.js'), worker.replace(`"version": "${first}"`, `"version": "${second}"`));
+    const next = nextSite(hosted, 'next', {
+      text: { 'index.html': (html) => html.replace('</head>', '<meta name="quorvel-next" content="1" /></head>') },
+    });
+    const second = versionOf(next);
     await harness.serveFolder(next);
 
-    // Reloaded as the user reloads it: leaving with unsaved work asks first.
+    // Reloaded as the user reloads it (leaving with unsaved work asks first): the kept version's page,
+    // while the new version is fetched whole.
     page.once('dialog', (d) => d.accept());
     await page.reload();
     await page.waitForSelector('html[data-ready="true"]');
     const marker = (p) => p.locator('meta[name="quorvel-next"]').count();
-    assert.equal(await marker(page), 1, 'the page is the old one');
-    // The new worker has the new site; the old one's copy is gone.
-    await until('the new version kept alone', async () => (await cacheNames(page)).join() === `quorvel / ${second}`);
-    const question = page.getByRole('dialog');
-    await question.waitFor();
-    assert.match(await question.textContent(), /Восстановить несохранённую программу\?/);
-    await question.getByRole('button', { name: 'Да' }).click();
+    assert.equal(await marker(page), 0, 'the page of a version not yet kept whole');
+    await versionActive(page, second);
+    await page.getByRole('dialog').getByRole('button', { name: 'Да' }).click();
     assert.equal(await editorText(page), 'порт_1 = вкл\nпауза');
 
-    // The kept site is the new one, and the work is still offered back without a network.
-    await page.close();
+    // The next visit opens the new version; the old one goes once no page runs it.
+    page.once('dialog', (d) => d.accept());
+    await page.reload();
+    await page.waitForSelector('html[data-ready="true"]');
+    assert.equal(await marker(page), 1, 'the new page');
+    await until('the old version gone', async () => (await cacheNames(page)).join() === `quorvel / ${second}`);
+    await page.getByRole('dialog').getByRole('button', { name: 'Да' }).click();
+    assert.equal(await editorText(page), 'порт_1 = вкл\nпауза');
+
+    // Without a network the new version opens, the work still offered back.
+    page.once('dialog', (d) => d.accept());
+    await page.close({ runBeforeUnload: true });
     await networkGone();
     const offline = await visitAgain(context, errors);
-    assert.equal(await marker(offline), 1, 'the kept page is the old one');
+    assert.equal(await marker(offline), 1, 'the kept page is the new one');
     await offline.getByRole('dialog').getByRole('button', { name: 'Да' }).click();
     assert.equal(await editorText(offline), 'порт_1 = вкл\nпауза');
     assert.equal(await offline.title(), 'Quorvel VX5-20 v2.0 — прог_0001.txt *');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('that is broken (its core missing) never stops the page: the kept version goes on, online too', async () => {
+    await harness.serveFolder(hosted);
+    const { context, page, errors } = await firstVisit();
+    const first = versionOf(hosted);
+    const core = asset(hosted, /^quorvel_core-.*\.wasm$/);
+    const code = asset(hosted, /^index-.*\.js$/);
+    // The next build names a new core and a new bundle, and the core is not on the server.
+    const broken = nextSite(hosted, 'broken', {
+      rename: { [core]: 'assets/quorvel_core-next.wasm', [code]: 'assets/index-next.js' },
+      remove: ['assets/quorvel_core-next.wasm'],
+    });
+    await harness.serveFolder(broken);
+    await page.reload();
+    await page.waitForSelector('html[data-ready="true"]');
+    await checksProgram(page);
+    // The broken version's install fails, and leaves nothing kept of it.
+    await until('the broken version given up', async () =>
+      page.evaluate(async (v) => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        const keys = (await caches.keys()).filter((n) => !n.endsWith(' pages'));
+        return !registration.installing && keys.join() === v;
+      }, `quorvel / ${first}`),
+    );
+
+    // Passed the worker by (a reload that skips it), the broken page says so and goes back to the kept one.
+    const cdp = await context.newCDPSession(page);
+    page.once('dialog', (d) => d.accept());
+    await cdp.send('Page.reload', { ignoreCache: true });
+    await page.waitForSelector('html[data-ready="true"]', { timeout: 15000 });
+    // The work typed before is offered back, as after any reload.
+    await page.getByRole('dialog').getByRole('button', { name: 'Да' }).click();
+    assert.equal(await editorText(page), 'порт_1 = вкл');
+    await checksProgram(page);
+    assert.equal(await page.evaluate(() => navigator.serviceWorker.controller !== null), true);
+    assert.deepEqual(errors.filter((e) => !e.includes('Aborted')), []);
+    await context.close();
+
+    // With no kept version at all, the page says so in Russian, and the work kept in the browser stays.
+    const fresh = await harness.browser.newContext();
+    const lone = await fresh.newPage();
+    await lone.goto(harness.url);
+    await lone.waitForFunction(() => document.getElementById('stError')?.textContent.startsWith('ОШИБКА: страница не запустилась'));
+    assert.equal(
+      await lone.locator('#stError').textContent(),
+      'ОШИБКА: страница не запустилась, не все её файлы загрузились. Несохранённая программа осталась в браузере: откройте страницу позже.',
+    );
+    await fresh.close();
+  });
+
+  test('a page open across an update opens its examples from its own version', async () => {
+    await harness.serveFolder(hosted);
+    const { context, page, errors } = await firstVisit();
+    const first = versionOf(hosted);
+    const example = asset(hosted, /^01_porty-.*\.txt$/);
+    const exampleText = readFileSync(join(hosted, example), 'latin1');
+    // The next build changed the first example: a new name, the old one no longer on the server.
+    const next = nextSite(hosted, 'examples', {
+      rename: { [example]: 'assets/01_porty-next.txt' },
+      text: { [example]: (t) => `// changed\r\n${t}` },
+    });
+    await harness.serveFolder(next);
+    // Another tab brings the new version in and runs it.
+    const other = await visitAgain(context, errors);
+    await versionActive(other, versionOf(next));
+    await other.reload();
+    await other.waitForSelector('html[data-ready="true"]');
+
+    // The first page, of the old version, opens the example it knows.
+    await page.bringToFront();
+    await page.keyboard.press('Control+E');
+    await page.getByRole('menuitem').first().click();
+    await page.waitForFunction(() => !document.title.includes('прог_0001'));
+    assert.equal(await page.getByRole('alertdialog').count(), 0, 'the example could not be opened');
+    const firstLine = new TextDecoder('windows-1251').decode(Buffer.from(exampleText, 'latin1')).split('\r\n')[0];
+    assert.equal((await editorText(page)).split('\n')[0], firstLine);
+    assert.ok((await cacheNames(page)).includes(`quorvel / ${first}`), 'the old version is kept while its page is open');
+
+    // Once that page is closed, its version goes.
+    await page.close();
+    await other.reload();
+    await other.waitForSelector('html[data-ready="true"]');
+    await until('the old version gone', async () => !(await cacheNames(other)).includes(`quorvel / ${first}`));
     assert.deepEqual(errors, []);
     await context.close();
   });

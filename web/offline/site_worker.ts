@@ -16,14 +16,17 @@ export interface SiteBuild {
   files: string[]; // relative to the site, '/'-separated, sorted; the worker itself left out
 }
 
-// Every file under the site folder, the worker excepted.
+// Precompressed copies of the files (a server sends one in the file's place): not files of the site.
+const precompressed = /\.(gz|br)$/;
+
+// Every file under the site folder, the worker and precompressed copies excepted.
 export function siteFiles(site: string): string[] {
   const found: string[] = [];
   const walk = (dir: string, prefix: string) => {
     for (const entry of readdirSync(dir, { withFileTypes: true })) {
       const path = prefix + entry.name;
       if (entry.isDirectory()) walk(join(dir, entry.name), `${path}/`);
-      else if (path !== workerName) found.push(path);
+      else if (path !== workerName && !precompressed.test(path)) found.push(path);
     }
   };
   walk(site, '');

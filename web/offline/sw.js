@@ -1,31 +1,47 @@
 // The page's service worker: after one visit the page opens and works with no network at all. The
-// build (web/offline/site_worker.ts) puts `build` in front of this code: every file of the site and a
-// version that changes whenever any file does, so that a new site is a new worker to the browser.
+// build (web/offline/site_worker.ts) puts `build` in front of this code: the site's files and a version
+// made of their contents, so that a new site is a new worker to the browser.
 //
-// Every file of one version is kept in one cache, filled whole before the worker takes over, so the
-// page never mixes the files of two versions. The files are answered from that cache; the page itself
-// is asked of the network first, so that the first visit after the site changed already gets the new
-// page (whose new files pass through to the network until the new worker has them), and from the
-// cache when the network does not answer.
+// How versions are kept and served (every file added to the site later follows these rules):
+// - A version is the list build.files with build.version. It is kept in one cache of its own, filled
+//   whole at install before the version serves anything; a version whose files cannot all be fetched
+//   (a site copied half, a file missing) never installs, and the one before goes on serving.
+// - Every navigation in the scope gets the page (index.html) of the newest complete version: this
+//   worker's own. A page the server sends is used only once its version is complete, so a page never
+//   names files that are not kept. A new version is fetched whole in the background after the site
+//   changed, takes over at once (skipWaiting), and its page is served from the next navigation on.
+// - A file of the site is answered from the version the asking page runs (the worker notes which
+//   version each page it served runs), else from any kept version (asset names carry their content's
+//   hash), else from the network. So a page open across an update goes on finding its examples, help
+//   and code.
+// - An older version's cache is kept while a page of it is open, and deleted once none is.
+// - Files outside the list are not part of any version and go to the network as the browser asks: a
+//   file meant to change without a new site (a classroom's own file) is to be asked of the network
+//   first, with a copy kept apart from the versions; precompressed copies (.gz, .br) beside the files
+//   are the server's business and stay out of the list (site_worker.ts).
 /* global build */
 
 const scope = new URL(self.registration.scope);
-// Caches are per origin: the scope's path in the name keeps two sites on one host apart.
+// Caches are per origin: the scope's path in the names keeps two sites on one host apart.
 const cachePrefix = `quorvel ${scope.pathname} `;
 const cacheName = cachePrefix + build.version;
+// Which version each open page runs: {clientId: cache name}, one entry of a cache of its own.
+const pagesCache = `${cachePrefix}pages`;
+const pagesEntry = new URL('quorvel-pages.json', scope).href;
 const pageUrl = new URL('index.html', scope).href;
 const files = new Set(build.files.map((file) => new URL(file, scope).href));
-// How long a navigation waits for the network before the kept page is shown (a network that takes
-// requests and never answers them).
-const networkWait = 3000;
 
 self.addEventListener('install', (event) => {
   event.waitUntil(
     (async () => {
       const cache = await caches.open(cacheName);
       // Revalidated, not taken from the HTTP cache unasked: the kept copy must be this version's.
-      await cache.addAll([...files].map((url) => new Request(url, { cache: 'no-cache' })));
-      // A new version takes over at once; the open pages already hold everything they load.
+      try {
+        await cache.addAll([...files].map((url) => new Request(url, { cache: 'no-cache' })));
+      } catch (error) {
+        await caches.delete(cacheName); // a version that is not whole is not kept at all
+        throw error;
+      }
       await self.skipWaiting();
     })(),
   );
@@ -34,9 +50,9 @@ self.addEventListener('install', (event) => {
 self.addEventListener('activate', (event) => {
   event.waitUntil(
     (async () => {
-      for (const name of await caches.keys())
-        if (name.startsWith(cachePrefix) && name !== cacheName) await caches.delete(name);
       await self.clients.claim();
+      await noteUnknownPages();
+      await cleanUp();
     })(),
   );
 });
@@ -45,38 +61,97 @@ self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET') return;
   if (request.mode === 'navigate') {
-    event.respondWith(page(request));
+    event.respondWith(navigation(event));
     return;
   }
   const url = new URL(request.url);
   url.search = '';
   url.hash = '';
-  // Anything not of the site (another version's file, another host) is the network's.
-  if (!files.has(url.href)) return;
-  event.respondWith(kept(url.href).then((response) => response ?? fetch(request)));
+  if (!url.href.startsWith(scope.href)) return;
+  event.respondWith(keptFile(url.href, event.clientId).then((response) => response ?? fetch(request)));
+  // A page's first file: the page it replaced (a reload, a link) is gone by now.
+  if (event.clientId && !cleanedFor.has(event.clientId)) {
+    cleanedFor.add(event.clientId);
+    event.waitUntil(cleanUp());
+  }
 });
 
-async function kept(url) {
-  const cache = await caches.open(cacheName);
-  return cache.match(url);
+const cleanedFor = new Set();
+
+async function navigation(event) {
+  const url = new URL(event.request.url);
+  const isPage = url.pathname === scope.pathname || url.href.split('?')[0] === pageUrl;
+  const kept = isPage ? await (await caches.open(cacheName)).match(pageUrl) : undefined;
+  if (!kept) return fetch(event.request); // not the page, or no version is complete yet
+  event.waitUntil(notePage(event.resultingClientId, cacheName));
+  return kept;
 }
 
-async function page(request) {
-  // Revalidated (a 304 is cheap): a page a server lets browsers keep for a while would hide a new version.
-  const network = fetch(request, { cache: 'no-cache' });
-  network.catch(() => {}); // answered by the kept page instead
-  let timer;
-  const late = new Promise((resolve) => {
-    timer = setTimeout(resolve, networkWait);
-  });
-  try {
-    const response = await Promise.race([network, late]);
-    // A server that answers but fails (5xx, in the middle of an update) is no better than none.
-    if (response && response.status < 500) return response;
-  } catch {
-    // no network: the kept page
-  } finally {
-    clearTimeout(timer);
+// The file from the version the page runs, else from any kept version.
+async function keptFile(url, clientId) {
+  const pages = await readPages();
+  const own = pages[clientId];
+  if (own) {
+    const response = await (await caches.open(own)).match(url);
+    if (response) return response;
   }
-  return (await kept(pageUrl)) ?? network;
+  for (const name of await versions()) {
+    const response = await (await caches.open(name)).match(url);
+    if (response) return response;
+  }
+  return undefined;
+}
+
+// The kept versions, this worker's first.
+async function versions() {
+  const names = (await caches.keys()).filter((name) => name.startsWith(cachePrefix) && name !== pagesCache);
+  return [cacheName, ...names.filter((name) => name !== cacheName)];
+}
+
+// Read once a worker's life, then kept here as it is written.
+let pagesRead;
+
+async function readPages() {
+  pagesRead ??= (async () => {
+    const response = await (await caches.open(pagesCache)).match(pagesEntry);
+    try {
+      return response ? await response.json() : {};
+    } catch {
+      return {};
+    }
+  })();
+  return { ...(await pagesRead) };
+}
+
+async function writePages(pages) {
+  pagesRead = Promise.resolve({ ...pages });
+  const body = JSON.stringify(pages);
+  await (await caches.open(pagesCache)).put(pagesEntry, new Response(body, { headers: { 'content-type': 'application/json' } }));
+}
+
+async function notePage(clientId, version) {
+  if (!clientId) return;
+  const pages = await readPages();
+  pages[clientId] = version;
+  await writePages(pages);
+}
+
+// Pages no worker served (opened before the first version was kept) run the version kept before this
+// one, or this one on a first visit.
+async function noteUnknownPages() {
+  const pages = await readPages();
+  const older = (await versions()).filter((name) => name !== cacheName);
+  for (const client of await self.clients.matchAll({ includeUncontrolled: true, type: 'window' }))
+    pages[client.id] ??= older[0] ?? cacheName;
+  await writePages(pages);
+}
+
+// Forgets the pages that are closed, and deletes every version that no open page runs but this one.
+async function cleanUp() {
+  const open = new Set((await self.clients.matchAll({ includeUncontrolled: true, type: 'window' })).map((c) => c.id));
+  const pages = await readPages();
+  for (const id of Object.keys(pages)) if (!open.has(id)) delete pages[id];
+  await writePages(pages);
+  const inUse = new Set([cacheName, ...Object.values(pages)]);
+  for (const name of await versions()) if (!inUse.has(name)) await caches.delete(name);
 }

@@ -14,7 +14,7 @@ import { ProgramFiles } from './files';
 import { HelpPanel } from './help';
 import { bindingOf, installKeys } from './keys';
 import { MessageField } from './messages';
-import { keepForOffline } from './offline';
+import { fallBackToKeptVersion, keepForOffline, startedWell } from './offline';
 import { parts } from './parts';
 import { Printout } from './print';
 import { ProgramView } from './program';
@@ -120,6 +120,7 @@ async function start(): Promise<void> {
   for (const part of parts) await part(ctx);
 
   editor.focus();
+  startedWell();
   document.documentElement.dataset.ready = 'true';
   await offerKeptWork(v, kept);
 }
@@ -159,12 +160,15 @@ async function offerKeptWork(view: ProgramView, kept: KeptWork): Promise<void> {
 }
 
 keepForOffline();
-start().catch((error: unknown) => {
+// A page that cannot start says so, and goes back to the version the browser keeps whole if it can. The
+// work kept in the browser is untouched: it is offered back once the page starts.
+start().catch(async (error: unknown) => {
   page.busy = true;
   const field = document.getElementById('stError');
   if (field) {
-    field.textContent = `ОШИБКА: ${error instanceof Error ? error.message : String(error)}`;
+    field.textContent = messages.startFailed;
+    field.title = error instanceof Error ? error.message : String(error);
     field.dataset.colour = 'red';
   }
-  throw error;
+  if (!(await fallBackToKeptVersion())) throw error;
 });

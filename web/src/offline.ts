@@ -15,3 +15,30 @@ export function keepForOffline(): void {
   if (document.readyState === 'complete') register();
   else window.addEventListener('load', register, { once: true });
 }
+
+const fallbackKey = 'quorvel.fellBack';
+
+// A page that cannot start (a file of its version missing) and was not served by the worker (the
+// first visit, or a reload that passed the worker by): once, it opens again through the worker, which
+// serves the newest version it holds whole. False when there is none to go to.
+export async function fallBackToKeptVersion(): Promise<boolean> {
+  if (!('serviceWorker' in navigator) || navigator.serviceWorker.controller) return false;
+  const registration = await navigator.serviceWorker.getRegistration().catch(() => undefined);
+  try {
+    if (!registration?.active || sessionStorage.getItem(fallbackKey)) return false;
+    sessionStorage.setItem(fallbackKey, '1');
+  } catch {
+    return false; // without a note of it, a page that fails again would reload for ever
+  }
+  location.reload();
+  return true;
+}
+
+// The page started: a later failure may fall back again.
+export function startedWell(): void {
+  try {
+    sessionStorage.removeItem(fallbackKey);
+  } catch {
+    // nothing noted
+  }
+}

@@ -12,6 +12,8 @@ export const messages = {
   editorDescription:
     'Tab и Shift+Tab переходят к другим элементам страницы, табуляцию редактор не вставляет. F5 — проверить, F2 — шаг, Ctrl+B — точка остановки',
   newProgramHeader: '//------- программа Quorvel -------',
+  startFailed:
+    'ОШИБКА: страница не запустилась, не все её файлы загрузились. Несохранённая программа осталась в браузере: откройте страницу позже.',
   fileFilter: 'Файлы программ Quorvel',
   askSaveChanges: (name: string) => `Сохранить изменения в ${name}?`,
   askRecover: (file: string) =>

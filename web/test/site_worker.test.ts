@@ -31,8 +31,11 @@ function site(): string {
 }
 
 describe('the list of the site and its version', () => {
-  it('lists every file but the worker, by its path in the site, in order', () => {
-    expect(describeSite(site(), '2.0.0').files).toEqual([
+  it('lists every file but the worker and precompressed copies, by its path in the site, in order', () => {
+    const dir = site();
+    writeFileSync(join(dir, 'assets/index-a1.js.gz'), 'gz');
+    writeFileSync(join(dir, 'assets/index-a1.js.br'), 'br');
+    expect(describeSite(dir, '2.0.0').files).toEqual([
       'assets/index-a1.js',
       'assets/quorvel_core-b2.wasm',
       'icons/quorvel-192.png',
@@ -48,6 +51,7 @@ describe('the list of the site and its version', () => {
     ['one byte of the core', (dir) => writeFileSync(join(dir, 'assets/quorvel_core-b2.wasm'), '\0asn'), true],
     ['a file renamed', (dir) => renameSync(join(dir, 'icons/quorvel-192.png'), join(dir, 'icons/q.png')), true],
     ['a file added', (dir) => writeFileSync(join(dir, 'robots.txt'), ''), true],
+    ['a precompressed copy added', (dir) => writeFileSync(join(dir, 'index.html.br'), 'br'), false],
     // the same bytes split differently between two files
     ['bytes moved between files', (dir) => {
       writeFileSync(join(dir, 'assets/index-a1.js'), 'cod');
@@ -64,11 +68,24 @@ describe('the list of the site and its version', () => {
   });
 });
 
-// The worker's code run against stand-ins for the worker's world: its scope, the caches, the network.
-type Handler = (event: { request?: Request; waitUntil(p: Promise<unknown>): void; respondWith(p: Promise<Response>): void }) => void;
+// The worker's code run against stand-ins for the worker's world: its scope, the caches, the open pages
+// (clients), the network.
+interface WorkerEvent {
+  request?: Request;
+  clientId?: string;
+  resultingClientId?: string;
+  waitUntil(p: Promise<unknown>): void;
+  respondWith(p: Promise<Response>): void;
+}
+type Handler = (event: WorkerEvent) => void;
 
-function worker(build: SiteBuild, scope: string, network: (url: string, init?: RequestInit) => Promise<Response>) {
-  const stores = new Map<string, Map<string, Response>>();
+function worker(
+  build: SiteBuild,
+  scope: string,
+  network: (url: string, init?: RequestInit) => Promise<Response>,
+  stores = new Map<string, Map<string, Response>>(),
+  openPages = new Set<string>(),
+) {
   const handlers = new Map<string, Handler>();
   const caches = {
     open: async (name: string) => {
@@ -76,9 +93,12 @@ function worker(build: SiteBuild, scope: string, network: (url: string, init?: R
       const store = stores.get(name)!;
       return {
         addAll: async (requests: Request[]) => {
-          for (const r of requests) store.set(r.url, await network(r.url));
+          const answers = await Promise.all(requests.map((r) => network(r.url)));
+          if (answers.some((a) => !a.ok)) throw new TypeError('a file of the version is missing');
+          requests.forEach((r, i) => store.set(r.url, answers[i]!));
         },
         match: async (url: string) => store.get(url)?.clone(),
+        put: async (url: string, response: Response) => void store.set(url, response),
       };
     },
     keys: async () => [...stores.keys()],
@@ -88,36 +108,61 @@ function worker(build: SiteBuild, scope: string, network: (url: string, init?: R
     registration: { scope },
     addEventListener: (type: string, handler: Handler) => handlers.set(type, handler),
     skipWaiting: async () => {},
-    clients: { claim: async () => {} },
+    clients: { claim: async () => {}, matchAll: async () => [...openPages].map((id) => ({ id })) },
   };
   const code = readFileSync(fileURLToPath(new URL('../offline/sw.js', import.meta.url)), 'utf8');
   new Function('self', 'caches', 'fetch', workerSource(build, code))(self, caches, (r: Request, init?: RequestInit) =>
     network(r.url, init),
   );
-  const run = async (type: string, request?: Request) => {
-    let waited: Promise<unknown> | undefined;
+  const run = async (type: string, request?: Request, client: { clientId?: string; resultingClientId?: string } = {}) => {
+    const waited: Promise<unknown>[] = [];
     let answer: Promise<Response> | undefined;
-    handlers.get(type)!({ request, waitUntil: (p) => (waited = p), respondWith: (p) => (answer = p) });
-    await waited;
-    return answer;
+    handlers.get(type)!({ request, ...client, waitUntil: (p) => void waited.push(p), respondWith: (p) => (answer = p) });
+    const response = await answer;
+    await Promise.all(waited);
+    return response;
   };
-  return { stores, run };
+  return { stores, openPages, run };
 }
 
 describe('the worker', () => {
   const scope = 'http://school.example/quorvel/';
   const build: SiteBuild = { version: '2.0.0-new', files: ['assets/a-1.js', 'index.html'] };
+  const older: SiteBuild = { version: '2.0.0-old', files: ['assets/a-0.js', 'index.html'] };
   const served = (url: string) => Promise.resolve(new Response(`served ${url}`));
   const request = (path: string, mode: RequestMode = 'no-cors') => ({ url: scope + path, method: 'GET', mode }) as Request;
+  const text = async (response: Response | undefined) => (response ? response.text() : undefined);
+  const versions = (stores: Map<string, unknown>) => [...stores.keys()].filter((k) => !k.endsWith(' pages')).sort();
 
-  it('keeps its version whole and drops its own older versions only', async () => {
-    const { stores, run } = worker(build, scope, served);
-    stores.set('quorvel /quorvel/ 2.0.0-old', new Map());
-    stores.set('quorvel /other/ 1.0.0-x', new Map()); // another site on the same host
-    await run('install');
-    await run('activate');
-    expect([...stores.keys()].sort()).toEqual(['quorvel /other/ 1.0.0-x', 'quorvel /quorvel/ 2.0.0-new']);
-    expect([...stores.get('quorvel /quorvel/ 2.0.0-new')!.keys()]).toEqual([scope + 'assets/a-1.js', scope + 'index.html']);
+  it('keeps its version whole, and an older one only while a page of it is open', async () => {
+    // The older version kept, one page open on it.
+    const old = worker(older, scope, served);
+    await old.run('install');
+    await old.run('activate');
+    old.openPages.add('page-1');
+    await old.run('fetch', request('', 'navigate'), { resultingClientId: 'page-1' });
+    old.stores.set('quorvel /other/ 1.0.0-x', new Map()); // another site on the same host
+
+    const next = worker(build, scope, served, old.stores, old.openPages);
+    await next.run('install');
+    await next.run('activate');
+    expect(versions(next.stores)).toEqual(['quorvel /other/ 1.0.0-x', 'quorvel /quorvel/ 2.0.0-new', 'quorvel /quorvel/ 2.0.0-old']);
+    expect([...next.stores.get('quorvel /quorvel/ 2.0.0-new')!.keys()]).toEqual([scope + 'assets/a-1.js', scope + 'index.html']);
+    // The old page still finds its files; a new page gets the new version.
+    expect(await text(await next.run('fetch', request('assets/a-0.js'), { clientId: 'page-1' }))).toBe(`served ${scope}assets/a-0.js`);
+    next.openPages.delete('page-1');
+    next.openPages.add('page-2');
+    expect(await text(await next.run('fetch', request('', 'navigate'), { resultingClientId: 'page-2' }))).toBe(`served ${scope}index.html`);
+    // The old page closed: its version goes at the next visit.
+    expect(versions(next.stores)).toEqual(['quorvel /other/ 1.0.0-x', 'quorvel /quorvel/ 2.0.0-new']);
+  });
+
+  it('never installs a version whose files are not all there', async () => {
+    const { stores, run } = worker(build, scope, (url) =>
+      url.endsWith('a-1.js') ? Promise.resolve(new Response('', { status: 404 })) : served(url),
+    );
+    await expect(run('install')).rejects.toThrow(/missing/);
+    expect([...(stores.get('quorvel /quorvel/ 2.0.0-new') ?? new Map()).keys()]).toEqual([]);
   });
 
   it('answers its files from the cache, leaves other requests to the network', async () => {
@@ -125,28 +170,22 @@ describe('the worker', () => {
     const { run } = worker(build, scope, (url) => (online ? served(url) : Promise.reject(new TypeError('offline'))));
     await run('install');
     online = false;
-    expect(await (await run('fetch', request('assets/a-1.js?v=1')))!.text()).toBe(`served ${scope}assets/a-1.js`);
-    expect(await run('fetch', request('assets/a-0.js'))).toBeUndefined();
+    expect(await text(await run('fetch', request('assets/a-1.js?v=1')))).toBe(`served ${scope}assets/a-1.js`);
+    await expect(run('fetch', request('assets/a-0.js'))).rejects.toThrow('offline');
   });
 
-  // [the network's answer to the page, what the page gets]
-  const navigations: [string, () => Promise<Response>, string][] = [
-    ['the network first', () => Promise.resolve(new Response('new page')), 'new page'],
-    ['the kept page without a network', () => Promise.reject(new TypeError('offline')), `served ${scope}index.html`],
-    ['the kept page when the server fails', () => Promise.resolve(new Response('', { status: 503 })), `served ${scope}index.html`],
+  // [the network's answer, what a visit gets]: always the kept page of the complete version.
+  const navigations: [string, () => Promise<Response>][] = [
+    ['online, the server sending a newer page', () => Promise.resolve(new Response('a page naming files not kept'))],
+    ['without a network', () => Promise.reject(new TypeError('offline'))],
+    ['with a failing server', () => Promise.resolve(new Response('', { status: 503 }))],
   ];
-  it.each(navigations)('a visit gets %s', async (_, answer, page) => {
+  it.each(navigations)('a visit %s gets the kept page', async (_, answer) => {
     let installed = false;
-    const asked: (RequestCache | undefined)[] = [];
-    const { run } = worker(build, scope, (url, init) => {
-      if (!installed) return served(url);
-      asked.push(init?.cache);
-      return answer();
-    });
+    const { run } = worker(build, scope, (url) => (installed ? answer() : served(url)));
     await run('install');
     installed = true;
-    expect(await (await run('fetch', request('', 'navigate')))!.text()).toBe(page);
-    // Past the HTTP cache, or a server's caching headers would hide a new version.
-    expect(asked).toEqual(['no-cache']);
+    expect(await text(await run('fetch', request('', 'navigate'), { resultingClientId: 'p' }))).toBe(`served ${scope}index.html`);
+    expect(await text(await run('fetch', request('index.html?x=1', 'navigate'), { resultingClientId: 'q' }))).toBe(`served ${scope}index.html`);
   });
 });
