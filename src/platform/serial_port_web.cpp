@@ -4,9 +4,11 @@
 #pragma clang diagnostic ignored "-Wunused-private-field"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <deque>
 #include <map>
+#include <string_view>
 
 #include "platform/port_advice.h"
 #include "platform/serial_port.h"
@@ -15,8 +17,40 @@
 namespace quorvel {
 namespace {
 
+// Why a line failed, as the browser names it, and the system error the port owner reports for it.
+struct FailureName {
+    std::string_view name;
+    int error;
+};
+constexpr std::array kFailureNames{
+    FailureName{"NetworkError", EBUSY},      // held by another program or tab
+    FailureName{"InvalidStateError", EBUSY}, // already open
+    FailureName{"SecurityError", EACCES},    // refused by the browser's policy
+    FailureName{"NotAllowedError", EACCES},
+    FailureName{"NotFoundError", ENODEV},
+};
+constexpr bool NamesDistinct() {
+    for (std::size_t i = 0; i < kFailureNames.size(); ++i)
+        for (std::size_t j = i + 1; j < kFailureNames.size(); ++j)
+            if (kFailureNames[i].name == kFailureNames[j].name) return false;
+    return true;
+}
+static_assert(NamesDistinct(), "one failure, one error");
+
+int ErrorOf(std::string_view reason) {
+    for (const FailureName& f : kFailureNames)
+        if (f.name == reason) return f.error;
+    return EIO;
+}
+
+struct LineFailure {
+    int error        = ENODEV;
+    bool configuring = false;
+};
+
 struct Lines {
     std::map<std::string, LineWriter> attached;
+    std::map<std::string, LineFailure> failed; // the reason the next opening of a line fails
     std::string open; // the line the port has open; empty when none
     std::deque<std::uint8_t> input;
     bool lost = false;
@@ -31,7 +65,13 @@ Lines& State() {
 } // namespace
 
 void AttachLine(const std::string& name, LineWriter write) {
+    State().failed.erase(name);
     State().attached[name] = std::move(write);
+}
+
+void LineFailed(const std::string& name, const std::string& reason, bool configuring) {
+    LineHungUp(name);
+    State().failed[name] = {ErrorOf(reason), configuring};
 }
 
 void LineHungUp(const std::string& name) {
@@ -59,8 +99,18 @@ bool SerialDeviceOpens(const std::string& path) {
     return State().attached.count(path) != 0;
 }
 
-std::string PortOpenAdvice(int /*osError*/, const std::string& /*devicePath*/) {
-    return "Подключите плату и выберите её порт.";
+std::string PortOpenAdvice(int osError, const std::string& /*devicePath*/) {
+    switch (osError) {
+    case EBUSY:
+        return "Порт занят другой программой или другой вкладкой браузера. Закройте её и подключите плату "
+               "снова.";
+    case EACCES:
+        return "Браузер не дал доступа к порту. Подключите плату снова и разрешите доступ к ней.";
+    case EIO:
+        return "Порт не открылся как следует. Отключите плату, подключите её снова и выберите её порт.";
+    default:
+        return "Подключите плату и выберите её порт.";
+    }
 }
 
 SerialPort::~SerialPort() {
@@ -71,8 +121,10 @@ SerialPort::OpenResult SerialPort::Open(const std::string& path, int /*baud*/) {
     Close();
     Lines& lines = State();
     if (!lines.attached.count(path)) {
-        lastError_ = ENODEV;
-        return OpenResult::OpenFailed;
+        const auto failed = lines.failed.find(path);
+        const LineFailure failure = failed == lines.failed.end() ? LineFailure{} : failed->second;
+        lastError_                = failure.error;
+        return failure.configuring ? OpenResult::ConfigureFailed : OpenResult::OpenFailed;
     }
     lines.open = path;
     lines.input.clear();

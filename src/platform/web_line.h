@@ -19,6 +19,10 @@ using LineWriter = std::function<void(std::span<const std::uint8_t> bytes)>;
 void AttachLine(const std::string& name, LineWriter write);
 // The line is gone: an open port on it counts as lost, and opening it fails.
 void LineHungUp(const std::string& name);
+// The line's far end could not be opened (its device held elsewhere, access refused) or refused its line
+// settings: the line is gone, and the next opening of it fails with that reason. reason is the browser's
+// name for the failure ("NetworkError", "SecurityError"...).
+void LineFailed(const std::string& name, const std::string& reason, bool configuring);
 // Bytes from the line's far end; kept for the port while it has the line open, dropped otherwise.
 void LineReceived(const std::string& name, std::span<const std::uint8_t> bytes);
 // Runs after each LineReceived that reached the open port: the exchange cycle reads at once.

@@ -315,6 +315,12 @@ EMSCRIPTEN_KEEPALIVE void quorvel_serial_gone() {
     LineHungUp("webserial");
 }
 
+// The granted port did not open (configuring: it opened but refused its line settings): the next opening
+// of "webserial" fails and says why, as a device that does not open does on the desktop.
+EMSCRIPTEN_KEEPALIVE void quorvel_serial_failed(const char* reason, int configuring) {
+    LineFailed("webserial", reason, configuring != 0);
+}
+
 // The record of the board's state over time (the timeline's), as the desktop keeps it: the page reads it
 // through these and keeps nothing of its own. Times are milliseconds of the record's clock, the steady
 // clock, which quorvel_record_now reads: a view's live right edge is "now" on the same axis.

@@ -140,4 +140,133 @@ describe('a real board over Web Serial', { skip }, () => {
     assert.equal(await button(page, 'в Исходное').getAttribute('aria-pressed'), 'true');
     assert.deepEqual(b.errors, []);
   });
+
+  test('a board plugged in again comes back as a new port object, and is taken up', async (t) => {
+    const b = await boardAndPage(t);
+    const { page, bridge } = b;
+    await button(page, connectCaption).click();
+    await linkUpOnSerial(page);
+    await page.evaluate(() => window.__serial.unplug());
+    await waitForText(panel(page, 'связь'), (t) => t.includes('НЕТ СВЯЗИ'), 'the link after the unplug');
+    const n = bridge.frames().length;
+    await page.evaluate(() => window.__serial.plug({ newObject: true }));
+    await linkUpOnSerial(page);
+    assert.deepEqual((await record(page)).opens, [desktopLine, desktopLine]);
+    await until('a request after the replug', () => received(bridge.frames(), n).length > 0);
+    assert.equal(received(bridge.frames(), n)[0].code, rq.back);
+    assert.deepEqual(b.errors, []);
+  });
+
+  test('a line error (break, framing, parity, overrun) ends no link: the port is read on', async (t) => {
+    const b = await boardAndPage(t);
+    const { page, bridge } = b;
+    await button(page, connectCaption).click();
+    await linkUpOnSerial(page);
+    for (const name of ['BreakError', 'FramingError', 'ParityError', 'BufferOverrunError']) {
+      await page.evaluate((n) => window.__serial.lineError(n), name);
+      const n = bridge.frames().length;
+      // Polls go on and are answered: the replies are read from the port's new readable.
+      await until(`answers read after ${name}`, () => received(bridge.frames(), n).length >= 10, 3000);
+      assert.match(await panel(page, 'связь').textContent(), /^СВЯЗЬ-ОК/, name);
+      assert.equal(await panel(page, 'порт').textContent(), 'Порт webserial - ОК', name);
+    }
+    assert.equal((await record(page)).opens.length, 1, 'never reopened');
+    assert.deepEqual(b.errors, []);
+  });
+
+  test('"Подключить плату…" on a port open but no longer read closes it and opens it anew', async (t) => {
+    const b = await boardAndPage(t);
+    const { page } = b;
+    await button(page, connectCaption).click();
+    await linkUpOnSerial(page);
+    // Its stream fails for good while the port stays open (no disconnect follows).
+    await page.evaluate(() => window.__serial.lineError('NetworkError'));
+    await waitForText(panel(page, 'связь'), (t) => t.includes('НЕТ СВЯЗИ'), 'the link after the failure');
+    await button(page, connectCaption).click();
+    await linkUpOnSerial(page);
+    const r = await record(page);
+    assert.equal(r.closes, 1);
+    assert.deepEqual(r.opens, [desktopLine, desktopLine]);
+    assert.equal(await page.getByRole('alertdialog').count(), 0);
+    assert.deepEqual(b.errors, []);
+  });
+});
+
+describe('a real board whose port does not open', { skip }, () => {
+  const held = '  Opening port Error: webserial   \nПорт занят другой программой или другой вкладкой браузера. Закройте её и подключите плату снова.';
+
+  // The program checked and F8: the upload stops at its link test, and nothing reaches any board.
+  async function uploadRefused(page) {
+    await typeProgram(page, ['порт_1 = вкл']);
+    await page.keyboard.press('F5');
+    await waitForText(messageOf(page), (t) => t.includes('без ошибок'), 'the check');
+    await page.keyboard.press('F8');
+    const box = page.getByRole('alertdialog');
+    await box.waitFor();
+    assert.equal(await box.locator('#message-box-text').textContent(), 'Проверь связь с платой и повтори загрузку!');
+    await box.getByRole('button', { name: 'OK' }).click();
+    assert.notEqual(await messageOf(page).textContent(), 'загрузка программы...ОК');
+  }
+
+  test("at start-up: its error, НЕТ СВЯЗИ, no upload; the page's own board one click away, never taken silently", async (t) => {
+    const b = await boardAndPage(t);
+    const { page, bridge } = b;
+    await button(page, connectCaption).click();
+    await linkUpOnSerial(page);
+    // Held by another program when the page starts again.
+    await page.evaluate(() => window.__serial.setFaults({ openFails: 'NetworkError' }));
+    await page.reload();
+    await page.waitForSelector('html[data-ready="true"]');
+    const box = page.getByRole('alertdialog');
+    await box.waitFor();
+    assert.equal(await box.locator('#message-box-text').textContent(), held);
+    assert.equal(await panel(page, 'порт').textContent(), 'Порт webserial - ошибка');
+    await waitForText(panel(page, 'связь'), (t) => t.includes('НЕТ СВЯЗИ'), 'the link');
+    await box.getByRole('button', { name: 'OK' }).click();
+    const n = bridge.frames().length;
+    await uploadRefused(page);
+    assert.equal(await panel(page, 'порт').textContent(), 'Порт webserial - ошибка', 'no other board taken');
+    assert.equal(bridge.frames().length, n);
+
+    // Started again, the page's own board taken in one click.
+    await page.reload();
+    await page.waitForSelector('html[data-ready="true"]');
+    await page.getByRole('alertdialog').getByRole('button', { name: 'Работать на виртуальной плате' }).click();
+    await waitForText(panel(page, 'порт'), (t) => t === 'Порт VIRTUAL - ОК', 'the own board');
+    await waitForText(panel(page, 'связь'), (t) => t.startsWith('СВЯЗЬ-ОК'), 'the link');
+    assert.deepEqual(b.errors, []);
+  });
+
+  test('"Подключить плату…": its error, and no board left on the line', async (t) => {
+    const b = await boardAndPage(t);
+    const { page } = b;
+    await waitForText(panel(page, 'порт'), (t) => t === 'Порт VIRTUAL - ОК', 'the own board first');
+    await page.evaluate(() => window.__serial.setFaults({ openFails: 'NetworkError' }));
+    await button(page, connectCaption).click();
+    const box = page.getByRole('alertdialog');
+    await box.waitFor();
+    assert.equal(await box.locator('#message-box-text').textContent(), held);
+    await box.getByRole('button', { name: 'OK' }).click();
+    assert.equal(await panel(page, 'порт').textContent(), 'Порт webserial - ошибка');
+    await waitForText(panel(page, 'связь'), (t) => t.includes('НЕТ СВЯЗИ'), 'the link');
+    await uploadRefused(page);
+    assert.deepEqual(b.errors, []);
+  });
+
+  test('a port whose line signals are refused is closed again, and said', async (t) => {
+    const b = await boardAndPage(t);
+    const { page } = b;
+    await page.evaluate(() => window.__serial.setFaults({ signalsFail: 'NetworkError' }));
+    await button(page, connectCaption).click();
+    const box = page.getByRole('alertdialog');
+    await box.waitFor();
+    assert.equal(
+      await box.locator('#message-box-text').textContent(),
+      ' Configuring COM-port Error! \nПорт занят другой программой или другой вкладкой браузера. Закройте её и подключите плату снова.',
+    );
+    await box.getByRole('button', { name: 'OK' }).click();
+    assert.equal((await record(page)).closes, 1);
+    assert.equal(await panel(page, 'порт').textContent(), 'Порт webserial - ошибка');
+    assert.deepEqual(b.errors, []);
+  });
 });

@@ -5,7 +5,7 @@ import { exclusive, page, setAction } from './actions';
 import { announce } from './announcer';
 import { startConsole } from './console';
 import type { PageContext } from './context';
-import { showMessageBox } from './dialogs';
+import { askUseVirtualBoard, showMessageBox } from './dialogs';
 import { MonitorPanel, StatusBar, refreshMs } from './monitor';
 import { connectSerial, reuseGrantedPort } from './serial';
 import { RunControlButton } from './core_types';
@@ -19,10 +19,17 @@ import { VirtualBoardPanel } from './virtual_board';
 
 export async function startBoard(ctx: PageContext): Promise<void> {
   const statusBar = new StatusBar(ctx.slots.statusBar);
+  // While the page starts on a granted port, the session's message about a port that did not open is
+  // held back and shown with the offer of the page's own board.
+  let startFailure: string | undefined;
+  let starting = false;
   const session = await BoardSession.load({
     portState: (name, state) => statusBar.showPort(name, state),
     beep: () => {},
-    messageBox: (text) => void showMessageBox(text),
+    messageBox: (text) => {
+      if (starting) startFailure = text;
+      else void showMessageBox(text);
+    },
     eepromError: () => ctx.message.show(boardTexts.eepromError, ctx.message.colour()),
     portReopened: () => {},
   });
@@ -79,9 +86,19 @@ export async function startBoard(ctx: PageContext): Promise<void> {
   // (and on a first visit) the page's own board. The page is usable meanwhile, as the desktop shows its
   // window before its link starts: the check needs no link, and the session drops an upload or a
   // console command until the opening has ended.
+  // A granted port that does not open says why, with the link down, and offers the page's own board in
+  // one click; the page never goes over to it by itself (an upload would reach the wrong board).
   void (async () => {
     const onSerial = ctx.settings.read().portName === serialPortName;
-    if (!onSerial || !(await reuseGrantedPort(ctx, session))) await session.openPort(virtualPortName);
+    starting = onSerial;
+    const granted = onSerial ? await reuseGrantedPort(ctx, session) : 'none';
+    starting = false;
+    if (granted === 'none') await session.openPort(virtualPortName);
+    if (granted !== 'failed') return;
+    if (await askUseVirtualBoard(startFailure ?? '')) {
+      await session.openPort(virtualPortName);
+      ctx.view.program.boardChanged();
+    }
   })();
 }
 

@@ -113,6 +113,7 @@ export interface SessionModule {
   _quorvel_serial_buffer(): number;
   _quorvel_serial_received(length: number): void;
   _quorvel_serial_gone(): void;
+  _quorvel_serial_failed(reason: number, configuring: number): void;
   _quorvel_waiting(): number;
   // The record of the board's state (record.ts): times in ms of the record's clock.
   _quorvel_record_now(): number;

@@ -2,7 +2,7 @@
 // open the page's keys leave it alone.
 import { page } from './actions';
 import type { HelpContent } from './core_types';
-import { appTitle, choices } from './texts';
+import { appTitle, boardTexts, choices } from './texts';
 
 // Puts the dialog on the page as the modal one (the page's keys leave it alone meanwhile); Escape
 // answers cancelValue. Returns the one way to end it: it closes, gives the focus back and resolves.
@@ -98,6 +98,19 @@ export function askYesNo(question: string): Promise<boolean> {
 
 export function showMessageBox(text: string): Promise<void> {
   return ask<void>(text, [{ caption: choices.ok, value: undefined }], undefined, 'alertdialog');
+}
+
+// A granted port that did not open as the page started: its message, and the page's own board offered.
+export function askUseVirtualBoard(text: string): Promise<boolean> {
+  return ask<boolean>(
+    text,
+    [
+      { caption: boardTexts.useVirtualBoard, value: true },
+      { caption: choices.ok, value: false },
+    ],
+    false,
+    'alertdialog',
+  );
 }
 
 // The about box: the program's name, the board model and the version, under the desktop's caption.

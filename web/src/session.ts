@@ -52,6 +52,11 @@ export class BoardSession {
 
   private opening: Promise<void> = Promise.resolve();
 
+  // Resolves once every opening asked for so far has ended.
+  openingEnded(): Promise<void> {
+    return this.opening;
+  }
+
   // 'noLink', or the memo lines and 'loaded' or 'failed' last; undefined when dropped.
   async upload(words: Uint16Array): Promise<string | undefined> {
     if (this.waiting()) return undefined;
@@ -151,5 +156,11 @@ export class BoardSession {
 
   serialGone(): void {
     this.m._quorvel_serial_gone();
+  }
+
+  // The granted port did not open (configuring: it refused its line settings); reason is the browser's
+  // name for the failure. The session's next opening of the port fails with it.
+  serialFailed(reason: string, configuring: boolean): void {
+    this.m.ccall('quorvel_serial_failed', null, ['string', 'number'], [reason, configuring ? 1 : 0]);
   }
 }

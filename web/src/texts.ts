@@ -84,6 +84,7 @@ export const boardTexts = {
   virtualBoard: 'виртуальная плата',
   noWebSerial: 'Этот браузер не умеет работать с последовательным портом: работает виртуальная плата.',
   grantAgain: 'Порт платы не запомнен браузером: нажмите «Подключить плату…» ещё раз.',
+  useVirtualBoard: 'Работать на виртуальной плате',
 };
 
 // The timeline's texts, as the desktop's timeline window words them.
