@@ -449,6 +449,72 @@ describe('the keys', () => {
   });
 });
 
+describe('a core that stops', () => {
+  // Out of memory injected: once the test says so, every function the modules call through their
+  // tables fails as an aborted WebAssembly module's does.
+  const outOfMemory = () => {
+    const get = WebAssembly.Table.prototype.get;
+    WebAssembly.Table.prototype.get = function (index) {
+      const f = get.call(this, index);
+      if (typeof f !== 'function') return f;
+      return function (...args) {
+        if (window.__outOfMemory) throw new WebAssembly.RuntimeError('Aborted(OOM)');
+        return f.apply(this, args);
+      };
+    };
+  };
+
+  test('keeps the text, says so, stops every command, asks before leaving; the reload it offers brings the text back', async () => {
+    const { page, context } = await openPage(harness, { initScripts: [outOfMemory] });
+    await typeProgram(page, ['порт_1 = вкл']);
+    await page.evaluate(() => (window.__outOfMemory = true));
+    await page.keyboard.type(' // ещё');
+    const box = page.getByRole('alertdialog');
+    await box.waitFor();
+    const said =
+      'ОШИБКА: ядро страницы остановилось (не хватило памяти или сбой). Программа сохранена в браузере: перезагрузите страницу, и она откроется снова.';
+    assert.equal(await box.locator('#message-box-text').textContent(), said);
+    await box.getByRole('button', { name: 'Позже' }).click();
+    assert.equal(await messageOf(page).textContent(), said);
+    // Nothing more is typed, checked or saved, and nothing hangs.
+    await editorOf(page).click();
+    await page.keyboard.type('x');
+    await page.keyboard.press('F5');
+    await page.keyboard.press('Control+S');
+    await page.waitForTimeout(1200);
+    assert.equal(await editorText(page), 'порт_1 = вкл'); // as it was when the core stopped
+    assert.equal(await messageOf(page).textContent(), said);
+    assert.equal(await page.getByRole('alertdialog').count(), 0);
+    // Leaving asks.
+    let asked = null;
+    page.once('dialog', async (d) => {
+      asked = d.type();
+      await d.dismiss();
+    });
+    await page.reload({ timeout: 2000 }).catch(() => {});
+    assert.equal(asked, 'beforeunload');
+    await context.close();
+  });
+
+  test('the reload it offers brings the text back without a question', async () => {
+    const { page, context, errors } = await openPage(harness, { initScripts: [outOfMemory] });
+    await typeProgram(page, ['порт_1 = вкл', 'пауза']);
+    await page.evaluate(() => (window.__outOfMemory = true));
+    await page.keyboard.press('F5'); // the check meets the stopped core
+    const box = page.getByRole('alertdialog');
+    await box.waitFor();
+    await box.getByRole('button', { name: 'Перезагрузить' }).click();
+    await page.waitForSelector('html[data-ready="true"]');
+    await page.waitForFunction(() => document.title.endsWith('*'));
+    assert.equal(await editorText(page), 'порт_1 = вкл\nпауза');
+    assert.equal(await page.getByRole('dialog').count(), 0);
+    await page.keyboard.press('F5');
+    await page.waitForFunction(() => document.getElementById('stError')?.textContent === '  >>> без ошибок');
+    assert.deepEqual(errors.filter((e) => !e.includes('Aborted(OOM)')), []);
+    await context.close();
+  });
+});
+
 describe('unsaved work', () => {
   test('kept with other line ends comes back as the same lines, and the page works on', async () => {
     const { page, context, errors } = await openPage(harness);

@@ -32,7 +32,7 @@ export async function startBoard(ctx: PageContext): Promise<void> {
     },
     eepromError: () => ctx.message.show(boardTexts.eepromError, ctx.message.colour()),
     portReopened: () => {},
-  });
+  }, ctx.watch.aborted);
   const monitor = new MonitorPanel(ctx.slots.monitor, session);
   const board = new VirtualBoardPanel(ctx.slots.monitor, session);
   const steps = new StepBar(ctx.slots.step, ctx, session, () => imageLines, { monitor, board });

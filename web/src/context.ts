@@ -7,6 +7,7 @@ import type { ProgramEditor } from './editor';
 import type { ProgramFiles } from './files';
 import type { MessageField } from './messages';
 import type { ProgramView } from './program';
+import type { CoreWatch } from './core_watch';
 import type { SettingsStore } from './settings';
 
 export interface PageSlots {
@@ -27,6 +28,7 @@ export interface PageContext {
   buttons: Map<ActionName, HTMLButtonElement>;
   slots: PageSlots;
   settings: SettingsStore;
+  watch: CoreWatch; // the modules' failures
   // Colours the editor by the settings (at the start and after the settings dialog's Save).
   applySettings(): void;
 }

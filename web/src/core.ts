@@ -7,9 +7,11 @@ import type { QuorvelCore } from './core_types';
 
 export type * from './core_types';
 
-export async function loadCore(): Promise<QuorvelCore> {
+// onAbort: the module stopped (out of memory, a fault inside it).
+export async function loadCore(onAbort: (what: unknown) => void): Promise<QuorvelCore> {
   const core = await createQuorvelCore({
     locateFile: (path: string) => (path.endsWith('.wasm') ? wasmUrl : path),
+    onAbort,
   });
   return core as unknown as QuorvelCore;
 }

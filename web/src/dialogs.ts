@@ -113,6 +113,19 @@ export function askUseVirtualBoard(text: string): Promise<boolean> {
   );
 }
 
+// The core stopped: reload now (the text comes back), or later.
+export function askReload(text: string): Promise<boolean> {
+  return ask<boolean>(
+    text,
+    [
+      { caption: choices.reload, value: true },
+      { caption: choices.later, value: false },
+    ],
+    false,
+    'alertdialog',
+  );
+}
+
 // The about box: the program's name, the board model and the version, under the desktop's caption.
 export function showAbout(about: HelpContent['about']): Promise<void> {
   return ask<void>('', [{ caption: choices.ok, value: undefined }], undefined, 'dialog', about.caption, (body) => {

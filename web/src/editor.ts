@@ -3,7 +3,7 @@
 // the board runs. Every colour class and every remark comes from the core; this file only places them.
 // The text never grows beyond what a program file may hold.
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
-import { EditorState, StateEffect, StateField, type Extension } from '@codemirror/state';
+import { Compartment, EditorState, StateEffect, StateField, type Extension } from '@codemirror/state';
 import {
   Decoration,
   EditorView,
@@ -43,15 +43,20 @@ function wordColours(core: QuorvelCore): Extension {
 
 // --- The size limit: no edit makes the text larger than a program file may be (the core's limit,
 // counted as the file would be written); one that would is refused whole, never cut.
-function sizeLimit(core: QuorvelCore, refused: () => void): Extension {
+// A core that does not answer (it stopped) takes no edit either: the text stays as it was kept.
+function sizeLimit(core: QuorvelCore, events: EditorEvents): Extension {
   return EditorState.transactionFilter.of((tr) => {
     if (!tr.docChanged) return tr;
     const before = tr.startState.doc;
     const after = tr.newDoc;
     // A line break is two bytes in the file: only what adds characters or lines can go over.
     if (after.length + after.lines <= before.length + before.lines) return tr;
-    if (core.fitsProgramFile(after.toString())) return tr;
-    refused();
+    try {
+      if (core.fitsProgramFile(after.toString())) return tr;
+      events.refused();
+    } catch (error) {
+      events.failed(error);
+    }
     return [];
   });
 }
@@ -88,7 +93,11 @@ export interface EditorEvents {
   caret(line: number, lines: number): void;
   // An edit (a paste, a key) was refused: the text would have grown beyond a program file's size.
   refused(): void;
+  // An error inside the editor's own handling (the core's answers among them).
+  failed(error: unknown): void;
 }
+
+const editable = new Compartment();
 
 export class ProgramEditor {
   readonly view: EditorView;
@@ -131,10 +140,12 @@ export class ProgramEditor {
           drawSelection(),
           keymap.of([...defaultKeymap, ...historyKeymap]),
           wordColours(core),
-          sizeLimit(core, () => events.refused()),
+          sizeLimit(core, events),
           adviceField,
           lineMarksField,
           listener,
+          EditorView.exceptionSink.of((error) => events.failed(error)),
+          editable.of([]),
           // Tab is not bound: it leaves the editor as it leaves any field, so the keyboard is never kept
           // here; the language needs no tab characters.
           EditorView.contentAttributes.of({
@@ -170,6 +181,11 @@ export class ProgramEditor {
       this.replacing = false;
     }
     this.adviseNow();
+  }
+
+  // The text stays as it is (the core stopped: nothing typed now could be kept).
+  freeze(): void {
+    this.view.dispatch({ effects: editable.reconfigure([EditorState.readOnly.of(true), EditorView.editable.of(false)]) });
   }
 
   markErrorLine(line: number): void {

@@ -94,11 +94,11 @@ export class KeptWork {
   }
 
   // The tab is being left: what is not written yet goes to the local storage now, as a write to the
-  // store may not outlive the page.
-  leave(): void {
-    const work = this.unwritten;
-    if (!work || !this.options.local) return;
+  // store may not outlive the page. Returns the id of the tab's record.
+  leave(): string {
     this.id ??= this.newId();
+    const work = this.unwritten;
+    if (!work || !this.options.local) return this.id;
     try {
       this.options.local.setItem(
         leftKey(this.id),
@@ -107,6 +107,7 @@ export class KeptWork {
     } catch {
       // Nowhere left to put it; the leave question asked first.
     }
+    return this.id;
   }
 
   // Whether the last write failed (and none has succeeded since).

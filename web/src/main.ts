@@ -7,7 +7,8 @@ import { announce, announcer } from './announcer';
 import { checkProgram } from './check';
 import type { PageContext } from './context';
 import { loadCore } from './core';
-import { askYesNo, showMessageBox } from './dialogs';
+import { CoreWatch } from './core_watch';
+import { askReload, askYesNo, showMessageBox } from './dialogs';
 import { ProgramEditor } from './editor';
 import { ExampleMenu } from './examples';
 import { ProgramFiles } from './files';
@@ -32,7 +33,11 @@ function element(id: string): HTMLElement {
 
 async function start(): Promise<void> {
   announcer(); // the live region is on the page before it has anything to say, or the first goes unsaid
-  const core = await loadCore();
+  let died = () => {};
+  const watch = new CoreWatch(() => died());
+  window.addEventListener('error', (e) => void watch.report(e.error));
+  window.addEventListener('unhandledrejection', (e) => void watch.report(e.reason));
+  const core = await loadCore(watch.aborted);
   const buttons = buildToolbar(element('toolbar'));
   const message = new MessageField(element('stError'), element('stNumLine'));
   const kept = new KeptWork({
@@ -57,6 +62,9 @@ async function start(): Promise<void> {
       const text = messages.tooLong(core.maxProgramFileBytes);
       message.show(text, 'red');
       announce(text);
+    },
+    failed: (error) => {
+      if (!watch.report(error)) console.error(error);
     },
   });
   view = new ProgramView(core, program, editor, message, kept, buttons.get('save'));
@@ -83,6 +91,7 @@ async function start(): Promise<void> {
     },
     settings,
     applySettings,
+    watch,
   };
 
   const v = view;
@@ -111,8 +120,11 @@ async function start(): Promise<void> {
 
   program.start(editor.text());
   v.update();
+  let reloading = false;
+  // Out of the call that met the failure (it may be the editor's own update, which must end first).
+  died = () => void setTimeout(() => void coreStopped(v, () => (reloading = true)));
   window.addEventListener('beforeunload', (e) => {
-    if (!v.unsaved()) return;
+    if (reloading || (!watch.dead && !v.unsaved())) return;
     e.preventDefault();
     e.returnValue = ''; // older Chromium asks only with a return value
   });
@@ -148,10 +160,44 @@ function listKeys(list: HTMLElement): void {
   }
 }
 
+// The core stopped (out of memory, a fault inside it): the text on the screen is kept at once and
+// stays as it is, every command stops, and a reload that restores the text is offered.
+async function coreStopped(view: ProgramView, reloading: () => void): Promise<void> {
+  page.busy = true;
+  view.editor.freeze();
+  view.message.show(messages.coreStopped, 'red');
+  const id = view.rescue();
+  announce(messages.coreStopped);
+  if (!(await askReload(messages.coreStopped))) return;
+  try {
+    sessionStorage.setItem(restoreKey, id);
+  } catch {
+    // offered back with the question instead
+  }
+  reloading();
+  location.reload();
+}
+
+// The work a reload after a stopped core brings back without asking.
+const restoreKey = 'quorvel.restore';
+
+function takeRestoreNote(): string | undefined {
+  try {
+    const id = sessionStorage.getItem(restoreKey) ?? undefined;
+    sessionStorage.removeItem(restoreKey);
+    return id;
+  } catch {
+    return undefined;
+  }
+}
+
 // Work left unsaved by an earlier visit or another tab that is closed now: offered back, newest first,
 // as the desktop offers its recovery file; refused, it is given up.
 async function offerKeptWork(view: ProgramView, kept: KeptWork): Promise<void> {
-  const work = await kept.takeBack((program) => askYesNo(messages.askRecover(program.file)));
+  const restore = takeRestoreNote();
+  const work = await kept.takeBack((program) =>
+    program.id === restore ? Promise.resolve(true) : askYesNo(messages.askRecover(program.file)),
+  );
   if (!work) return;
   view.editor.setText(work.text);
   view.program.recovered(view.text(), work.file);

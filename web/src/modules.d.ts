@@ -1,9 +1,14 @@
-// The emscripten module factory (web/core, built with MODULARIZE and EXPORT_ES6).
+// The emscripten module factory (web/core, built with MODULARIZE and EXPORT_ES6). onAbort: the module
+// stopped (out of memory, a fault inside it).
+interface EmscriptenOptions {
+  locateFile?: (path: string) => string;
+  onAbort?: (what: unknown) => void;
+}
 declare module '@core/quorvel_core.mjs' {
-  const createQuorvelCore: (options?: { locateFile?: (path: string) => string }) => Promise<unknown>;
+  const createQuorvelCore: (options?: EmscriptenOptions) => Promise<unknown>;
   export default createQuorvelCore;
 }
 declare module '@core/quorvel_session.mjs' {
-  const createQuorvelSession: (options?: { locateFile?: (path: string) => string }) => Promise<unknown>;
+  const createQuorvelSession: (options?: EmscriptenOptions) => Promise<unknown>;
   export default createQuorvelSession;
 }

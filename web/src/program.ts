@@ -56,7 +56,9 @@ export class ProgramView {
     const unsaved = this.program.unsaved(text);
     if (this.downloadedText !== undefined && this.downloadedText !== text) this.downloadedText = undefined;
     const mark = !unsaved ? '' : this.downloadedText !== undefined ? ` ${messages.downloaded}` : ' *';
-    document.title = `${appTitle} — ${this.program.name()}${mark}`;
+    this.lastName = this.program.name();
+    this.lastFile = this.program.file();
+    document.title = `${appTitle} — ${this.lastName}${mark}`;
     // A program without a file of its own can always be saved; one with a file when it changed.
     if (this.saveButton) this.saveButton.disabled = !(unsaved || !this.program.file());
     if (unsaved) this.kept.keep({ name: this.program.name(), file: this.program.file(), text });
@@ -64,4 +66,14 @@ export class ProgramView {
   }
 
   private downloadedText: string | undefined;
+  private lastName = '';
+  private lastFile = '';
+
+  // The core stopped: the text on the screen is kept now under the names it had (the core is asked
+  // nothing), in the local storage at once as well; the record's id, to restore it after a reload.
+  rescue(): string {
+    this.kept.keep({ name: this.lastName, file: this.lastFile, text: this.text() });
+    void this.kept.flush();
+    return this.kept.leave();
+  }
 }

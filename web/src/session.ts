@@ -18,9 +18,11 @@ export class BoardSession {
     this.record = new StatusRecord(m);
   }
 
-  static async load(view: BoardView): Promise<BoardSession> {
+  // onAbort: the module stopped (out of memory, a fault inside it).
+  static async load(view: BoardView, onAbort?: (what: unknown) => void): Promise<BoardSession> {
     const m = (await createQuorvelSession({
       locateFile: (path: string) => (path.endsWith('.wasm') ? wasmUrl : path),
+      onAbort,
     })) as SessionModule;
     m.boardView = view;
     m._quorvel_start();
