@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // The page's figures, against the built site (build-web/site) served locally, in Debian's Chromium
 // headless through playwright-core (the end-to-end tests' harness): the page usable after a cold load,
-// the bytes a gzip-serving host sends, the check of a 1000-line program without its pause, console
+// the bytes a gzip-serving host sends, the check of a 1000-line program without its pause, a key typed
+// in a text at the program files' size limit (64 KiB as the file would be written), console
 // Enter -> outcome over a bridged port against quorvel-board, the polls a second on the board's trace,
 // and the renderer's CPU while the page's own virtual board is polled; then, with a program running on
 // that board, the polls a second and the renderer's CPU with the timeline closed and open (--timeline:
@@ -164,11 +165,48 @@ async function check(harness, runs = 9) {
   await context.close();
 }
 
+// Keys typed at the end of a text as large as a program file may be (its lines 14 bytes each in the
+// file): from the key's press to the frame after the editor took it (the word colours, the size limit,
+// the program's change test, the kept work). The page keeps the text at most twice a second.
+async function typingAtTheLimit(harness, keys = 60) {
+  const context = await harness.browser.newContext();
+  const page = await context.newPage();
+  await page.goto(harness.url);
+  await page.waitForSelector('html[data-ready="true"]');
+  await editorOf(page).click();
+  const lines = Math.floor(65536 / 14) - 1; // room left for the keys
+  await page.keyboard.insertText(Array.from({ length: lines }, () => 'порт_1 = вкл').join('\n'));
+  await page.keyboard.press('Control+End');
+  await page.keyboard.press('Enter');
+  await page.evaluate(() => {
+    window.__keys = [];
+    let pressed;
+    window.addEventListener('keydown', () => (pressed = performance.now()), true);
+    new MutationObserver(() => {
+      if (pressed === undefined) return;
+      const from = pressed;
+      pressed = undefined;
+      requestAnimationFrame(() => window.__keys.push(performance.now() - from));
+    }).observe(document.querySelector('.cm-content'), { childList: true, subtree: true, characterData: true });
+  });
+  for (let i = 0; i < keys; ++i) {
+    await page.keyboard.press(i % 2 ? 'Backspace' : 'KeyA');
+    await sleep(50);
+  }
+  const times = (await page.evaluate(() => window.__keys)).sort((a, b) => a - b);
+  const size = await page.evaluate(() => document.querySelector('.cm-content').textContent.length);
+  if (times.length < keys * 0.9) throw new Error(`typing: only ${times.length} of ${keys} keys seen`);
+  figure('a key at the 64 KiB limit, to the next frame', `${median(times).toFixed(1)} ms (p95 ${times[Math.floor(times.length * 0.95)].toFixed(1)} ms)`, '<= 16 ms');
+  console.log(`  ${times.length} keys in a text of ${lines + 1} lines (${size} characters on the screen); slowest ${times.at(-1).toFixed(1)} ms`);
+  await context.close();
+}
+
 // A page on the bridged board: the polls a second on the board's trace while it idles, then console
-// commands from Enter to the outcome in the page's log region.
+// commands from Enter to the outcome said in the page's live region.
 async function bridged(harness) {
   const bridge = await startBridge();
-  const context = await harness.browser.newContext();
+  // The stand-in port's socket to the bridge is beyond the page's policy.
+  const context = await harness.browser.newContext({ bypassCSP: true });
   const page = await context.newPage();
   await page.addInitScript(fakeSerialScript(bridge.url));
   await page.goto(harness.url);
@@ -195,8 +233,13 @@ async function bridged(harness) {
       },
       true,
     );
-    const log = document.querySelector('[role="log"]');
-    new MutationObserver(() => window.__console.push(performance.now() - enter)).observe(log, { childList: true });
+    // The outcome is said in the page's one live region as it is written.
+    const said = document.getElementById('announcer');
+    new MutationObserver(() => window.__console.push(performance.now() - enter)).observe(said, {
+      childList: true,
+      characterData: true,
+      subtree: true,
+    });
   });
   for (let i = 0; i < commands; ++i) {
     await page.keyboard.type(i % 2 ? 'порт_1 = выкл' : 'порт_1 = вкл');
@@ -365,6 +408,7 @@ try {
     await coldLoads(harness);
     siteBytes();
     await check(harness);
+    await typingAtTheLimit(harness);
     await bridged(harness);
     await idleCpu(harness);
   }

@@ -2,7 +2,7 @@
 // page's stage of the tests (scripts/web_test.sh): node --test scripts/serve_web.test.mjs
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -206,5 +206,21 @@ describe('what the server answers', () => {
     assert.equal(changed.status, 200);
     assert.equal(changed.body.toString(), 'second, longer\n');
     assert.notEqual(changed.headers.etag, etag);
+  });
+});
+
+describe('the lines for other servers', () => {
+  test("docs/hosting.md gives nginx and Apache the page's policy as it is", () => {
+    const doc = readFileSync(join(here, '..', 'docs', 'hosting.md'), 'utf8');
+    const policy = contentSecurityPolicy;
+    // [server, the line]
+    const cases = [
+      ['the policy', `\n${policy}\n`],
+      ['nginx', `add_header Content-Security-Policy "${policy}" always;`],
+      ['nginx', 'add_header X-Content-Type-Options "nosniff" always;'],
+      ['Apache', `Header always set Content-Security-Policy "${policy}"`],
+      ['Apache', 'Header always set X-Content-Type-Options "nosniff"'],
+    ];
+    for (const [server, line] of cases) assert.ok(doc.includes(line), `${server}: ${line}`);
   });
 });
