@@ -153,7 +153,8 @@ describe('the worker', () => {
     next.openPages.delete('page-1');
     next.openPages.add('page-2');
     expect(await text(await next.run('fetch', request('', 'navigate'), { resultingClientId: 'page-2' }))).toBe(`served ${scope}index.html`);
-    // The old page closed: its version goes at the next visit.
+    // The old page closed: its version goes as the next page asks for its first file.
+    await next.run('fetch', request('assets/a-1.js'), { clientId: 'page-2' });
     expect(versions(next.stores)).toEqual(['quorvel /other/ 1.0.0-x', 'quorvel /quorvel/ 2.0.0-new']);
   });
 
