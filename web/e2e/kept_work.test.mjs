@@ -124,22 +124,26 @@ describe('a store that fails', () => {
 
   test('is said once; the leave question stays; the browser is asked once to keep the data', async () => {
     const { page, context, errors } = await openPage(harness, { initScripts: [storageFaults] });
-    await page.evaluate(() => (window.__storageFull = true));
+    const notKept = 'программа не сохраняется в браузере: место для данных сайта кончилось';
+    // What the page says aloud (its live region), counted.
+    await page.evaluate((text) => {
+      window.__said = 0;
+      const region = document.getElementById('announcer');
+      new MutationObserver(() => {
+        if (region.textContent.includes(text)) window.__said += 1;
+      }).observe(region, { childList: true, characterData: true, subtree: true });
+      window.__storageFull = true;
+    }, notKept);
     await editorOf(page).click();
     await page.keyboard.type('порт_1 = вкл');
-    const box = page.getByRole('alertdialog');
-    await box.waitFor();
-    assert.equal(
-      await box.locator('#message-box-text').textContent(),
-      'программа не сохраняется в браузере: место для данных сайта кончилось',
-    );
-    await box.getByRole('button', { name: 'OK' }).click();
-    // More typing, more failed writes: nothing more is said.
-    await editorOf(page).click();
-    await page.keyboard.press('End');
+    await page.waitForFunction(() => window.__said > 0);
+    // More typing, more failed writes: said once, the field goes on showing it, no key lost to a box.
     await page.keyboard.type('\nпауза', { delay: 100 });
     await page.waitForTimeout(800);
-    assert.equal(await page.getByRole('alertdialog').count(), 0, 'said again');
+    assert.equal(await page.evaluate(() => window.__said), 1);
+    assert.equal(await messageOf(page).textContent(), notKept);
+    assert.equal(await messageOf(page).evaluate((e) => e.dataset.colour), 'red');
+    assert.equal(await page.getByRole('alertdialog').count(), 0);
     assert.equal(await page.evaluate(() => window.__persistAsked), 1);
     // Leaving asks: nothing of this work is kept.
     let asked = null;

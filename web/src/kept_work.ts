@@ -44,7 +44,7 @@ export class KeptWork {
   private timer: ReturnType<typeof setTimeout> | undefined;
   private lastWrite = -Infinity;
   private queue: Promise<void> = Promise.resolve();
-  private failing = false;
+  private failing: string | undefined; // what was said of the failed write, until one succeeds
   private storePromise: Promise<ProgramStore> | undefined;
   private readonly now: () => number;
   private readonly newId: () => string;
@@ -110,8 +110,8 @@ export class KeptWork {
     return this.id;
   }
 
-  // Whether the last write failed (and none has succeeded since).
-  failed(): boolean {
+  // What was said when the last write failed, while none has succeeded since.
+  failure(): string | undefined {
     return this.failing;
   }
 
@@ -212,7 +212,7 @@ export class KeptWork {
       .then(async () => operation(await this.store()))
       .then(
         () => {
-          this.failing = false;
+          this.failing = undefined;
         },
         (error: unknown) => this.report(error),
       );
@@ -220,8 +220,8 @@ export class KeptWork {
 
   private report(error: unknown): void {
     if (this.failing) return;
-    this.failing = true;
-    this.options.failed(storageTexts.notKept(reasonOf(error)));
+    this.failing = storageTexts.notKept(reasonOf(error));
+    this.options.failed(this.failing);
   }
 
   // Takes the record's lock for the rest of the page's life, or until the returned release is called.

@@ -8,7 +8,7 @@ import { checkProgram } from './check';
 import type { PageContext } from './context';
 import { loadCore } from './core';
 import { CoreWatch } from './core_watch';
-import { askReload, askYesNo, showMessageBox } from './dialogs';
+import { askReload, askYesNo } from './dialogs';
 import { ProgramEditor } from './editor';
 import { ExampleMenu } from './examples';
 import { ProgramFiles } from './files';
@@ -44,7 +44,11 @@ async function start(): Promise<void> {
     store: () => ProgramStore.open(),
     locks: navigator.locks, // none outside a secure context
     local: safeLocalStorage(),
-    failed: (text) => void showMessageBox(text),
+    // Said in the message field and aloud, not in a box: a box would take the keys of a pupil typing.
+    failed: (text) => {
+      message.show(text, 'red');
+      announce(text);
+    },
   });
   void askToPersist(navigator.storage);
   // What waits to be written goes at once when the tab is hidden or left.

@@ -30,7 +30,12 @@ export class ProgramView {
 
   // The change test, at every edit: a change voids the checked image and says so.
   edited(text: string): void {
-    if (this.program.textChanged(text)) this.message.show(messages.changed, 'blue');
+    if (this.program.textChanged(text)) {
+      // While the browser keeps nothing, the field goes on saying so.
+      const failure = this.kept.failure();
+      if (failure) this.message.show(failure, 'red');
+      else this.message.show(messages.changed, 'blue');
+    }
     this.update();
   }
 

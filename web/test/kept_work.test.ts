@@ -253,11 +253,11 @@ describe('a store that fails', () => {
     }
     await a.kept.flush();
     expect(a.said).toEqual(['программа не сохраняется в браузере: место для данных сайта кончилось']);
-    expect(a.kept.failed()).toBe(true);
+    expect(a.kept.failure()).toBe(a.said[0]);
     fail = false;
     a.kept.keep(work('abcd'));
     await a.kept.flush();
-    expect(a.kept.failed()).toBe(false);
+    expect(a.kept.failure()).toBeUndefined();
     fail = true;
     await passes(keepIntervalMs);
     a.kept.keep(work('abcde'));
