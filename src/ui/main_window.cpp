@@ -284,7 +284,8 @@ void TMainForm::BuildForm() {
 
     BuildMonitorPanel();
 
-    stBar = new StatusBarFrame(this);
+    announcer = new Announcer(this);
+    stBar     = new StatusBarFrame(this);
     stBar->setObjectName(QStringLiteral("stBar"));
     stBar->setGeometry(0, 588, 712, 19);
     // The clock's panel is as wide as its text in this font, the port's holds a usual device's name

@@ -46,6 +46,7 @@ class TVirtualBoardForm;
 class TTimelineForm;
 class StepBar;
 class StatusBarFrame;
+class Announcer;
 
 // The text size (per cent) within the steps Ctrl+plus and Ctrl+minus go through.
 int ClampTextZoom(int zoom);
@@ -174,7 +175,8 @@ class TMainForm : public QWidget, public LinkView {
     QToolButton *btPlay, *btStop, *btBack;
     QFrame *ledRun, *ledStop, *ledBack;
     StepBar* stepBar; // Шаг, До курсора, Медленно and what a step did, under the editor
-    StatusBarFrame* stBar; // its accessible name announces the outcomes
+    StatusBarFrame* stBar;
+    Announcer* announcer; // says the outcomes to a screen reader
     // The monitor's cells in the order the arrow keys go through them.
     std::vector<QWidget*> monitorCells;
 

@@ -98,7 +98,8 @@ void TMainForm::BuildAccess() {
     stBar->setAccessibleName(QStringLiteral("строка состояния"));
     stNumLine->setAccessibleName(QStringLiteral("строка"));
     stError->setAccessibleName(QStringLiteral("сообщение"));
-    SetAccessibleRole(pnControl, QAccessible::Grouping);
+    // A section, not a panel: entering a panel, a reader reads out every longer label in it at once.
+    SetAccessibleRole(pnControl, QAccessible::Section);
     pnControl->setAccessibleName(QStringLiteral("плата"));
     pnControl->setAccessibleDescription(QStringLiteral("стрелки — от ячейки к ячейке"));
     SetAccessibleRole(Panel1, QAccessible::Grouping);
@@ -177,7 +178,7 @@ void TMainForm::NameRunState() {
 }
 
 void TMainForm::Announce(const QString& text) {
-    stBar->Announce(text.trimmed());
+    announcer->Announce(text.trimmed());
 }
 
 // The link going down or coming back, once per change; the start-up's first state is no news.
