@@ -96,9 +96,15 @@ TEST_F(Files, NewOpenSaveBytesAndBookkeeping) {
     form->edit->setPlainText("что-то несохранённое");
     dialogs.saveChoice = SaveChoice::Discard;
     form->btNewClick();
-    EXPECT_EQ(form->edit->toPlainText(), "//------- программа Quorvel -------");
+    EXPECT_EQ(form->edit->toPlainText(), "//------- программа Quorvel -------\n");
     EXPECT_FALSE(form->HasUnsavedChanges());
     EXPECT_EQ(form->stError->text(), "");
+    // The first command typed stands on its own line, where the check finds it and the board runs it.
+    form->edit->setFocus();
+    QTest::keyClicks(form->edit, "порт_8 = вкл");
+    EXPECT_EQ(form->edit->toPlainText(), "//------- программа Quorvel -------\nпорт_8 = вкл");
+    form->btCheckClick();
+    EXPECT_EQ(form->Program().imageWordCount, 1);
 
     // CP1251 in, no final line end, one CR before LF dropped.
     Write("a.txt", "\xEF\xEE\xF0\xF2_1 = \xE2\xEA\xEB\r\n\r\n\xEF\xE0\xF3\xE7\xE0");

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "board/virtual_board.h"
+#include "ui/accessibility.h"
 #include "ui/program_editor.h"
 #include "ui/step_bar.h"
 #include "ui_harness.h"
@@ -134,7 +135,10 @@ TEST_F(Steps, RunToTheCursorAndTheSlowPace) {
 }
 
 // A real board's port: the board's firmware has no step.
-class StepsOnARealBoard : public WindowTest {};
+class StepsOnARealBoard : public Steps {
+  protected:
+    std::string PortName() const override { return {}; }
+};
 
 TEST_F(StepsOnARealBoard, TheControlsAreOffSayWhyAndSendNothing) {
     ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 3000));
@@ -156,6 +160,25 @@ TEST_F(StepsOnARealBoard, TheControlsAreOffSayWhyAndSendNothing) {
     for (std::size_t i = n; i < all.size(); ++i)
         if (all[i].received && all[i].Code() != rqStatus) codes.push_back(all[i].Code());
     EXPECT_EQ(codes, std::vector<int>{}) << "only polls";
+}
+
+// A mark the board would run past is never drawn: Ctrl+B and the gutter say why instead.
+TEST_F(StepsOnARealBoard, NoBreakpointCanBeSetAndTheKeySaysWhy) {
+    ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 3000));
+    PumpFor(200);
+    form->edit->setPlainText("порт_1 = вкл\nпауза");
+    form->edit->setFocus();
+    form->announcer->setAccessibleName({});
+    Key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(form->announcer->accessibleName(), "пошагово — только на виртуальной плате");
+    ClickGutter(2);
+    EXPECT_TRUE(form->edit->Breakpoints().empty());
+    EXPECT_FALSE(form->edit->BreakpointsAvailable());
+    for (const QTextEdit::ExtraSelection& s : form->edit->extraSelections())
+        EXPECT_FALSE(s.format.hasProperty(QTextFormat::FullWidthSelection)) << "a tinted line";
+    form->announcer->setAccessibleName({});
+    Key(Qt::Key_F2);
+    EXPECT_EQ(form->announcer->accessibleName(), "пошагово — только на виртуальной плате");
 }
 
 } // namespace

@@ -551,8 +551,9 @@ bool TMainForm::FormKeyDown(QKeyEvent* key) {
     if (leavingHelp->isVisible()) {
         comingHelp->show();
         leavingHelp->hide();
-        ArrangeWindows();
     }
+    // The console must not stand under another window any more than the editor's message field.
+    ArrangeWindows();
     // Every switch sends the board's program back to its initial state.
     ProcessMessages();
     btBack->setChecked(true);

@@ -76,6 +76,10 @@ void TMainForm::btNewClick() {
     if (consoleMode || !MayDiscardText()) return;
     edit->clear();
     edit->appendPlainText(kNewProgramHeader);
+    // The caret on a line of its own under the header: what is typed first must not join the remark,
+    // where the check would find nothing wrong and the board would never see it.
+    edit->appendPlainText(QString());
+    edit->moveCursor(QTextCursor::End);
     AcceptTextAsSaved();
     document.MadeNew(ScreenText());
     UpdateTitle();

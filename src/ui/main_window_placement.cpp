@@ -17,6 +17,7 @@ WindowSizes TMainForm::PlacementSizes() const {
                            frame.right() - client.right(), frame.bottom() - client.bottom());
     sizes.main  = size();
     sizes.board = {TVirtualBoardForm::kWidth, TVirtualBoardForm::kHeight};
+    if (TimelineForm) sizes.timelineLeast = TimelineForm->minimumSize();
     return sizes;
 }
 
@@ -27,6 +28,7 @@ Layout TMainForm::ArrangeWindows(bool timelineOpening) {
     open.board    = BoardForm != nullptr;
     open.help     = HelpForm->isVisible() || HelpConsolForm->isVisible();
     open.timeline = timelineOpening || TimelineForm->isVisible();
+    open.console  = consoleMode != 0;
     const Layout layout =
         PlaceWindows(screen->availableGeometry(), frameGeometry(), open, PlacementSizes(), true);
     if (layout.main.topLeft() != frameGeometry().topLeft()) move(layout.main.topLeft());
@@ -43,8 +45,9 @@ QRect TMainForm::HelpFrame() {
     const QScreen* screen = this->screen();
     if (!screen) return {};
     OpenWindows open;
-    open.board = BoardForm != nullptr;
-    open.help  = true;
+    open.board   = BoardForm != nullptr;
+    open.help    = true;
+    open.console = consoleMode != 0;
     return helpPlacement.Place(screen->availableGeometry(), frameGeometry(), open, PlacementSizes()).help;
 }
 

@@ -174,7 +174,7 @@ Arranged Arrange(const QRect& available, const QRect& mainFrame, OpenWindows ope
     Arranged result;
     Layout& layout = result.layout;
     layout.main    = mainFrame;
-    std::vector<Placed> placed{WithAreas(mainFrame, MainWindowAreas(), Cover::MainRest, sizes)};
+    std::vector<Placed> placed{WithAreas(mainFrame, MainWindowAreas(open.console), Cover::MainRest, sizes)};
     if (open.board) {
         // Against the main window's left edge, kept on the screen.
         const QSize size = FrameSize(sizes.board, sizes);
@@ -213,22 +213,31 @@ Arranged Arrange(const QRect& available, const QRect& mainFrame, OpenWindows ope
 } // namespace
 
 const char* CoverName(Cover cover) {
-    static const char* const names[] = {
-        "the board's lamps",       "the main window's editor", "a side window",     "the message field",
-        "the board's А/В/шаг row", "the board's buttons",      "the monitor panel", "the tool bar",
-        "the run control"};
-    return names[static_cast<std::size_t>(cover)];
+    static constexpr const char* kNames[] = {
+        "the board's lamps", "the main window's editor", "a side window",       "the step bar",
+        "the console",       "the message field",        "the board's А/В/шаг row", "the board's buttons",
+        "the monitor panel", "the tool bar",             "the run control"};
+    static_assert(std::size(kNames) == kCoverCount, "a name for every kind of part");
+    return kNames[static_cast<std::size_t>(cover)];
 }
 
-const std::vector<Area>& MainWindowAreas() {
-    static const std::vector<Area> areas{
+const std::vector<Area>& MainWindowAreas(bool console) {
+    static const std::vector<Area> withEditor{
         {{0, 0, 712, 64}, Cover::ToolBar},
         {{8, 64, 505, 492}, Cover::MainRest},      // the editor, with its panel's edge
+        {{19, 504, 483, 49}, Cover::StepBar},
         {{18, 556, 483, 27}, Cover::MessageField}, // with the line counter
         {{528, 64, 170, 355}, Cover::Monitor},
         {{528, 419, 170, 166}, Cover::RunControl},
     };
-    return areas;
+    static const std::vector<Area> withConsole{
+        {{0, 0, 712, 64}, Cover::ToolBar},
+        {{18, 69, 488, 486}, Cover::Console},
+        {{18, 556, 483, 27}, Cover::MessageField},
+        {{528, 64, 170, 355}, Cover::Monitor},
+        {{528, 419, 170, 166}, Cover::RunControl},
+    };
+    return console ? withConsole : withEditor;
 }
 
 const std::vector<Area>& BoardWindowAreas() {
@@ -239,8 +248,8 @@ const std::vector<Area>& BoardWindowAreas() {
     return areas;
 }
 
-Covered CoveredBy(const Layout& layout, const WindowSizes& sizes) {
-    std::vector<Placed> placed{WithAreas(layout.main, MainWindowAreas(), Cover::MainRest, sizes)};
+Covered CoveredBy(const Layout& layout, const WindowSizes& sizes, bool console) {
+    std::vector<Placed> placed{WithAreas(layout.main, MainWindowAreas(console), Cover::MainRest, sizes)};
     Cost cost;
     auto add = [&](const QRect& frame, const Placed& as) {
         if (frame.isNull()) return;

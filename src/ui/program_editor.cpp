@@ -242,6 +242,10 @@ bool ProgramEditor::viewportEvent(QEvent* event) {
 }
 
 void ProgramEditor::ToggleBreakpoint(int line) {
+    if (!breakpointsAvailable) {
+        emit BreakpointsRefused();
+        return;
+    }
     QTextBlock block = document()->findBlockByNumber(line - 1);
     if (!block.isValid()) return;
     block.setUserData(Marked(block) ? nullptr : new BreakpointMark);
@@ -253,6 +257,7 @@ void ProgramEditor::ToggleBreakpoint(int line) {
 
 std::vector<int> ProgramEditor::Breakpoints() const {
     std::vector<int> lines;
+    if (!breakpointsAvailable) return lines;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         if (Marked(block)) lines.push_back(block.blockNumber() + 1);
     return lines;
@@ -263,6 +268,15 @@ void ProgramEditor::ClearBreakpoints() {
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         block.setUserData(nullptr);
     breakpointCount = 0;
+    gutter->update();
+    ShowMarks();
+    emit BreakpointsChanged();
+}
+
+void ProgramEditor::SetBreakpointsAvailable(bool on) {
+    if (on == breakpointsAvailable) return;
+    breakpointsAvailable = on;
+    breakpointCount      = static_cast<int>(Breakpoints().size());
     gutter->update();
     ShowMarks();
     emit BreakpointsChanged();
@@ -292,7 +306,7 @@ void ProgramEditor::PaintGutter(QPaintEvent* event) {
     int top          = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
     const int height = fontMetrics().height();
     while (block.isValid() && top <= event->rect().bottom()) {
-        if (block.isVisible() && Marked(block)) {
+        if (block.isVisible() && breakpointsAvailable && Marked(block)) {
             // A filled disc with a ring of the text's colour: seen on every background, and a shape,
             // not only a colour.
             const int d = std::max(6, height - 6);

@@ -46,8 +46,13 @@ class ProgramEditor : public QPlainTextEdit {
     // Breakpoints: a mark on a line, set or cleared by a click in the gutter or ToggleBreakpoint. A mark
     // belongs to its line and moves with it as the text is edited; it goes with a deleted line.
     void ToggleBreakpoint(int line);
-    std::vector<int> Breakpoints() const; // 1-based, in order
+    std::vector<int> Breakpoints() const; // 1-based, in order; none while they are unavailable
     void ClearBreakpoints();
+    // Where the board cannot stop at a mark, marks cannot be set and those set are neither shown nor
+    // given out (they come back with a board that can): a mark that does nothing would mislead. A
+    // click in the gutter then asks for BreakpointsRefused.
+    void SetBreakpointsAvailable(bool on);
+    bool BreakpointsAvailable() const { return breakpointsAvailable; }
     int CaretLine() const { return textCursor().blockNumber() + 1; }
 
     const std::vector<Advice>& CurrentAdvice() const { return advice; }
@@ -63,6 +68,7 @@ class ProgramEditor : public QPlainTextEdit {
   signals:
     void Edited(); // the text changed (not its colours)
     void BreakpointsChanged();
+    void BreakpointsRefused(); // a mark asked for while they are unavailable
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -88,6 +94,7 @@ class ProgramEditor : public QPlainTextEdit {
     int errorLine       = 0;
     int runningLine     = 0;
     bool recolouring    = false;
+    bool breakpointsAvailable = true;
 };
 
 } // namespace quorvel

@@ -63,6 +63,7 @@ StepBar::StepBar(QWidget* parent, Wiring wiring) : QFrame(parent), w(std::move(w
         w.session.SetPace(pace > 0 ? 1000 / pace : 0);
     });
     connect(&w.editor, &ProgramEditor::BreakpointsChanged, this, [this] { ApplyBreakpoints(); });
+    connect(&w.editor, &ProgramEditor::BreakpointsRefused, this, [this] { SayWhyOff(); });
     SetEnabled(false);
 }
 
@@ -72,6 +73,7 @@ void StepBar::SetEnabled(bool on) {
     for (QWidget* control :
          {static_cast<QWidget*>(btStep), static_cast<QWidget*>(btRunToCursor), static_cast<QWidget*>(cbPace)})
         control->setEnabled(on);
+    w.editor.SetBreakpointsAvailable(on);
     // A disabled control shows no tooltip of its own: the bar says why they are off.
     setToolTip(on ? QString() : QString::fromUtf8(kOffHint));
     if (!on)
@@ -104,8 +106,14 @@ void StepBar::Announce(const QString& text) {
     if (w.announce && !text.isEmpty()) w.announce(text);
 }
 
+// A step key pressed where the board cannot step: a user who cannot see the bar hears why nothing
+// happened.
+void StepBar::SayWhyOff() {
+    if (w.announce) w.announce(QString::fromUtf8(kOffHint));
+}
+
 void StepBar::Step() {
-    if (!enabled) return;
+    if (!enabled) return SayWhyOff();
     VirtualBoard* board                = w.session.Board();
     const BoardState before            = board->emulator.State();
     const std::optional<LineStep> line = w.session.StepLine();
@@ -123,7 +131,8 @@ void StepBar::Step() {
 }
 
 void StepBar::RunToCursor() {
-    if (!enabled || !w.uploaded()) return;
+    if (!enabled) return SayWhyOff();
+    if (!w.uploaded()) return;
     const std::optional<std::uint16_t> word = FirstWordFromLine(w.program, w.editor.CaretLine());
     if (!word) return;
     w.session.SetRunTo(*word);
@@ -132,6 +141,7 @@ void StepBar::RunToCursor() {
 }
 
 void StepBar::ToggleBreakpoint() {
+    if (!enabled) return SayWhyOff();
     const int line = w.editor.CaretLine();
     w.editor.ToggleBreakpoint(line);
     // The mark is a picture in the gutter: a screen reader hears it set or gone.

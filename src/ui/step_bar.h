@@ -61,6 +61,7 @@ class StepBar : public QFrame {
 
   private:
     void SetEnabled(bool on);
+    void SayWhyOff();
 
     Wiring w;
     bool enabled = true;

@@ -23,7 +23,8 @@ namespace quorvel {
 namespace {
 
 const QSize kDefaultSize{960, 640};
-const QSize kMinimumSize{480, 200};
+// Short enough to stand below the main window on a 1024 × 768 screen rather than over its console.
+const QSize kMinimumSize{480, 110};
 constexpr int kInfoMs = 1000;
 // By then the window manager has framed a window that was just shown.
 constexpr int kFramedMs = 300;
