@@ -100,9 +100,8 @@ TEST_F(Files, NewOpenSaveBytesAndBookkeeping) {
     EXPECT_FALSE(form->HasUnsavedChanges());
     EXPECT_EQ(form->stError->text(), "");
     // The first command typed stands on its own line, where the check finds it and the board runs it.
-    form->edit->setFocus();
-    QTest::keyClicks(form->edit, "порт_8 = вкл");
-    EXPECT_EQ(form->edit->toPlainText(), "//------- программа Quorvel -------\nпорт_8 = вкл");
+    form->edit->insertPlainText("порт_7 = вкл"); // where the caret is, as typing puts it
+    EXPECT_EQ(form->edit->toPlainText(), "//------- программа Quorvel -------\nпорт_7 = вкл");
     form->btCheckClick();
     EXPECT_EQ(form->Program().imageWordCount, 1);
 
@@ -477,15 +476,26 @@ TEST_F(Files, AnExampleOpensAsNewUnsavedWorkThatSaveAsksANameFor) {
     EXPECT_EQ(form->Program().imageWordCount, 0);
     EXPECT_EQ(form->stError->text(), "");
 
-    // Unchanged, it is still new work: the next example asks about it by its title.
+    // Unchanged, it is nothing to lose: the next example replaces it without a question.
+    dialogs.Clear();
+    dialogs.nextMenuChoice = 0;
+    ctrlE();
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_NE(form->edit->toPlainText(), exampleText);
+    dialogs.nextMenuChoice = static_cast<int>(light);
+    ctrlE();
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_EQ(form->edit->toPlainText(), exampleText);
+    // Edited, it is work: the next example asks about it by its title, and Cancel keeps it.
+    form->edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form->edit, "x");
     dialogs.Clear();
     dialogs.nextMenuChoice = 0;
     ctrlE();
     EXPECT_EQ(dialogs.questions, std::vector<QString>{"Сохранить изменения в пример: Светофор?"});
     EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — пример: Светофор *") << "Cancel keeps it";
-    dialogs.Clear();
-    dialogs.nextMenuChoice = static_cast<int>(light);
-    form->btExamples->click(); // the question again: Cancel
+    QTest::keyClick(form->edit, Qt::Key_Backspace);
+    EXPECT_EQ(form->edit->toPlainText(), exampleText);
 
     // Save proposes the new program's name in the program files' folder, and writes the example's bytes
     // there; the example stays as it was.

@@ -104,8 +104,12 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
       session(*this, program, SessionOptions{.programDirectory = environment.directory}) {
     InstallAccessibility();
     BuildForm();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Centred; a window larger than the screen from its top left corner, its title bar in reach.
+        const QRect available = screen->availableGeometry();
+        const QPoint centred  = available.center() - rect().center();
+        move(std::max(centred.x(), available.left()), std::max(centred.y(), available.top()));
+    }
     // The settings first: the port to open and the editor's colours come from them.
     LoadSettings(environment.directory);
     // The port opens only once the window is on the screen, and that takes a moment: the first paint
@@ -173,6 +177,7 @@ void TMainForm::OpenPort(const std::string& portName) {
     // Opening pumps messages between its waits: nothing may open the port again meanwhile.
     const BusyScope scope(*this, Work::OpeningPort);
     document.BoardChanged(); // whatever board answers there, it holds no image of ours yet
+    if (messageAbout == MessageAbout::Upload) ClearMessage();
     session.OpenPort(portName);
     UpdateBoardWindow();
 }
@@ -342,9 +347,15 @@ void TMainForm::SetStatusText(int panel, const QString& text) {
     if (panel >= 0 && panel < 3) stBarPanels[static_cast<std::size_t>(panel)]->setText(text);
 }
 
-void TMainForm::ShowMessage(const QString& text, const QColor& colour) {
+void TMainForm::ShowMessage(const QString& text, const QColor& colour, MessageAbout about) {
     stError->setText(text);
     SetForeground(stError, colour);
+    messageAbout = about;
+}
+
+void TMainForm::ClearMessage() {
+    stError->setText(QString());
+    messageAbout = MessageAbout::Other;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -375,7 +386,7 @@ void TMainForm::ShowMessageBox(const std::string& text) {
     AppDialogs().ShowMessage(QString::fromStdString(text));
 }
 void TMainForm::ShowEepromError() {
-    stError->setText(QStringLiteral("ERROR EEPROM"));
+    ShowMessage(QStringLiteral("ERROR EEPROM"), Foreground(stError));
 }
 
 // A port that went away is tried again from the event loop, never inside a handler that waits.
@@ -545,6 +556,8 @@ bool TMainForm::FormKeyDown(QKeyEvent* key) {
     coming->setFocus();
     stepBar->setVisible(!toConsole);
     consoleMode = toConsole ? 1 : 0;
+    // The check's and the upload's words are the editor's: the console has none of them.
+    if (toConsole && messageAbout != MessageAbout::Other) ClearMessage();
     // A visible help window is swapped for the other mode's; a hidden one stays hidden.
     QWidget* leavingHelp = toConsole ? static_cast<QWidget*>(HelpForm.get()) : HelpConsolForm.get();
     QWidget* comingHelp  = toConsole ? static_cast<QWidget*>(HelpConsolForm.get()) : HelpForm.get();

@@ -58,6 +58,11 @@ bool PrintProgram(QPrinter& printer, const QStringList& lines, const QString& na
 // The console's four first lines, as it starts and as ">очистить" writes them.
 const QStringList& ConsoleHeader(bool afterClear);
 
+// What a window larger than the screen says, once.
+inline const QString kWindowTooLargeText =
+    QStringLiteral("Окно программы не помещается на экране. Выберите в настройках экрана меньший масштаб, "
+                   "а текст программы увеличьте клавишами Ctrl+плюс.");
+
 // The link indicator's text while the link is up.
 QString LinkUpText(std::int32_t ioCount);
 
@@ -129,7 +134,11 @@ class TMainForm : public QWidget, public LinkView {
     void PortReopened() override;
     void PortRetryEnded(bool reopened) override;
 
-    void ShowMessage(const QString& text, const QColor& colour); // stError with its colour
+    // What the message field speaks of, so that what no longer holds can go: an upload's outcome once
+    // another board is on the port, anything of the program's once the console replaces the editor.
+    enum class MessageAbout { Other, Program, Upload };
+    void ShowMessage(const QString& text, const QColor& colour, MessageAbout about = MessageAbout::Other);
+    void ClearMessage(); // stError empty
 
     // State, as far as others need to see it.
     BoardSession& Session() { return session; }
@@ -248,6 +257,7 @@ class TMainForm : public QWidget, public LinkView {
     bool InPumpingHandler() const; // one of the handlers that a close must wait for runs
     void CloseIfWanted();          // the close that came while one of them ran
     QRect HelpFrame();             // where a help window docks now, the main window standing where it is
+    void SayWindowTooLarge();
     // A click raises the main or the board's window: a help window or the timeline placed over its
     // parts that give way stays over them.
     void KeepSideWindowsOver(const QWidget* raised);
@@ -301,6 +311,8 @@ class TMainForm : public QWidget, public LinkView {
     bool linkStarted       = false;
     bool closeWanted       = false;      // a close that came while one of the busy handlers ran
     bool choosingExample   = false;      // the examples' menu is open
+    bool toldTooLarge      = false;      // the window larger than the screen has been said
+    MessageAbout messageAbout = MessageAbout::Other; // what stError shows now
     std::optional<bool> announcedLinkUp; // the link state last announced
     std::array<bool, kWorkKinds> busy{}; // by Work; set and cleared by BusyScope alone
     struct {

@@ -197,6 +197,10 @@ void TMainForm::ApplyTextZoom() {
     QFont console = editConsol->font();
     console.setPixelSize(ZoomedPx(kConsoleFontPx, zoom));
     editConsol->setFont(console);
+    // A new font lays the text out anew from its top: the line being worked on (the caret's, or the
+    // one a failed check marked, where the caret is) stays in view.
+    edit->ensureCursorVisible();
+    editConsol->ensureCursorVisible();
 }
 
 // A step up or down the sizes, or back to the design's (0); kept in the settings file at once, since

@@ -1,9 +1,11 @@
 // Where the main window and the windows beside it stand: the placement rule (placement.h) applied to
 // the windows as they are.
 #include <QScreen>
+#include <QTimer>
 
 #include "ui/command_help_window.h"
 #include "ui/console_help_window.h"
+#include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/timeline_window.h"
 #include "ui/virtual_board_window.h"
@@ -29,14 +31,22 @@ Layout TMainForm::ArrangeWindows(bool timelineOpening) {
     open.help     = HelpForm->isVisible() || HelpConsolForm->isVisible();
     open.timeline = timelineOpening || TimelineForm->isVisible();
     open.console  = consoleMode != 0;
-    const Layout layout =
-        PlaceWindows(screen->availableGeometry(), frameGeometry(), open, PlacementSizes(), true);
+    const WindowSizes sizes = PlacementSizes();
+    const Layout layout     = PlaceWindows(screen->availableGeometry(), frameGeometry(), open, sizes, true);
+    if (!FitsScreen(screen->availableGeometry(), sizes)) SayWindowTooLarge();
     if (layout.main.topLeft() != frameGeometry().topLeft()) move(layout.main.topLeft());
     if (BoardForm) BoardForm->DockNow();
     if (HelpForm->isVisible()) HelpForm->DockNow();
     if (HelpConsolForm->isVisible()) HelpConsolForm->DockNow();
     if (!timelineOpening) TimelineForm->Follow(layout.timeline);
     return layout;
+}
+
+// Once a run, after the window is shown: what the user can do about a screen the window does not fit.
+void TMainForm::SayWindowTooLarge() {
+    if (toldTooLarge) return;
+    toldTooLarge = true;
+    QTimer::singleShot(0, this, [] { AppDialogs().ShowMessage(kWindowTooLargeText); });
 }
 
 // Every second, for each help window: the help stands as the rule puts it beside the main window where

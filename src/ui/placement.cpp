@@ -176,16 +176,15 @@ Arranged Arrange(const QRect& available, const QRect& mainFrame, OpenWindows ope
     layout.main    = mainFrame;
     std::vector<Placed> placed{WithAreas(mainFrame, MainWindowAreas(open.console), Cover::MainRest, sizes)};
     if (open.board) {
-        // Against the main window's left edge, kept on the screen.
+        // Against the main window's left edge; where that is off the screen, where it covers least. It
+        // keeps its size (it cannot shrink), so on a screen smaller than it only its top stands on it.
         const QSize size = FrameSize(sizes.board, sizes);
-        const QRect board(
-            QPoint(Within(mainFrame.left() - kGap - size.width(), size.width(), available.left(),
-                          available.right() + 1),
-                   Within(mainFrame.top(), size.height(), available.top(), available.bottom() + 1)),
-            size);
-        layout.board = board;
-        result.cost += CoverCost(board, placed);
-        placed.push_back(WithAreas(board, BoardWindowAreas(), Cover::BoardLamps, sizes));
+        const Choice board =
+            BestPlace(available, size, size.boundedTo(available.size()),
+                      {{mainFrame.left() - kGap - size.width(), mainFrame.top()}}, placed);
+        layout.board = QRect(board.frame.topLeft(), size);
+        result.cost += board.cost;
+        placed.push_back(WithAreas(layout.board, BoardWindowAreas(), Cover::BoardLamps, sizes));
     }
     if (open.help) {
         const QPoint beside(mainFrame.right() + 1 + kGap, mainFrame.top());
@@ -278,14 +277,28 @@ Layout PlacementMemo::Place(const QRect& available, const QRect& mainFrame, Open
 
 QRect CentredMainFrame(const QRect& available, const WindowSizes& sizes) {
     const QSize size = FrameSize(sizes.main, sizes);
-    return QRect(QPoint(available.left() + (available.width() - size.width()) / 2,
+    return QRect(QPoint(available.left() + std::max(0, (available.width() - size.width()) / 2),
                         available.top() + std::max(0, (available.height() - size.height()) / 2)),
                  size);
 }
 
-Layout PlaceWindows(const QRect& available, const QRect& mainFrame, OpenWindows open,
+QRect TitleOnScreen(const QRect& frame, const QRect& available) {
+    return QRect(QPoint(Within(frame.x(), frame.width(), available.left(), available.right() + 1),
+                        Within(frame.y(), frame.height(), available.top(), available.bottom() + 1)),
+                 frame.size());
+}
+
+bool FitsScreen(const QRect& available, const WindowSizes& sizes) {
+    const QSize main = FrameSize(sizes.main, sizes);
+    return main.width() <= available.width() && main.height() <= available.height();
+}
+
+Layout PlaceWindows(const QRect& available, const QRect& placedFrame, OpenWindows open,
                     const WindowSizes& sizes, bool mayMoveGroup) {
-    const Arranged here = Arrange(available, mainFrame, open, sizes);
+    // A window larger than the screen would be centred with its title bar above the top, where nothing
+    // can move it any more.
+    const QRect mainFrame = mayMoveGroup ? TitleOnScreen(placedFrame, available) : placedFrame;
+    const Arranged here   = Arrange(available, mainFrame, open, sizes);
     if (!mayMoveGroup || (!here.cost.CoversAnything() && here.cost.lost == 0)) return here.layout;
 
     // The group's places: where it stands, centred, against either edge, at the top or the bottom.
@@ -308,7 +321,11 @@ Layout PlaceWindows(const QRect& available, const QRect& mainFrame, OpenWindows 
             const Arranged there    = Arrange(available, QRect(at, main), open, sizes);
             const std::int64_t away = (at - mainFrame.topLeft()).manhattanLength();
             const int order         = Compare(there.cost, best.cost);
-            if (order < 0 || (order == 0 && away < moved)) {
+            // Between places that serve alike: the side windows nearer their own places (the board at
+            // the main window's left), then the group moved less.
+            const bool nearer = there.cost.distance < best.cost.distance ||
+                                (there.cost.distance == best.cost.distance && away < moved);
+            if (order < 0 || (order == 0 && nearer)) {
                 best  = there;
                 moved = away;
             }

@@ -105,7 +105,15 @@ class PlacementMemo {
     Layout last;
 };
 
-// The main window's frame centred on `available`, as the program first shows it.
+// The main window's frame centred on `available`, as the program first shows it; its top left corner
+// on the screen where the window is larger.
 QRect CentredMainFrame(const QRect& available, const WindowSizes& sizes);
+
+// The frame moved as little as it takes to stand on the screen; where it is larger than the screen,
+// its top left corner on it, so its title bar can be reached.
+QRect TitleOnScreen(const QRect& frame, const QRect& available);
+
+// Whether the main window fits the screen at all (a large scale on a small screen does not).
+bool FitsScreen(const QRect& available, const WindowSizes& sizes);
 
 } // namespace quorvel

@@ -282,8 +282,8 @@ describe('program files', () => {
     await page.waitForFunction(() => document.querySelector('[aria-label="программа"] .cm-line')?.textContent.startsWith('//-------'));
     assert.equal(await editorText(page), '//------- программа Quorvel -------\n');
     // The first command typed stands on its own line under the header, where the check finds it.
-    await page.keyboard.type('порт_8 = вкл');
-    assert.equal(await editorText(page), '//------- программа Quorvel -------\nпорт_8 = вкл');
+    await page.keyboard.type('порт_7 = вкл');
+    assert.equal(await editorText(page), '//------- программа Quorvel -------\nпорт_7 = вкл');
     await page.keyboard.press('F5');
     await waitForText(messageOf(page), (t) => t.includes('без ошибок'), 'the check');
     // A new program without a file: Save stays on.
