@@ -297,19 +297,25 @@ TEST_F(Editor, KeysForTheFileButtonsAndRunControl) {
     EXPECT_EQ(CommandsSince(m), std::vector<int>{rqStart});
 }
 
-TEST_F(Editor, HighlightingIsASettingWithACheckBox) {
+TEST_F(Editor, HighlightingAndFollowingTheRunAreSettingsWithCheckBoxes) {
     EXPECT_TRUE(form->edit->Highlighting());
     {
         TFormConfig dialog(directory->Path(), form);
         EXPECT_TRUE(dialog.chHighlight->isChecked());
+        EXPECT_TRUE(dialog.chFollowRun->isChecked());
         dialog.chHighlight->setChecked(false);
+        dialog.chFollowRun->setChecked(false);
         dialog.btSaveClick();
     }
     form->ApplyEditorColors();
     EXPECT_FALSE(form->edit->Highlighting());
+    EXPECT_EQ(iniFileData.followRun, 0);
     std::ifstream in(directory->Path() + "Quorvel.ini", std::ios::binary);
     const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(ini.find("HIGHLIGHT=0\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("TXT_ZOOM=100\r\nFOLLOW_RUN=0\r\n"), std::string::npos) << ini;
+    TFormConfig again(directory->Path(), form);
+    EXPECT_FALSE(again.chFollowRun->isChecked());
 }
 
 } // namespace

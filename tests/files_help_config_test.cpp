@@ -35,6 +35,7 @@
 #include "ui/settings_dialog.h"
 #include "ui/command_help_window.h"
 #include "ui/dialogs.h"
+#include "ui/step_bar.h"
 #include "ui/console_help_window.h"
 #include "ui/docking.h"
 #include "platform/cp1251.h"
@@ -841,6 +842,8 @@ TEST_F(Help, ThePartsThePlacementKeepsInViewAreTheWindowsOwn) {
     EXPECT_TRUE(area(main, Cover::MessageField).contains(onForm(form->stError)));
     EXPECT_TRUE(area(main, Cover::MessageField).contains(onForm(form->stNumLine)));
     EXPECT_TRUE(area(main, Cover::MainRest).contains(onForm(form->edit)));
+    EXPECT_EQ(area(main, Cover::StepBar), onForm(form->stepBar));
+    EXPECT_TRUE(area(MainWindowAreas(true), Cover::Console).contains(onForm(form->editConsol)));
 
     BoardEmulator emulator;
     TVirtualBoardForm boardWindow(emulator, form);

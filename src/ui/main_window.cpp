@@ -260,7 +260,8 @@ void TMainForm::BuildForm() {
 
     PanelFreeResult = Panel(this, {8, 64, 505, 522}, QFrame::Sunken, colour::clActiveBorder);
     // The step bar takes the editor's lowest lines; the console keeps the whole height.
-    edit = TextArea<ProgramEditor>(PanelFreeResult, {11, 5, 483, 432}, DesignFont(Face::CourierNew, 16));
+    edit = TextArea<ProgramEditor>(PanelFreeResult, {11, 5, 483, 481 - StepBar::kHeight},
+                                   DesignFont(Face::CourierNew, 16));
     editConsol =
         TextArea<QPlainTextEdit>(PanelFreeResult, {10, 5, 488, 486}, DesignFont(Face::CourierNew, 15));
     SetBackground(editConsol, colour::clGreen);
@@ -281,7 +282,7 @@ void TMainForm::BuildForm() {
                                                 MarkStepChanges(before, after);
                                             },
                                             [this](const QString& text) { Announce(text); }});
-    stepBar->setGeometry(11, 440, 483, 49);
+    stepBar->setGeometry(11, 489 - StepBar::kHeight, 483, StepBar::kHeight);
 
     Panel3    = Panel(PanelFreeResult, {10, 492, 483, 27}, QFrame::Raised, colour::clWhite);
     stNumLine = FramedText(Panel3, {5, 5, 132, 20}, DesignFont(Face::CourierNew, 15, true), colour::clBlue);

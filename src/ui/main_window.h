@@ -258,6 +258,9 @@ class TMainForm : public QWidget, public LinkView {
     void CloseIfWanted();          // the close that came while one of them ran
     QRect HelpFrame();             // where a help window docks now, the main window standing where it is
     void SayWindowTooLarge();
+    // Once the window manager has framed the window (only then is its title bar's place known): a
+    // window larger than the screen may have been put with the bar above the top, out of reach.
+    void KeepTitleOnScreen();
     // A click raises the main or the board's window: a help window or the timeline placed over its
     // parts that give way stays over them.
     void KeepSideWindowsOver(const QWidget* raised);
@@ -312,6 +315,7 @@ class TMainForm : public QWidget, public LinkView {
     bool closeWanted       = false;      // a close that came while one of the busy handlers ran
     bool choosingExample   = false;      // the examples' menu is open
     bool toldTooLarge      = false;      // the window larger than the screen has been said
+    bool titleChecked      = false;      // the framed window's title bar was found on the screen
     MessageAbout messageAbout = MessageAbout::Other; // what stError shows now
     std::optional<bool> announcedLinkUp; // the link state last announced
     std::array<bool, kWorkKinds> busy{}; // by Work; set and cleared by BusyScope alone

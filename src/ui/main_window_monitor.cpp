@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QToolButton>
 
+#include "settings/settings.h"
 #include "ui/main_window.h"
 #include "ui/step_bar.h"
 #include "ui/style.h"
@@ -187,6 +188,7 @@ QString LinkUpText(std::int32_t ioCount) {
 // Displays only: the values come from the link's reply handling, the requests go out through it.
 void TMainForm::TmTimer() {
     ++tickCount;
+    KeepTitleOnScreen();
     ShowRunControlImages();
     ShowBoardStatus();
     ShowLineCounter();
@@ -295,6 +297,10 @@ void TMainForm::ShowRunningLine() {
         (status.bytes[BoardStatus::kRunState] & (BoardStatus::kRunning | BoardStatus::kStopped)) &&
         step < program.imageWordCount;
     edit->MarkRunningLine(running ? program.wordLine[step] : 0);
+    // The view goes along with a run on the virtual board, whose steps and slow pace are there to be
+    // watched line by line.
+    if (running && iniFileData.followRun != 0 && session.OnVirtualBoard())
+        edit->FollowLine(program.wordLine[step]);
 }
 
 void TMainForm::ShowLinkState() {

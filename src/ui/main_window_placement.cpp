@@ -42,6 +42,14 @@ Layout TMainForm::ArrangeWindows(bool timelineOpening) {
     return layout;
 }
 
+void TMainForm::KeepTitleOnScreen() {
+    const QScreen* screen = this->screen();
+    if (titleChecked || !screen || frameGeometry() == geometry()) return;
+    titleChecked = true;
+    const QRect onScreen = TitleOnScreen(frameGeometry(), screen->availableGeometry());
+    if (onScreen.topLeft() != frameGeometry().topLeft()) move(onScreen.topLeft());
+}
+
 // Once a run, after the window is shown: what the user can do about a screen the window does not fit.
 void TMainForm::SayWindowTooLarge() {
     if (toldTooLarge) return;

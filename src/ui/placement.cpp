@@ -176,15 +176,16 @@ Arranged Arrange(const QRect& available, const QRect& mainFrame, OpenWindows ope
     layout.main    = mainFrame;
     std::vector<Placed> placed{WithAreas(mainFrame, MainWindowAreas(open.console), Cover::MainRest, sizes)};
     if (open.board) {
-        // Against the main window's left edge; where that is off the screen, where it covers least. It
-        // keeps its size (it cannot shrink), so on a screen smaller than it only its top stands on it.
+        // Against the main window's left edge, kept on the screen, as the board's window docks itself.
         const QSize size = FrameSize(sizes.board, sizes);
-        const Choice board =
-            BestPlace(available, size, size.boundedTo(available.size()),
-                      {{mainFrame.left() - kGap - size.width(), mainFrame.top()}}, placed);
-        layout.board = QRect(board.frame.topLeft(), size);
-        result.cost += board.cost;
-        placed.push_back(WithAreas(layout.board, BoardWindowAreas(), Cover::BoardLamps, sizes));
+        const QRect board(
+            QPoint(Within(mainFrame.left() - kGap - size.width(), size.width(), available.left(),
+                          available.right() + 1),
+                   Within(mainFrame.top(), size.height(), available.top(), available.bottom() + 1)),
+            size);
+        layout.board = board;
+        result.cost += CoverCost(board, placed);
+        placed.push_back(WithAreas(board, BoardWindowAreas(), Cover::BoardLamps, sizes));
     }
     if (open.help) {
         const QPoint beside(mainFrame.right() + 1 + kGap, mainFrame.top());
@@ -224,7 +225,7 @@ const std::vector<Area>& MainWindowAreas(bool console) {
     static const std::vector<Area> withEditor{
         {{0, 0, 712, 64}, Cover::ToolBar},
         {{8, 64, 505, 492}, Cover::MainRest},      // the editor, with its panel's edge
-        {{19, 504, 483, 49}, Cover::StepBar},
+        {{19, 490, 483, 63}, Cover::StepBar},
         {{18, 556, 483, 27}, Cover::MessageField}, // with the line counter
         {{528, 64, 170, 355}, Cover::Monitor},
         {{528, 419, 170, 166}, Cover::RunControl},
@@ -321,11 +322,7 @@ Layout PlaceWindows(const QRect& available, const QRect& placedFrame, OpenWindow
             const Arranged there    = Arrange(available, QRect(at, main), open, sizes);
             const std::int64_t away = (at - mainFrame.topLeft()).manhattanLength();
             const int order         = Compare(there.cost, best.cost);
-            // Between places that serve alike: the side windows nearer their own places (the board at
-            // the main window's left), then the group moved less.
-            const bool nearer = there.cost.distance < best.cost.distance ||
-                                (there.cost.distance == best.cost.distance && away < moved);
-            if (order < 0 || (order == 0 && nearer)) {
+            if (order < 0 || (order == 0 && away < moved)) {
                 best  = there;
                 moved = away;
             }

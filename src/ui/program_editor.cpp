@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
@@ -62,6 +63,8 @@ ProgramEditor::ProgramEditor(QWidget* parent) : QPlainTextEdit(parent), gutter(n
     adviceTimer->setSingleShot(true);
     adviceTimer->setInterval(kAdviceDelayMs);
     connect(adviceTimer, &QTimer::timeout, this, [this] { AdviseNow(); });
+    // The scroll bar dragged or clicked is the user's own scrolling, as the wheel and the keys are.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { userMovedView.start(); });
     connect(this, &QPlainTextEdit::blockCountChanged, this,
             [this] { setViewportMargins(GutterWidth(), 0, 0, 0); });
     connect(this, &QPlainTextEdit::updateRequest, this,
@@ -110,6 +113,29 @@ void ProgramEditor::MarkErrorLine(int line) {
     }
     gutter->update(); // the line's mark there
     ShowMarks();
+}
+
+void ProgramEditor::FollowLine(int line) {
+    if (line < 1 || line > blockCount()) return;
+    if (userMovedView.isValid() && userMovedView.elapsed() < kFollowPauseMs) return;
+    // Without wrapping a line is a block and the scroll bar counts blocks: the first line in view.
+    QScrollBar* bar   = verticalScrollBar();
+    const int shown   = std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing()));
+    const int first   = bar->value();
+    const int wanted  = line - 1;
+    if (wanted >= first && wanted < first + shown) return;
+    // A few lines of what comes before it above the line, so the loop it is in reads whole.
+    bar->setValue(std::max(0, wanted - shown / 3));
+}
+
+void ProgramEditor::keyPressEvent(QKeyEvent* event) {
+    userMovedView.start();
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void ProgramEditor::wheelEvent(QWheelEvent* event) {
+    userMovedView.start();
+    QPlainTextEdit::wheelEvent(event);
 }
 
 void ProgramEditor::MarkRunningLine(int line) {

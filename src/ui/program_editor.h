@@ -3,6 +3,7 @@
 // check reported, and the line the board is running. Main thread only.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QString>
 #include <vector>
@@ -42,6 +43,10 @@ class ProgramEditor : public QPlainTextEdit {
     // The line the board runs; it never moves the caret or the view. 0 clears it.
     void MarkRunningLine(int line);
     int RunningLine() const { return runningLine; }
+    // Scrolls the line into view, the caret left where it is; not while the user types or scrolls
+    // (nor for a while after), so that the view never moves from under the user's hands.
+    void FollowLine(int line);
+    static constexpr int kFollowPauseMs = 3000;
 
     // Breakpoints: a mark on a line, set or cleared by a click in the gutter or ToggleBreakpoint. A mark
     // belongs to its line and moves with it as the text is edited; it goes with a deleted line.
@@ -71,6 +76,8 @@ class ProgramEditor : public QPlainTextEdit {
     void BreakpointsRefused(); // a mark asked for while they are unavailable
 
   protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -95,6 +102,7 @@ class ProgramEditor : public QPlainTextEdit {
     int runningLine     = 0;
     bool recolouring    = false;
     bool breakpointsAvailable = true;
+    QElapsedTimer userMovedView; // since the user last typed or scrolled; invalid: never
 };
 
 } // namespace quorvel

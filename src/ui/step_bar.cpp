@@ -41,13 +41,16 @@ StepBar::StepBar(QWidget* parent, Wiring wiring) : QFrame(parent), w(std::move(w
     btStep        = Button(this, kStep, {0, 0, 70, 26});
     btRunToCursor = Button(this, kRunTo, {74, 0, 96, 26});
     cbPace        = new QComboBox(this);
-    cbPace->setGeometry(174, 0, 120, 26);
+    cbPace->setGeometry(174, 0, 150, 26);
+    // Each choice says what it is about, as the closed box shows only the one chosen.
     for (const int pace : kPaces)
-        cbPace->addItem(pace == 0 ? QStringLiteral("Медленно: нет") : QStringLiteral("%1 стр./с").arg(pace));
+        cbPace->addItem(pace == 0 ? QStringLiteral("Медленно: нет")
+                                  : QStringLiteral("Медленно: %1 стр./с").arg(pace));
     cbPace->setToolTip(QString::fromUtf8(kPaceHint));
     cbPace->setFocusPolicy(Qt::TabFocus);
     stStepInfo = new QLabel(this);
-    stStepInfo->setGeometry(0, 29, 483, 20);
+    stStepInfo->setGeometry(0, 29, 483, kInfoHeight);
+    stStepInfo->setWordWrap(true); // a long line's words on a second line, never cut
     stStepInfo->setFrameStyle(QFrame::Box | QFrame::Plain);
     stStepInfo->setFont(DesignFont(Face::SansSerif, 12));
     stStepInfo->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -86,6 +89,10 @@ void StepBar::Tick() {
     SetEnabled(w.session.CanStep());
     if (!enabled) return;
     ApplyBreakpoints();
+    // A slow run says what each line did as it goes, as a step does (shown, not announced: a line or
+    // more a second would drown everything else a reader says).
+    if (const std::optional<LineStep> line = w.session.TakePacedLine())
+        Say(ToQString(DescribeLineStep(LineText(*line).toStdString(), *line)));
     if (w.session.TakeStopBefore()) {
         w.showStopDown();
         // The board's own step: the polls tell it a moment later.
@@ -119,15 +126,16 @@ void StepBar::Step() {
     const std::optional<LineStep> line = w.session.StepLine();
     if (!line) return;
     const BoardState after = board->emulator.State();
-    // The line's text only while the board runs the text on the screen; else the words alone.
-    QString text;
-    if (w.uploaded() && line->step < w.program.imageWordCount) {
-        const QTextBlock block = w.editor.document()->findBlockByNumber(w.program.wordLine[line->step] - 1);
-        if (block.isValid()) text = block.text();
-    }
-    Announce(ToQString(DescribeLineStep(text.toStdString(), *line)));
+    Announce(ToQString(DescribeLineStep(LineText(*line).toStdString(), *line)));
     w.showStopDown();
     w.stepped(before, after);
+}
+
+// The line's text only while the board runs the text on the screen; else the words alone.
+QString StepBar::LineText(const LineStep& line) const {
+    if (!w.uploaded() || line.step >= w.program.imageWordCount) return {};
+    const QTextBlock block = w.editor.document()->findBlockByNumber(w.program.wordLine[line.step] - 1);
+    return block.isValid() ? block.text() : QString();
 }
 
 void StepBar::RunToCursor() {

@@ -130,7 +130,14 @@ void TTimelineForm::FeedChanged() {
 
 void TTimelineForm::Toggle() {
     if (isVisible()) {
+        // Closed from within itself, the keys go back to the main window, whose keys (F10 among them)
+        // the user goes on with; the window manager might hand them to another window of the program.
+        const bool wasActive = isActiveWindow();
         hide();
+        if (wasActive && mainWindow) {
+            mainWindow->activateWindow();
+            mainWindow->raise();
+        }
         return;
     }
     if (placement) Place(placement());
