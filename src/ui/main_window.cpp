@@ -16,6 +16,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -433,6 +434,7 @@ struct TMainFormShortcuts {
         {Qt::Key_F9, false, &TMainForm::KeyBack},         {Qt::Key_T, true, &TMainForm::KeyTimeline},
         {Qt::Key_F2, false, &TMainForm::KeyStep},         {Qt::Key_F4, false, &TMainForm::KeyRunToCursor},
         {Qt::Key_B, true, &TMainForm::KeyBreakpoint},     {Qt::Key_E, true, &TMainForm::btExamplesClick},
+        {Qt::Key_F3, false, &TMainForm::KeyLineAdvice},
     };
     static const ShortcutRow* Find(const QKeyEvent& key) {
         const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
@@ -540,6 +542,18 @@ void TMainForm::KeyRunToCursor() {
 }
 void TMainForm::KeyBreakpoint() {
     if (!consoleMode) stepBar->ToggleBreakpoint();
+}
+
+// The advice of the caret's line, for a user who cannot point at its wavy line: shown there and said.
+void TMainForm::KeyLineAdvice() {
+    if (consoleMode) return;
+    edit->AdviseNow();
+    const int line       = edit->CaretLine();
+    const QString advice = edit->SaidAdviceOf(line);
+    const QString said   = QStringLiteral("строка %1: ").arg(line) +
+                         (advice.isEmpty() ? QStringLiteral("замечаний нет") : advice);
+    QToolTip::showText(edit->viewport()->mapToGlobal(edit->cursorRect().bottomLeft()), said, edit->viewport());
+    Announce(said);
 }
 
 void TMainForm::PressRunControl(QToolButton* button) {

@@ -220,6 +220,7 @@ class TMainForm : public QWidget, public LinkView {
     void KeyStep();
     void KeyRunToCursor();
     void KeyBreakpoint();
+    void KeyLineAdvice(); // F3
     // The monitor's cells (and the board window's lamps) that the last step changed; cleared by the
     // next step or a run.
     void MarkStepChanges(const BoardState& before, const BoardState& after);

@@ -80,15 +80,16 @@ void TMainForm::BuildAccess() {
         b->setFocusPolicy(Qt::TabFocus); // a click leaves the focus in the editor, Tab reaches them
     const QString textKeys = QStringLiteral("Tab вставляет табуляцию; Ctrl+Tab и Ctrl+Shift+Tab — к "
                                             "следующему и предыдущему элементу окна");
+    const QString editKeys = textKeys + QStringLiteral("; F3 — замечание к строке");
     edit->setAccessibleName(QStringLiteral("программа"));
-    edit->setAccessibleDescription(textKeys);
+    edit->setAccessibleDescription(editKeys);
     // The breakpoints are pictures in the gutter: the description lists their lines.
-    connect(edit, &ProgramEditor::BreakpointsChanged, this, [this, textKeys] {
+    connect(edit, &ProgramEditor::BreakpointsChanged, this, [this, editKeys] {
         QStringList lines;
         for (const int line : edit->Breakpoints()) lines << QString::number(line);
         edit->setAccessibleDescription(
-            lines.isEmpty() ? textKeys
-                            : textKeys + QStringLiteral("; точки остановки: строки ") + lines.join(", "));
+            lines.isEmpty() ? editKeys
+                            : editKeys + QStringLiteral("; точки остановки: строки ") + lines.join(", "));
     });
     editConsol->setAccessibleName(QStringLiteral("консоль"));
     editConsol->setAccessibleDescription(textKeys);

@@ -30,11 +30,16 @@ void TMainForm::btCheckClick() {
     const CheckMessage message = document.Check(text.toStdString()); // the image stands for this text now
     const QColor colour        = message.passed ? colour::clGreen : colour::kErrorText;
     ShowMessage(QString::fromStdString(message.text), colour, MessageAbout::Program);
-    Announce(QString::fromStdString(message.text));
     // The line the message names, unless the text has changed under the check.
-    if (message.line > 0 && edit->toPlainText() == text) edit->MarkErrorLine(static_cast<int>(message.line));
+    const bool markLine = message.line > 0 && edit->toPlainText() == text;
+    if (markLine) edit->MarkErrorLine(static_cast<int>(message.line));
     // The advice catches up with the text the check read, so no tooltip of a mended line outlives it.
     edit->AdviseNow();
+    // Heard, the failed line's advice comes with the outcome: a reader sees no wavy line.
+    QString said = QString::fromStdString(message.text).trimmed();
+    if (const QString hint = markLine ? edit->HintOf(static_cast<int>(message.line)) : QString(); !hint.isEmpty())
+        said += QStringLiteral(". ") + hint;
+    Announce(said);
     // Keys pressed during the pause wait in the queue: take them now, while the command keys among them
     // are still dropped (a held F5 would otherwise check again and again); typed text goes in as usual.
     ProcessMessages();

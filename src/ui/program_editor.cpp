@@ -42,10 +42,9 @@ bool Marked(const QTextBlock& block) {
     return dynamic_cast<BreakpointMark*>(block.userData()) != nullptr;
 }
 
-// The remark a line's advice reads as, for a tooltip.
-QString AdviceText(const LineAdvice& a, bool invalid) {
-    if (invalid) return ToQString(kInvalidCharacterText);
-    return ToQString(ProgramErrorText(a.error));
+// The error a line's advice reads as, for a tooltip; its hint below it.
+QString ErrorText(const LineAdvice& a, bool invalid) {
+    return ToQString(invalid ? kInvalidCharacterText : ProgramErrorText(a.error));
 }
 
 QTextEdit::ExtraSelection WholeLine(QTextDocument* document, int line, const QColor& colour) {
@@ -152,6 +151,18 @@ QString ProgramEditor::AdviceAt(int line, int column) const {
     return {};
 }
 
+QString ProgramEditor::SaidAdviceOf(int line) const {
+    for (const Advice& a : advice)
+        if (a.line == line) return a.said;
+    return {};
+}
+
+QString ProgramEditor::HintOf(int line) const {
+    for (const Advice& a : advice)
+        if (a.line == line) return a.hint;
+    return {};
+}
+
 QString ProgramEditor::AdviceUnder(QPoint point) const {
     // The nearest position to the point, as cursorForPosition gives it, may lie far from it: the
     // point must be on a character of a line.
@@ -186,13 +197,17 @@ void ProgramEditor::AdviseNow() {
         const std::string bytes = EditorLineBytes(text, &invalid);
         const LineAdvice a      = AdviseProgramLine(bytes);
         const int length        = static_cast<int>(text.size());
+        const QString hint = invalid ? QString() : ToQString(a.hint);
         if (invalid || a.error != ceNone) {
-            const int from = invalid ? 0 : static_cast<int>(a.errorFrom);
-            if (length > from) advice.push_back({line, from, length - from, true, AdviceText(a, invalid)});
+            const int from      = invalid ? 0 : static_cast<int>(a.errorFrom);
+            const QString error = ErrorText(a, invalid);
+            if (length > from)
+                advice.push_back({line, from, length - from, true,
+                                  hint.isEmpty() ? error : error + QLatin1Char('\n') + hint,
+                                  hint.isEmpty() ? error : error + QStringLiteral(". ") + hint, hint});
         } else if (a.ignoredFrom != kNoPosition) {
             const int from = static_cast<int>(a.ignoredFrom);
-            advice.push_back(
-                {line, from, length - from, false, QStringLiteral("текст после команды не выполняется")});
+            advice.push_back({line, from, length - from, false, hint, hint, hint});
         }
     }
     ShowMarks();

@@ -151,6 +151,28 @@ def scenario_program(display, reader, orca):
         run.close()
 
 
+def scenario_advice(display, reader, orca):
+    """A failed check says what the learner most likely meant; F3 says the advice of the caret's line."""
+    run = a11y.Run(display, reader)
+    try:
+        type_program(display, ["порт_1 = вкл", "порт_8 = вкл"])
+        mark = orca.mark()
+        display.key("F5")
+        said = orca.hears("ОШИБКА", 10, "the check's outcome after F5", mark)
+        check("порт_1" in said and "порт_7" in said, f"the check's outcome came without its advice: {said!r}")
+        mark = orca.mark()
+        display.key("ctrl+Home")
+        display.key("F3")
+        orca.hears("замечаний нет", 10, "F3 on a sound line", mark)
+        mark = orca.mark()
+        display.key("Down")
+        display.key("F3")
+        said = orca.hears("строка 2", 10, "F3 on the failed line", mark)
+        check("порт_7" in said, f"F3 said {said!r}, not the line's advice")
+    finally:
+        run.close()
+
+
 def scenario_monitor(display, reader, orca):
     """Into the monitor by Tab, then along it by the arrows: one cell said at a time."""
     run = a11y.Run(display, reader)
@@ -198,6 +220,7 @@ def main():
     orca = None
     scenarios = [
         ("by keys: the editor's line, the check, the upload, a step and the console said", scenario_program),
+        ("the failed line's advice said with the check, and on F3", scenario_advice),
         ("the monitor said one cell at a time", scenario_monitor),
         ("the link lost and back said", scenario_link),
     ]
