@@ -30,6 +30,9 @@ echo "== accessibility: the program read over AT-SPI and driven by keys alone (b
 # Debian's python: it is the one that sees python3-gi.
 /usr/bin/python3 tests/desktop/accessibility.py build
 
+echo "== screen reader: what Orca says of the program driven by keys alone (build/)"
+/usr/bin/python3 tests/desktop/screen_reader.py build
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)"
 configure build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=address,undefined -DQUORVEL_BENCH=OFF
 cmake --build build-asan -j "$jobs"

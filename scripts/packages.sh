@@ -14,6 +14,8 @@ packages=(
   python3 xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick
   # The accessibility stage: a session bus, the accessibility bus, and Debian's python reading it.
   dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0
+  # The screen reader stage: Debian's own screen reader, whose debug output says what it speaks.
+  orca
   # The package stage: the .deb's dependencies, its checks, and a look at the installed program's writes.
   dpkg-dev lintian desktop-file-utils strace
   # The page (web/): the core compiled to WebAssembly, and the browser its tests drive. Node.js and npm

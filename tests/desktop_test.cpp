@@ -60,8 +60,8 @@ std::vector<Area> ProtectedParts(const QRect& frame, const std::vector<Area>& ar
     return parts;
 }
 
-std::string CoveredKinds(const Layout& layout, const WindowSizes& sizes) {
-    const Covered covered = CoveredBy(layout, sizes);
+std::string CoveredKinds(const Layout& layout, const WindowSizes& sizes, bool console = false) {
+    const Covered covered = CoveredBy(layout, sizes, console);
     std::string kinds;
     for (std::size_t i = 0; i < kCoverCount; ++i)
         if (covered[i] > 0) kinds += std::string(kinds.empty() ? "" : ", ") + CoverName(static_cast<Cover>(i));
@@ -80,35 +80,34 @@ TEST(Placement, TheTableOfScreensAndWindows) {
         QSize screen;
         bool board, help, timeline;
         const char* covered;
+        bool console = false;
     } rows[] = {
-        {{1024, 768}, false, false, true, "the main window's editor"},
-        {{1024, 768}, false, true, true, "the main window's editor"},
-        {{1024, 768}, true, false, true, "the main window's editor"},
+        // The timeline stands shorter below the main window rather than over its editor or console.
         {{1024, 768}, true, true, false, "the board's lamps"},
-        {{1024, 768}, true, true, true, "the board's lamps, the main window's editor"},
-        {{1280, 800}, false, true, true, "the main window's editor"},
-        {{1280, 800}, true, false, true, "the board's lamps"},
-        {{1280, 800}, true, true, true, "the main window's editor"},
-        {{1366, 768}, false, true, true, "the main window's editor"},
-        {{1366, 768}, true, false, true, "the board's lamps"},
-        {{1366, 768}, true, true, true, "the main window's editor"},
+        {{1024, 768}, true, true, true, "the board's lamps"},
+        {{1024, 768}, true, true, false, "the board's lamps", true},
+        {{1024, 768}, true, true, true, "the board's lamps", true},
     };
-    auto expected = [&](QSize screen, bool board, bool help, bool timeline) -> std::string {
+    auto expected = [&](QSize screen, bool board, bool help, bool timeline, bool console) -> std::string {
         for (const auto& row : rows)
-            if (row.screen == screen && row.board == board && row.help == help && row.timeline == timeline)
+            if (row.screen == screen && row.board == board && row.help == help && row.timeline == timeline &&
+                row.console == console)
                 return row.covered;
         return "nothing";
     };
     for (const QSize screen : {QSize(1024, 768), QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080)})
         for (const bool board : {false, true})
             for (int help = 0; help < 3; ++help)
-                for (const bool timeline : {false, true}) {
+                for (const bool timeline : {false, true})
+                    for (const bool console : {false, true}) {
+                    // The console help goes with the console, the command help with the editor.
+                    if ((help == 1 && console) || (help == 2 && !console)) continue;
                     const QRect available(QPoint(0, 0), screen);
-                    const OpenWindows open{board, help > 0, timeline};
+                    const OpenWindows open{board, help > 0, timeline, console};
                     const Layout layout = PlaceWindows(available, CentredMainFrame(available, sizes), open, sizes, true);
                     std::ostringstream what;
-                    what << screen.width() << "x" << screen.height() << (board ? ", the board" : "") << ", "
-                         << helps[help] << (timeline ? ", the timeline" : "");
+                    what << screen.width() << "x" << screen.height() << (console ? ", the console" : "")
+                         << (board ? ", the board" : "") << ", " << helps[help] << (timeline ? ", the timeline" : "");
                     SCOPED_TRACE(what.str());
 
                     EXPECT_TRUE(available.contains(layout.main));
@@ -131,7 +130,8 @@ TEST(Placement, TheTableOfScreensAndWindows) {
                         Area part;
                     };
                     std::vector<Kept> kept;
-                    for (const Area& area : ProtectedParts(layout.main, MainWindowAreas(), sizes)) kept.push_back({layout.main, area});
+                    for (const Area& area : ProtectedParts(layout.main, MainWindowAreas(console), sizes))
+                        kept.push_back({layout.main, area});
                     if (board)
                         for (const Area& area : ProtectedParts(layout.board, BoardWindowAreas(), sizes))
                             kept.push_back({layout.board, area});
@@ -144,7 +144,7 @@ TEST(Placement, TheTableOfScreensAndWindows) {
                                 << ::testing::PrintToString(frame) << " over " << CoverName(k.part.cover);
                         }
                     }
-                    EXPECT_EQ(CoveredKinds(layout, sizes), expected(screen, board, help > 0, timeline));
+                    EXPECT_EQ(CoveredKinds(layout, sizes, console), expected(screen, board, help > 0, timeline, console));
                 }
 }
 
@@ -195,7 +195,8 @@ TEST(Placement, WhatGivesWayWhereThereIsNoRoom) {
         WindowSizes sizes;
         const char* covered;
     } rows[] = {
-        {"the editor first", {714, 630}, {false, true, false}, openbox, "the main window's editor"},
+        {"the editor first, then (by a pixel) the step bar under it", {714, 630}, {false, true, false}, openbox,
+         "the main window's editor, the step bar"},
         {"the monitor before the tool bar and the run control", {714, 630}, {false, true, false}, wide,
          "the main window's editor, the monitor panel"},
         {"the board's buttons before anything of the main window", {1017, 630}, {true, true, false}, tall,

@@ -17,6 +17,7 @@
 #include <set>
 
 #include "settings/settings.h"
+#include "ui/accessibility.h"
 #include "ui/main_window.h"
 #include "ui/program_highlighter.h"
 #include "ui/settings_dialog.h"
@@ -92,7 +93,7 @@ TEST_F(Editor, AdviceAsYouTypeAndTheCheckStillDecides) {
     EXPECT_EQ(form->edit->AdviceAt(1, 14), "текст после команды не выполняется");
     EXPECT_EQ(advice[1].line, 2);
     EXPECT_TRUE(advice[1].error);
-    EXPECT_EQ(form->edit->AdviceAt(2, 3), "ОШИБКА: команда");
+    EXPECT_EQ(form->edit->AdviceAt(2, 3), "ОШИБКА: команда\nпорты: порт_1 … порт_7");
     EXPECT_EQ(advice[2].line, 4); // the remark on line 3 is no advice
     EXPECT_EQ(advice[2].from, 10);
     EXPECT_EQ(form->edit->AdviceAt(3, 8), "");
@@ -101,6 +102,34 @@ TEST_F(Editor, AdviceAsYouTypeAndTheCheckStillDecides) {
     form->edit->setPlainText("порт_1 = вклпривет\nпауза+++++++");
     form->btCheckClick();
     EXPECT_EQ(form->stError->text(), "  >>> без ошибок");
+}
+
+// Without a mouse: the failed line's advice is said with the check's outcome, whose shown words stay
+// the check's; F3 says (and shows) the advice of the caret's line, or that it has none.
+TEST_F(Editor, TheAdviceIsHeardWithTheCheckAndOnF3) {
+    form->edit->setPlainText("порт_1 = вкл\nпорт_8 = вкл\nпауза+++++++");
+    form->btCheckClick();
+    EXPECT_EQ(form->stError->text(), "[стр.  2] ОШИБКА: команда");
+    EXPECT_EQ(form->announcer->accessibleName(), "[стр.  2] ОШИБКА: команда. порты: порт_1 … порт_7");
+    const struct {
+        int line;
+        const char* said;
+    } rows[] = {
+        {2, "строка 2: ОШИБКА: команда. порты: порт_1 … порт_7"},
+        {1, "строка 1: замечаний нет"},
+        {3, "строка 3: текст после команды не выполняется"},
+    };
+    for (const auto& row : rows) {
+        form->edit->setTextCursor(QTextCursor(form->edit->document()->findBlockByNumber(row.line - 1)));
+        QTest::keyClick(form->edit, Qt::Key_F3);
+        EXPECT_EQ(form->announcer->accessibleName(), row.said);
+    }
+    // Not in the console: the advice is the editor's.
+    QTest::keyClick(form->edit, Qt::Key_F10);
+    form->announcer->setAccessibleName({});
+    QTest::keyClick(form->editConsol, Qt::Key_F3);
+    EXPECT_EQ(form->announcer->accessibleName(), "");
+    QTest::keyClick(form->editConsol, Qt::Key_F10);
 }
 
 // An advice tooltip shows only over the underlined text, never beside a line's end or below the last
@@ -127,7 +156,7 @@ TEST_F(Editor, AnAdviceTooltipShowsOverItsTextOnlyAndGoesOnAPassedCheck) {
         QPoint point;
         QString tip;
     } rows[] = {
-        {"over the underlined text", onText, "ОШИБКА: команда"},
+        {"over the underlined text", onText, "ОШИБКА: команда\nпорты: порт_1 … порт_7"},
         {"right of the line's end", {end.right() + 40, start.center().y()}, ""},
         {"below the last line", {onText.x(), start.bottom() + 170}, ""},
         {"over the line above, which is sound", {onText.x(), start.center().y() - start.height()}, ""},
@@ -140,7 +169,7 @@ TEST_F(Editor, AnAdviceTooltipShowsOverItsTextOnlyAndGoesOnAPassedCheck) {
     }
 
     hover(onText);
-    ASSERT_EQ(shownTip(), "ОШИБКА: команда");
+    ASSERT_EQ(shownTip(), "ОШИБКА: команда\nпорты: порт_1 … порт_7");
     form->edit->setPlainText("пауза\nпорт_1 = вкл"); // mended, and checked before the advice caught up
     form->btCheckClick();
     ASSERT_EQ(form->stError->text(), "  >>> без ошибок");
@@ -297,19 +326,25 @@ TEST_F(Editor, KeysForTheFileButtonsAndRunControl) {
     EXPECT_EQ(CommandsSince(m), std::vector<int>{rqStart});
 }
 
-TEST_F(Editor, HighlightingIsASettingWithACheckBox) {
+TEST_F(Editor, HighlightingAndFollowingTheRunAreSettingsWithCheckBoxes) {
     EXPECT_TRUE(form->edit->Highlighting());
     {
         TFormConfig dialog(directory->Path(), form);
         EXPECT_TRUE(dialog.chHighlight->isChecked());
+        EXPECT_TRUE(dialog.chFollowRun->isChecked());
         dialog.chHighlight->setChecked(false);
+        dialog.chFollowRun->setChecked(false);
         dialog.btSaveClick();
     }
     form->ApplyEditorColors();
     EXPECT_FALSE(form->edit->Highlighting());
+    EXPECT_EQ(iniFileData.followRun, 0);
     std::ifstream in(directory->Path() + "Quorvel.ini", std::ios::binary);
     const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(ini.find("HIGHLIGHT=0\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("TXT_ZOOM=100\r\nFOLLOW_RUN=0\r\n"), std::string::npos) << ini;
+    TFormConfig again(directory->Path(), form);
+    EXPECT_FALSE(again.chFollowRun->isChecked());
 }
 
 } // namespace

@@ -35,6 +35,7 @@
 #include "ui/settings_dialog.h"
 #include "ui/command_help_window.h"
 #include "ui/dialogs.h"
+#include "ui/step_bar.h"
 #include "ui/console_help_window.h"
 #include "ui/docking.h"
 #include "platform/cp1251.h"
@@ -96,9 +97,14 @@ TEST_F(Files, NewOpenSaveBytesAndBookkeeping) {
     form->edit->setPlainText("что-то несохранённое");
     dialogs.saveChoice = SaveChoice::Discard;
     form->btNewClick();
-    EXPECT_EQ(form->edit->toPlainText(), "//------- программа Quorvel -------");
+    EXPECT_EQ(form->edit->toPlainText(), "//------- программа Quorvel -------\n");
     EXPECT_FALSE(form->HasUnsavedChanges());
     EXPECT_EQ(form->stError->text(), "");
+    // The first command typed stands on its own line, where the check finds it and the board runs it.
+    form->edit->insertPlainText("порт_7 = вкл"); // where the caret is, as typing puts it
+    EXPECT_EQ(form->edit->toPlainText(), "//------- программа Quorvel -------\nпорт_7 = вкл");
+    form->btCheckClick();
+    EXPECT_EQ(form->Program().imageWordCount, 1);
 
     // CP1251 in, no final line end, one CR before LF dropped.
     Write("a.txt", "\xEF\xEE\xF0\xF2_1 = \xE2\xEA\xEB\r\n\r\n\xEF\xE0\xF3\xE7\xE0");
@@ -471,15 +477,26 @@ TEST_F(Files, AnExampleOpensAsNewUnsavedWorkThatSaveAsksANameFor) {
     EXPECT_EQ(form->Program().imageWordCount, 0);
     EXPECT_EQ(form->stError->text(), "");
 
-    // Unchanged, it is still new work: the next example asks about it by its title.
+    // Unchanged, it is nothing to lose: the next example replaces it without a question.
+    dialogs.Clear();
+    dialogs.nextMenuChoice = 0;
+    ctrlE();
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_NE(form->edit->toPlainText(), exampleText);
+    dialogs.nextMenuChoice = static_cast<int>(light);
+    ctrlE();
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_EQ(form->edit->toPlainText(), exampleText);
+    // Edited, it is work: the next example asks about it by its title, and Cancel keeps it.
+    form->edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form->edit, "x");
     dialogs.Clear();
     dialogs.nextMenuChoice = 0;
     ctrlE();
     EXPECT_EQ(dialogs.questions, std::vector<QString>{"Сохранить изменения в пример: Светофор?"});
     EXPECT_EQ(form->windowTitle(), "Quorvel VX5-20 v2.0 — пример: Светофор *") << "Cancel keeps it";
-    dialogs.Clear();
-    dialogs.nextMenuChoice = static_cast<int>(light);
-    form->btExamples->click(); // the question again: Cancel
+    QTest::keyClick(form->edit, Qt::Key_Backspace);
+    EXPECT_EQ(form->edit->toPlainText(), exampleText);
 
     // Save proposes the new program's name in the program files' folder, and writes the example's bytes
     // there; the example stays as it was.
@@ -825,6 +842,8 @@ TEST_F(Help, ThePartsThePlacementKeepsInViewAreTheWindowsOwn) {
     EXPECT_TRUE(area(main, Cover::MessageField).contains(onForm(form->stError)));
     EXPECT_TRUE(area(main, Cover::MessageField).contains(onForm(form->stNumLine)));
     EXPECT_TRUE(area(main, Cover::MainRest).contains(onForm(form->edit)));
+    EXPECT_EQ(area(main, Cover::StepBar), onForm(form->stepBar));
+    EXPECT_TRUE(area(MainWindowAreas(true), Cover::Console).contains(onForm(form->editConsol)));
 
     BoardEmulator emulator;
     TVirtualBoardForm boardWindow(emulator, form);

@@ -6,6 +6,7 @@
 #include "compile_table.h"
 #include "language/compiler.h"
 #include "language/line_advice.h"
+#include "language/line_hints.h"
 
 namespace quorvel {
 namespace {
@@ -105,6 +106,42 @@ std::string Classes(const std::string& bytes) {
         for (std::size_t i = span.from; i < span.from + span.length; ++i)
             classes[i] = "KVLC"[static_cast<int>(span.wordClass)];
     return classes;
+}
+
+// Beside the check's error, what the learner most likely meant; the verdict itself is the compiler's.
+TEST(LineAdviceTest, HintsForTheWaysPupilsErr) {
+    const struct {
+        const char* line;
+        const char* hint; // empty: nothing beyond the error
+    } rows[] = {
+        {"порт_8 = вкл", "порты: порт_1 … порт_7"},
+        {"реле_5 = вкл", "реле: реле_1 … реле_4"},
+        {"ключ_7 = выкл", "ключи: ключ_1 … ключ_6"},
+        {"если кн_5==вкл тогда порт_1 = вкл", "кнопки: кн_1 … кн_4"},
+        {"переход метка_16", "метки: метка_1 … метка_15"},
+        {"порт_2.9 = 1", "линии порта: 1 … 8"},
+        {"порт1 = вкл", "между словом и номером — подчёркивание: порт_1"},
+        {"ЕСЛИ А==1 ТОГДА порт_9 = вкл", "порты: порт_1 … порт_7"},
+        {"  // мигалка", "примечание начинается с // в первой колонке"},
+        {"\t// мигалка", "примечание начинается с // в первой колонке"},
+        {"A=A+1", "латинская «A» — нужна русская «А»"},
+        {"пoрт_1 = вкл", "латинская «o» — нужна русская «о»"},
+        {"порт_1 = bкл", "латинская «b» — в командах только русские буквы"},
+        {"прот_1 = вкл", "может быть, «порт»?"},
+        {"пауаз", "может быть, «пауза»?"},
+        {"перход метка_1", "может быть, «переход»?"},
+        {"Порт_1 = вкл", "команда пишется строчными буквами: «порт»"},
+        {"звук = ду", ""},
+        {"порт_1 = 2", ""},
+    };
+    for (const auto& row : rows) {
+        const LineAdvice advice = AdviseProgramLine(ToCp1251(row.line));
+        EXPECT_NE(advice.error, ceNone) << row.line << " passes the check";
+        EXPECT_EQ(advice.hint, row.hint) << row.line;
+    }
+    // Text the board never sees says so; a line that passes, nothing.
+    EXPECT_EQ(AdviseProgramLine(ToCp1251("пауза++++++")).hint, kIgnoredTextHint);
+    EXPECT_EQ(AdviseProgramLine(ToCp1251("порт_1 = вкл // горит")).hint, "");
 }
 
 TEST(HighlightTest, LineToSpans) {

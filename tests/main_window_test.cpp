@@ -283,6 +283,28 @@ TEST_F(MainWindow, APortThatDoesNotOpenShowsTheLinkDown) {
     ASSERT_TRUE(PumpUntil([&] { return !form->pnControl->isHidden(); }, 1000));
 }
 
+// The message field keeps only what still holds: an upload's outcome goes once another board answers
+// on the port (it holds no program of ours), the program's words once the console replaces the editor.
+TEST_F(MainWindow, WhatNoLongerHoldsLeavesTheMessageField) {
+    ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 3000));
+    form->edit->setPlainText("порт_1 = вкл");
+    form->btCheckClick();
+    form->btSendClick();
+    ASSERT_EQ(form->stError->text(), "загрузка программы...ОК");
+    form->OpenPort(board->DevicePath());
+    EXPECT_EQ(form->stError->text(), "");
+
+    form->edit->setPlainText("порт_9 = вкл");
+    form->btCheckClick();
+    ASSERT_TRUE(form->stError->text().contains("ОШИБКА")) << form->stError->text().toStdString();
+    form->OpenPort(board->DevicePath());
+    EXPECT_TRUE(form->stError->text().contains("ОШИБКА")) << "the check still holds on any board";
+    QTest::keyClick(form->edit, Qt::Key_F10);
+    ASSERT_TRUE(form->ConsoleMode());
+    EXPECT_EQ(form->stError->text(), "");
+    QTest::keyClick(form->editConsol, Qt::Key_F10);
+}
+
 // The port opens once the window is on the screen; until then the status bar says it is being opened.
 TEST_F(MainWindow, FromTheFirstPaintThePortIsBeingOpened) {
     ProgramDirectory other("first-paint", "/dev/ttyUSB7");
@@ -631,6 +653,23 @@ TEST_F(MainWindow, TextSizeKeysAndCtrlTab) {
         EXPECT_EQ(form->editConsol->font().pixelSize(), row.consolePx) << row.key;
     }
     press(form->edit, Qt::Key_0, Qt::ControlModifier);
+
+    // The caret's line stays in view as the text grows: a failed check's line is not scrolled away.
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i) lines << QStringLiteral("пауза // %1").arg(i);
+    lines[149] = QStringLiteral("порт_9 = вкл");
+    form->edit->setPlainText(lines.join('\n'));
+    form->btCheckClick();
+    ASSERT_EQ(form->edit->CaretLine(), 150);
+    const auto caretInView = [&] {
+        return form->edit->viewport()->rect().contains(form->edit->cursorRect());
+    };
+    ASSERT_TRUE(caretInView());
+    for (const int key : {Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Minus, Qt::Key_0}) {
+        press(form->edit, key, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_TRUE(caretInView()) << "after " << key << " at " << iniFileData.textZoom << " %";
+    }
 
     form->activateWindow();
     form->edit->setFocus();

@@ -174,6 +174,31 @@ TEST(ProgramDocument, SequencesOfUseLeaveTheTextsStateAsTheWindowShowsIt) {
     }
 }
 
+// What closing or replacing the text would lose: unsaved work, but not an example as it was opened,
+// which the examples' folder still holds (unsaved as it stands all the same: Save asks for a file).
+TEST(ProgramDocument, AnExampleAsOpenedIsNoWorkToLose) {
+    using V = View;
+    const struct {
+        const char* sequence;
+        std::vector<View::Step> steps;
+        bool workToLose;
+    } rows[] = {
+        {"start", {}, false},
+        {"typed", {{V::Type, kProgram}}, true},
+        {"opened from UTF-8", {{V::OpenUtf8, kProgram}}, true},
+        {"an example", {{V::Example, kProgram}}, false},
+        {"an example, checked and uploaded", {{V::Example, kProgram}, {V::Check}, {V::Upload}}, false},
+        {"an example, edited", {{V::Example, kProgram}, {V::Type, kProgram2}}, true},
+        {"an example, edited and edited back", {{V::Example, kProgram}, {V::Type, kProgram2}, {V::Type, kProgram}},
+         false},
+    };
+    for (const auto& row : rows) {
+        View view;
+        for (const View::Step& step : row.steps) view.Run(step);
+        EXPECT_EQ(view.document.HasWorkToLose(view.screen), row.workToLose) << row.sequence;
+    }
+}
+
 // The change test answers once per change, and the check's own text is no change.
 TEST(ProgramDocument, TheChangeTestSeesEachChangeOnce) {
     View view;
@@ -324,8 +349,11 @@ TEST_F(Recovery, ANameNeverOutlivesItsTextAndAcceptedWorkRemovesIt) {
         EXPECT_FALSE(Exists(kRecoveryFileName)) << row.accepted;
         EXPECT_FALSE(Exists(kRecoveryNameFileName)) << row.accepted;
     }
-    // An example as it was opened is unsaved work too, and kept as new work.
-    EXPECT_FALSE(document.KeepRecovery("x").empty());
+    // An example as it was opened is nothing to lose, so nothing to offer back; edited, it is kept as
+    // new work.
+    EXPECT_TRUE(document.KeepRecovery("x").empty());
+    EXPECT_FALSE(Exists(kRecoveryFileName));
+    EXPECT_FALSE(document.KeepRecovery("x2").empty());
     EXPECT_FALSE(Exists(kRecoveryNameFileName));
 
     ProgramDocument without(program);

@@ -69,7 +69,7 @@ TEST_F(SettingsStore, FirstRunCreatesAnEmptyFileOnTheVirtualBoardThenFirstSaveWr
 
     ASSERT_TRUE(SaveSettings(Dir()));
     EXPECT_TRUE(ReadOnly());
-    EXPECT_EQ(Read(), "[EDIT]\r\nBG_COLOR=0\r\nTXT_COLOR=4\r\nTXT_SIZE=0\r\nTXT_FONT=0\r\nVAL1=0\r\nVAL2=0\r\nHIGHLIGHT=1\r\nTXT_ZOOM=100\r\n"
+    EXPECT_EQ(Read(), "[EDIT]\r\nBG_COLOR=0\r\nTXT_COLOR=4\r\nTXT_SIZE=0\r\nTXT_FONT=0\r\nVAL1=0\r\nVAL2=0\r\nHIGHLIGHT=1\r\nTXT_ZOOM=100\r\nFOLLOW_RUN=1\r\n"
                       "[PCB]\r\nPCB_NAME=QUORVEL\r\nPCB_VER=1\r\nSOFT_VER=1\r\n"
                       "[LINK]\r\nPORT_NAME=VIRTUAL\r\nPORT_SPEED=57600\r\n");
 }
@@ -119,7 +119,7 @@ TEST_F(SettingsStore, ReadingIntegersAndCarriedValues) {
     // Existing keys replaced in place, the missing key added at the end of its section, names kept.
     EXPECT_NE(text.find("[link]\r\nPORT_NAME=/dev/ttyUSB0\r\nPORT_SPEED=115200\r\n[Edit]"), std::string::npos) << text;
     EXPECT_NE(text.find("PCB_VER=1\r\nSOFT_VER=1\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("VAL2=-1\r\nHIGHLIGHT=1\r\nTXT_ZOOM=100\r\n[PCB]"), std::string::npos) << text;
+    EXPECT_NE(text.find("VAL2=-1\r\nHIGHLIGHT=1\r\nTXT_ZOOM=100\r\nFOLLOW_RUN=1\r\n[PCB]"), std::string::npos) << text;
     EXPECT_NE(text.find("PCB_NAME=\xCF\xEB\xE0\xF2\xE0 \xEA\xEB\xE0\xF1\xF1\xE0 3"), std::string::npos);
     EXPECT_EQ(text.rfind("; hand-edited", 0), 0u);
 }

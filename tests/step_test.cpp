@@ -6,11 +6,14 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
 
 #include "board/virtual_board.h"
+#include "settings/settings.h"
+#include "ui/accessibility.h"
 #include "ui/program_editor.h"
 #include "ui/step_bar.h"
 #include "ui_harness.h"
@@ -133,8 +136,52 @@ TEST_F(Steps, RunToTheCursorAndTheSlowPace) {
     EXPECT_EQ(Emulator().Pace(), 0);
 }
 
+// A slow run: the box says what it is about, each line's words show as it runs (two lines where they
+// are long, never cut), and the view follows the running line without moving the caret, unless the user
+// has just moved it or the setting is off.
+TEST_F(Steps, ASlowRunSaysEachLineAndTheViewFollowsIt) {
+    QStringList program;
+    for (int i = 1; i <= 50; ++i) program << QStringLiteral("// строка %1").arg(i);
+    program << "метка_1:" << "порт_1.1 = 1 // первая линия порта 1 горит, пока не придёт следующая строка"
+            << "порт_1.1 = 0" << "переход метка_1";
+    Uploaded(program);
+    form->stepBar->cbPace->setCurrentIndex(4); // 10 lines a second
+    EXPECT_EQ(form->stepBar->cbPace->currentText(), "Медленно: 10 стр./с");
+    form->edit->moveCursor(QTextCursor::Start);
+    form->btPlay->click();
+    ASSERT_TRUE(PumpUntil([&] { return Said().startsWith("порт_1.1 = 1"); }, 10000)) << Said().toStdString();
+    QLabel* info = form->stepBar->stStepInfo;
+    EXPECT_LE(info->heightForWidth(info->width()), info->height()) << "cut: " << Said().toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return RunningLineIs(52) || RunningLineIs(53) || RunningLineIs(54); }, 3000));
+    const auto runningLineInView = [&] {
+        const QTextBlock block = form->edit->document()->findBlockByNumber(form->edit->RunningLine() - 1);
+        return form->edit->viewport()->rect().contains(form->edit->cursorRect(QTextCursor(block)));
+    };
+    EXPECT_TRUE(PumpUntil(runningLineInView, 2000)) << "the view did not follow";
+    EXPECT_EQ(form->edit->CaretLine(), 1) << "the caret moved";
+
+    // The user's own scrolling holds the view where it is put.
+    form->edit->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    PumpFor(1000);
+    EXPECT_EQ(form->edit->verticalScrollBar()->value(), 0);
+
+    // Off in the settings, the view stays.
+    form->btStop->click();
+    INI_FILE_DATA settings = iniFileData;
+    settings.followRun     = 0;
+    SetSettings(settings);
+    PumpFor(ProgramEditor::kFollowPauseMs);
+    form->btPlay->click();
+    PumpFor(1000);
+    EXPECT_EQ(form->edit->verticalScrollBar()->value(), 0);
+    form->stepBar->cbPace->setCurrentIndex(0);
+}
+
 // A real board's port: the board's firmware has no step.
-class StepsOnARealBoard : public WindowTest {};
+class StepsOnARealBoard : public Steps {
+  protected:
+    std::string PortName() const override { return {}; }
+};
 
 TEST_F(StepsOnARealBoard, TheControlsAreOffSayWhyAndSendNothing) {
     ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 3000));
@@ -156,6 +203,25 @@ TEST_F(StepsOnARealBoard, TheControlsAreOffSayWhyAndSendNothing) {
     for (std::size_t i = n; i < all.size(); ++i)
         if (all[i].received && all[i].Code() != rqStatus) codes.push_back(all[i].Code());
     EXPECT_EQ(codes, std::vector<int>{}) << "only polls";
+}
+
+// A mark the board would run past is never drawn: Ctrl+B and the gutter say why instead.
+TEST_F(StepsOnARealBoard, NoBreakpointCanBeSetAndTheKeySaysWhy) {
+    ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 3000));
+    PumpFor(200);
+    form->edit->setPlainText("порт_1 = вкл\nпауза");
+    form->edit->setFocus();
+    form->announcer->setAccessibleName({});
+    Key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(form->announcer->accessibleName(), "пошагово — только на виртуальной плате");
+    ClickGutter(2);
+    EXPECT_TRUE(form->edit->Breakpoints().empty());
+    EXPECT_FALSE(form->edit->BreakpointsAvailable());
+    for (const QTextEdit::ExtraSelection& s : form->edit->extraSelections())
+        EXPECT_FALSE(s.format.hasProperty(QTextFormat::FullWidthSelection)) << "a tinted line";
+    form->announcer->setAccessibleName({});
+    Key(Qt::Key_F2);
+    EXPECT_EQ(form->announcer->accessibleName(), "пошагово — только на виртуальной плате");
 }
 
 } // namespace

@@ -117,6 +117,12 @@ bool BoardEmulator::TakeStopBefore() {
     return machine_.TakeStopBefore();
 }
 
+std::optional<LineStep> BoardEmulator::TakePacedLine() {
+    std::lock_guard guard(lock_);
+    if (clock_) AdvanceTo(clock_());
+    return machine_.TakePacedLine();
+}
+
 BoardState BoardEmulator::State() const {
     std::lock_guard guard(lock_);
     return machine_.State();

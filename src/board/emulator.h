@@ -60,6 +60,7 @@ class BoardEmulator {
     void SetPace(std::int64_t lineMs);
     std::int64_t Pace() const;
     bool TakeStopBefore();
+    std::optional<LineStep> TakePacedLine();
 
     // The status block as the board sends it.
     static std::vector<std::uint8_t> StatusBlock(const BoardState& state);

@@ -291,7 +291,8 @@ void BoardMachine::Advance(std::int64_t nowMs, const WordObserver& afterWord) {
         }
         const std::int64_t due = nextWordMs;
         if (paceMs > 0) {
-            if (RunLine().kind == LineStep::Kind::Ended) state.runState = BoardStatus::kStopped;
+            pacedLine = RunLine();
+            if (pacedLine->kind == LineStep::Kind::Ended) state.runState = BoardStatus::kStopped;
             nextWordMs += paceMs;
         } else {
             nextWordMs += RunWord();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "language/command_word.h"
@@ -87,6 +88,9 @@ class BoardMachine {
     std::int64_t Pace() const { return paceMs; }
     // True once after a run stopped before a marked word or the run-to word.
     bool TakeStopBefore();
+    // The line a slow run ran last, once: what the learner is told it did (nothing at the board's own
+    // pace, whose lines go by too fast to read).
+    std::optional<LineStep> TakePacedLine() { return std::exchange(pacedLine, std::nullopt); }
 
     // Milliseconds until the next word is due (0 when overdue); -1 when not running.
     std::int64_t MsUntilNextWord(std::int64_t nowMs) const {
@@ -113,6 +117,7 @@ class BoardMachine {
     std::optional<std::uint16_t> resumedAt; // the word a start went on from: its mark is passed
     std::int64_t paceMs = 0;
     bool stoppedBefore  = false;
+    std::optional<LineStep> pacedLine;
 };
 
 } // namespace quorvel

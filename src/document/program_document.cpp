@@ -145,7 +145,7 @@ std::string ProgramDocument::RecoveryNamePath() const {
 // Written whole to a temporary file and renamed over the old one. The name of the text's file (its
 // path's bytes, as the system has them) goes beside it; a text without a file has none.
 std::string ProgramDocument::KeepRecovery(std::string_view text) const {
-    if (!recoveryFolder_ || !Unsaved(text)) return {};
+    if (!recoveryFolder_ || !HasWorkToLose(text)) return {};
     if (!WriteFileDurably(RecoveryPath(), ReplaceAll(text, "\n", "\r\n") + "\r\n", ".new")) return {};
     // Without its name the text is still offered, as new work: better than not at all.
     if (file_.empty() || !WriteFileDurably(RecoveryNamePath(), file_, ".new"))

@@ -4,6 +4,7 @@
 
 #include "language/compiler.h"
 #include "language/keywords.h"
+#include "language/line_hints.h"
 #include "language/line_text.h"
 
 namespace quorvel {
@@ -99,16 +100,19 @@ LineAdvice AdviseProgramLine(std::string_view text) {
                IsIndentation(static_cast<std::uint8_t>(bytes[advice.errorFrom])))
             ++advice.errorFrom;
         if (advice.errorFrom == bytes.size()) advice.errorFrom = 0;
+        advice.hint = ExplainFailedLine(bytes);
         return advice;
     }
     if (compiled.error != ceNone) return advice;
     std::size_t rest = compiled.consumed;
     while (rest < bytes.size() && IsIndentation(static_cast<std::uint8_t>(bytes[rest]))) ++rest;
     if (rest >= bytes.size()) return advice;
-    if (StartsWith(bytes.substr(rest), kRemark))
+    if (StartsWith(bytes.substr(rest), kRemark)) {
         advice.remarkFrom = rest;
-    else
+    } else {
         advice.ignoredFrom = rest;
+        advice.hint        = kIgnoredTextHint;
+    }
     return advice;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct LineAdvice {
     // remark (blanks, then "//") is the written way to annotate a command and is no such text.
     std::size_t ignoredFrom = kNoPosition;
     std::size_t remarkFrom  = kNoPosition;
+    // What the learner most likely meant, or what the ignored text means (UTF-8); may be empty.
+    std::string hint;
 };
 
 LineAdvice AdviseProgramLine(std::string_view line);

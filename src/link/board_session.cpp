@@ -67,6 +67,11 @@ bool BoardSession::TakeStopBefore() {
     return CanStep() && virtualBoard->emulator.TakeStopBefore();
 }
 
+std::optional<LineStep> BoardSession::TakePacedLine() {
+    if (!CanStep()) return std::nullopt;
+    return virtualBoard->emulator.TakePacedLine();
+}
+
 void BoardSession::SetExchangeEnabled(bool on) {
     if (kxcom) kxcom->SetExchangeEnabled(on);
 }

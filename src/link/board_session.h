@@ -100,6 +100,8 @@ class BoardSession final : private LinkClient {
     void SetPace(std::int64_t lineMs); // 0: the board's own pace
     // True once after a run stopped before a marked word or the run-to word.
     bool TakeStopBefore();
+    // The line a slow run on the virtual board ran last, once.
+    std::optional<LineStep> TakePacedLine();
 
     ExchangeScheduler& Link() { return link; }
     const ExchangeScheduler& Link() const { return link; }

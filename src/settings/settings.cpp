@@ -59,6 +59,7 @@ void LoadSettings(const std::string& directory) {
     // A file from before the key existed reads as highlighting on.
     s.highlight = Low16(ini.ReadInteger("EDIT", "HIGHLIGHT", d.highlight));
     s.textZoom  = Low16(ini.ReadInteger("EDIT", "TXT_ZOOM", d.textZoom));
+    s.followRun = Low16(ini.ReadInteger("EDIT", "FOLLOW_RUN", d.followRun));
     SetReadOnly(path, true);
 }
 
@@ -81,6 +82,7 @@ bool SaveSettings(const std::string& directory, std::string* error) {
     ini.WriteInteger("EDIT", "VAL2", s.val2);
     ini.WriteInteger("EDIT", "HIGHLIGHT", s.highlight);
     ini.WriteInteger("EDIT", "TXT_ZOOM", s.textZoom);
+    ini.WriteInteger("EDIT", "FOLLOW_RUN", s.followRun);
     ok = ini.WriteString("PCB", "PCB_NAME", s.pcbName) && ok;
     ini.WriteInteger("PCB", "PCB_VER", s.pcbVer);
     ini.WriteInteger("PCB", "SOFT_VER", s.softVer);

@@ -25,10 +25,13 @@ struct INI_FILE_DATA {
     // [EDIT] TXT_ZOOM: the editor's and the console's text size in per cent (Ctrl+plus, Ctrl+minus,
     // Ctrl+0); TXT_SIZE stays as the file had it.
     std::int16_t textZoom = 100;
+    // [EDIT] FOLLOW_RUN, after TXT_ZOOM: 1, the editor's view follows the line the virtual board runs
+    // (never the caret); 0 leaves the view where the user put it.
+    std::int16_t followRun = 1;
 };
 
 // What a missing key yields.
-inline const INI_FILE_DATA kDefaultSettings{"QUORVEL", "57600", "COM1", 1, 1, 0, 4, 0, 0, 0, 0, 1, 100};
+inline const INI_FILE_DATA kDefaultSettings{"QUORVEL", "57600", "COM1", 1, 1, 0, 4, 0, 0, 0, 0, 1, 100, 1};
 
 // What a first start, with no settings saved at all, yields: the built-in virtual board, so that the
 // program shows itself working before anyone has chosen a port.

@@ -288,14 +288,34 @@ class PaintedWidgetAccessible : public QAccessibleWidget {
     mutable std::vector<QAccessible::Id> partIds;
 };
 
+// A window of its own that Qt would expose as a bare filler: a screen reader needs a frame to know it
+// for a window, or it finds no active window and drops what happens inside it. Dialogs, message boxes
+// and menus have their roles already.
+bool IsPlainWindow(const QWidget* widget) {
+    return widget->isWindow() && !widget->inherits("QDialog") && !widget->inherits("QMenu") &&
+           widget->windowType() != Qt::ToolTip && widget->windowType() != Qt::Popup;
+}
+
+// A frame that is only a bevel or a box, which Qt would expose as a frame: a screen reader would take
+// it for a window. The frames that are controls or texts keep their own roles.
+bool IsBevel(const QWidget* widget) {
+    static constexpr const char* kOwnRoles[] = {"QLabel", "QAbstractScrollArea", "QLCDNumber", "QSplitter",
+                                                "QStackedWidget", "QToolBox"};
+    if (!widget->inherits("QFrame")) return false;
+    for (const char* name : kOwnRoles)
+        if (widget->inherits(name)) return false;
+    return true;
+}
+
 QAccessibleInterface* Factory(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget) return nullptr;
-    const QVariant role = widget->property(kRoleProperty);
-    if (dynamic_cast<PaintedParts*>(widget))
-        return new PaintedWidgetAccessible(
-            widget, role.isValid() ? static_cast<QAccessible::Role>(role.toInt()) : QAccessible::Client);
-    if (role.isValid()) return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
+    const QVariant role              = widget->property(kRoleProperty);
+    const QAccessible::Role ownRole = role.isValid()         ? static_cast<QAccessible::Role>(role.toInt())
+                                      : IsPlainWindow(widget) ? QAccessible::Window
+                                                              : QAccessible::Client;
+    if (dynamic_cast<PaintedParts*>(widget)) return new PaintedWidgetAccessible(widget, ownRole);
+    if (role.isValid() || IsPlainWindow(widget) || IsBevel(widget)) return new QAccessibleWidget(widget, ownRole);
     if (auto* button = qobject_cast<QToolButton*>(widget)) return new ToolButtonAccessible(button);
     if (auto* label = qobject_cast<QLabel*>(widget)) return new LabelAccessible(label);
     return nullptr;
@@ -417,10 +437,20 @@ StatusBarFrame::StatusBarFrame(QWidget* parent) : QFrame(parent) {
     SetAccessibleRole(this, QAccessible::StatusBar);
 }
 
-void StatusBarFrame::Announce(const QString& text) {
-    // A name set again unchanged sends nothing: clear it first.
-    if (accessibleName() == text) setAccessibleName(QString());
+Announcer::Announcer(QWidget* window) : QWidget(window) {
+    SetAccessibleRole(this, QAccessible::Notification);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    // It paints nothing: the window shows through its one pixel.
+    setGeometry(0, 0, 1, 1);
+    hide();
+}
+
+void Announcer::Announce(const QString& text) {
+    if (text.isEmpty()) return;
+    hide();
     setAccessibleName(text);
+    show();
 }
 
 void SetAccessibleRole(QWidget* widget, int role) {

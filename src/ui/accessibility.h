@@ -37,11 +37,18 @@ class PaintedParts {
     virtual std::vector<PaintedPart> AccessibleParts() const = 0;
 };
 
-// The status bar of a window: its accessible role is a status bar, and Announce changes its name, which
-// the accessibility bus carries as a name change at once, wherever the focus is.
+// The status bar of a window: its accessible role is a status bar.
 class StatusBarFrame : public QFrame {
   public:
     explicit StatusBarFrame(QWidget* parent);
+};
+
+// Outcomes said to a screen reader wherever the focus is. A reader speaks a changed name only of the
+// object that has the focus, but it speaks a notification as it appears: the announcer is a hidden
+// notification named by the outcome, shown once for each.
+class Announcer : public QWidget {
+  public:
+    explicit Announcer(QWidget* window);
     // The same text twice is announced twice: a check that finds no errors again says so again.
     void Announce(const QString& text);
 };

@@ -16,6 +16,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -104,8 +105,12 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
       session(*this, program, SessionOptions{.programDirectory = environment.directory}) {
     InstallAccessibility();
     BuildForm();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Centred; a window larger than the screen from its top left corner, its title bar in reach.
+        const QRect available = screen->availableGeometry();
+        const QPoint centred  = available.center() - rect().center();
+        move(std::max(centred.x(), available.left()), std::max(centred.y(), available.top()));
+    }
     // The settings first: the port to open and the editor's colours come from them.
     LoadSettings(environment.directory);
     // The port opens only once the window is on the screen, and that takes a moment: the first paint
@@ -173,6 +178,7 @@ void TMainForm::OpenPort(const std::string& portName) {
     // Opening pumps messages between its waits: nothing may open the port again meanwhile.
     const BusyScope scope(*this, Work::OpeningPort);
     document.BoardChanged(); // whatever board answers there, it holds no image of ours yet
+    if (messageAbout == MessageAbout::Upload) ClearMessage();
     session.OpenPort(portName);
     UpdateBoardWindow();
 }
@@ -255,7 +261,8 @@ void TMainForm::BuildForm() {
 
     PanelFreeResult = Panel(this, {8, 64, 505, 522}, QFrame::Sunken, colour::clActiveBorder);
     // The step bar takes the editor's lowest lines; the console keeps the whole height.
-    edit = TextArea<ProgramEditor>(PanelFreeResult, {11, 5, 483, 432}, DesignFont(Face::CourierNew, 16));
+    edit = TextArea<ProgramEditor>(PanelFreeResult, {11, 5, 483, 481 - StepBar::kHeight},
+                                   DesignFont(Face::CourierNew, 16));
     editConsol =
         TextArea<QPlainTextEdit>(PanelFreeResult, {10, 5, 488, 486}, DesignFont(Face::CourierNew, 15));
     SetBackground(editConsol, colour::clGreen);
@@ -276,7 +283,7 @@ void TMainForm::BuildForm() {
                                                 MarkStepChanges(before, after);
                                             },
                                             [this](const QString& text) { Announce(text); }});
-    stepBar->setGeometry(11, 440, 483, 49);
+    stepBar->setGeometry(11, 489 - StepBar::kHeight, 483, StepBar::kHeight);
 
     Panel3    = Panel(PanelFreeResult, {10, 492, 483, 27}, QFrame::Raised, colour::clWhite);
     stNumLine = FramedText(Panel3, {5, 5, 132, 20}, DesignFont(Face::CourierNew, 15, true), colour::clBlue);
@@ -284,7 +291,8 @@ void TMainForm::BuildForm() {
 
     BuildMonitorPanel();
 
-    stBar = new StatusBarFrame(this);
+    announcer = new Announcer(this);
+    stBar     = new StatusBarFrame(this);
     stBar->setObjectName(QStringLiteral("stBar"));
     stBar->setGeometry(0, 588, 712, 19);
     // The clock's panel is as wide as its text in this font, the port's holds a usual device's name
@@ -341,9 +349,15 @@ void TMainForm::SetStatusText(int panel, const QString& text) {
     if (panel >= 0 && panel < 3) stBarPanels[static_cast<std::size_t>(panel)]->setText(text);
 }
 
-void TMainForm::ShowMessage(const QString& text, const QColor& colour) {
+void TMainForm::ShowMessage(const QString& text, const QColor& colour, MessageAbout about) {
     stError->setText(text);
     SetForeground(stError, colour);
+    messageAbout = about;
+}
+
+void TMainForm::ClearMessage() {
+    stError->setText(QString());
+    messageAbout = MessageAbout::Other;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -374,7 +388,7 @@ void TMainForm::ShowMessageBox(const std::string& text) {
     AppDialogs().ShowMessage(QString::fromStdString(text));
 }
 void TMainForm::ShowEepromError() {
-    stError->setText(QStringLiteral("ERROR EEPROM"));
+    ShowMessage(QStringLiteral("ERROR EEPROM"), Foreground(stError));
 }
 
 // A port that went away is tried again from the event loop, never inside a handler that waits.
@@ -420,6 +434,7 @@ struct TMainFormShortcuts {
         {Qt::Key_F9, false, &TMainForm::KeyBack},         {Qt::Key_T, true, &TMainForm::KeyTimeline},
         {Qt::Key_F2, false, &TMainForm::KeyStep},         {Qt::Key_F4, false, &TMainForm::KeyRunToCursor},
         {Qt::Key_B, true, &TMainForm::KeyBreakpoint},     {Qt::Key_E, true, &TMainForm::btExamplesClick},
+        {Qt::Key_F3, false, &TMainForm::KeyLineAdvice},
     };
     static const ShortcutRow* Find(const QKeyEvent& key) {
         const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
@@ -529,6 +544,18 @@ void TMainForm::KeyBreakpoint() {
     if (!consoleMode) stepBar->ToggleBreakpoint();
 }
 
+// The advice of the caret's line, for a user who cannot point at its wavy line: shown there and said.
+void TMainForm::KeyLineAdvice() {
+    if (consoleMode) return;
+    edit->AdviseNow();
+    const int line       = edit->CaretLine();
+    const QString advice = edit->SaidAdviceOf(line);
+    const QString said   = QStringLiteral("строка %1: ").arg(line) +
+                         (advice.isEmpty() ? QStringLiteral("замечаний нет") : advice);
+    QToolTip::showText(edit->viewport()->mapToGlobal(edit->cursorRect().bottomLeft()), said, edit->viewport());
+    Announce(said);
+}
+
 void TMainForm::PressRunControl(QToolButton* button) {
     if (!pnControl->isVisible()) return;
     button->click();
@@ -544,14 +571,17 @@ bool TMainForm::FormKeyDown(QKeyEvent* key) {
     coming->setFocus();
     stepBar->setVisible(!toConsole);
     consoleMode = toConsole ? 1 : 0;
+    // The check's and the upload's words are the editor's: the console has none of them.
+    if (toConsole && messageAbout != MessageAbout::Other) ClearMessage();
     // A visible help window is swapped for the other mode's; a hidden one stays hidden.
     QWidget* leavingHelp = toConsole ? static_cast<QWidget*>(HelpForm.get()) : HelpConsolForm.get();
     QWidget* comingHelp  = toConsole ? static_cast<QWidget*>(HelpConsolForm.get()) : HelpForm.get();
     if (leavingHelp->isVisible()) {
         comingHelp->show();
         leavingHelp->hide();
-        ArrangeWindows();
     }
+    // The console must not stand under another window any more than the editor's message field.
+    ArrangeWindows();
     // Every switch sends the board's program back to its initial state.
     ProcessMessages();
     btBack->setChecked(true);

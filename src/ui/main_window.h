@@ -46,6 +46,7 @@ class TVirtualBoardForm;
 class TTimelineForm;
 class StepBar;
 class StatusBarFrame;
+class Announcer;
 
 // The text size (per cent) within the steps Ctrl+plus and Ctrl+minus go through.
 int ClampTextZoom(int zoom);
@@ -56,6 +57,11 @@ bool PrintProgram(QPrinter& printer, const QStringList& lines, const QString& na
 
 // The console's four first lines, as it starts and as ">очистить" writes them.
 const QStringList& ConsoleHeader(bool afterClear);
+
+// What a window larger than the screen says, once.
+inline const QString kWindowTooLargeText =
+    QStringLiteral("Окно программы не помещается на экране. Выберите в настройках экрана меньший масштаб, "
+                   "а текст программы увеличьте клавишами Ctrl+плюс.");
 
 // The link indicator's text while the link is up.
 QString LinkUpText(std::int32_t ioCount);
@@ -128,7 +134,11 @@ class TMainForm : public QWidget, public LinkView {
     void PortReopened() override;
     void PortRetryEnded(bool reopened) override;
 
-    void ShowMessage(const QString& text, const QColor& colour); // stError with its colour
+    // What the message field speaks of, so that what no longer holds can go: an upload's outcome once
+    // another board is on the port, anything of the program's once the console replaces the editor.
+    enum class MessageAbout { Other, Program, Upload };
+    void ShowMessage(const QString& text, const QColor& colour, MessageAbout about = MessageAbout::Other);
+    void ClearMessage(); // stError empty
 
     // State, as far as others need to see it.
     BoardSession& Session() { return session; }
@@ -174,7 +184,8 @@ class TMainForm : public QWidget, public LinkView {
     QToolButton *btPlay, *btStop, *btBack;
     QFrame *ledRun, *ledStop, *ledBack;
     StepBar* stepBar; // Шаг, До курсора, Медленно and what a step did, under the editor
-    StatusBarFrame* stBar; // its accessible name announces the outcomes
+    StatusBarFrame* stBar;
+    Announcer* announcer; // says the outcomes to a screen reader
     // The monitor's cells in the order the arrow keys go through them.
     std::vector<QWidget*> monitorCells;
 
@@ -209,6 +220,7 @@ class TMainForm : public QWidget, public LinkView {
     void KeyStep();
     void KeyRunToCursor();
     void KeyBreakpoint();
+    void KeyLineAdvice(); // F3
     // The monitor's cells (and the board window's lamps) that the last step changed; cleared by the
     // next step or a run.
     void MarkStepChanges(const BoardState& before, const BoardState& after);
@@ -246,6 +258,10 @@ class TMainForm : public QWidget, public LinkView {
     bool InPumpingHandler() const; // one of the handlers that a close must wait for runs
     void CloseIfWanted();          // the close that came while one of them ran
     QRect HelpFrame();             // where a help window docks now, the main window standing where it is
+    void SayWindowTooLarge();
+    // Once the window manager has framed the window (only then is its title bar's place known): a
+    // window larger than the screen may have been put with the bar above the top, out of reach.
+    void KeepTitleOnScreen();
     // A click raises the main or the board's window: a help window or the timeline placed over its
     // parts that give way stays over them.
     void KeepSideWindowsOver(const QWidget* raised);
@@ -299,6 +315,9 @@ class TMainForm : public QWidget, public LinkView {
     bool linkStarted       = false;
     bool closeWanted       = false;      // a close that came while one of the busy handlers ran
     bool choosingExample   = false;      // the examples' menu is open
+    bool toldTooLarge      = false;      // the window larger than the screen has been said
+    bool titleChecked      = false;      // the framed window's title bar was found on the screen
+    MessageAbout messageAbout = MessageAbout::Other; // what stError shows now
     std::optional<bool> announcedLinkUp; // the link state last announced
     std::array<bool, kWorkKinds> busy{}; // by Work; set and cleared by BusyScope alone
     struct {

@@ -80,15 +80,16 @@ void TMainForm::BuildAccess() {
         b->setFocusPolicy(Qt::TabFocus); // a click leaves the focus in the editor, Tab reaches them
     const QString textKeys = QStringLiteral("Tab вставляет табуляцию; Ctrl+Tab и Ctrl+Shift+Tab — к "
                                             "следующему и предыдущему элементу окна");
+    const QString editKeys = textKeys + QStringLiteral("; F3 — замечание к строке");
     edit->setAccessibleName(QStringLiteral("программа"));
-    edit->setAccessibleDescription(textKeys);
+    edit->setAccessibleDescription(editKeys);
     // The breakpoints are pictures in the gutter: the description lists their lines.
-    connect(edit, &ProgramEditor::BreakpointsChanged, this, [this, textKeys] {
+    connect(edit, &ProgramEditor::BreakpointsChanged, this, [this, editKeys] {
         QStringList lines;
         for (const int line : edit->Breakpoints()) lines << QString::number(line);
         edit->setAccessibleDescription(
-            lines.isEmpty() ? textKeys
-                            : textKeys + QStringLiteral("; точки остановки: строки ") + lines.join(", "));
+            lines.isEmpty() ? editKeys
+                            : editKeys + QStringLiteral("; точки остановки: строки ") + lines.join(", "));
     });
     editConsol->setAccessibleName(QStringLiteral("консоль"));
     editConsol->setAccessibleDescription(textKeys);
@@ -98,7 +99,8 @@ void TMainForm::BuildAccess() {
     stBar->setAccessibleName(QStringLiteral("строка состояния"));
     stNumLine->setAccessibleName(QStringLiteral("строка"));
     stError->setAccessibleName(QStringLiteral("сообщение"));
-    SetAccessibleRole(pnControl, QAccessible::Grouping);
+    // A section, not a panel: entering a panel, a reader reads out every longer label in it at once.
+    SetAccessibleRole(pnControl, QAccessible::Section);
     pnControl->setAccessibleName(QStringLiteral("плата"));
     pnControl->setAccessibleDescription(QStringLiteral("стрелки — от ячейки к ячейке"));
     SetAccessibleRole(Panel1, QAccessible::Grouping);
@@ -177,7 +179,7 @@ void TMainForm::NameRunState() {
 }
 
 void TMainForm::Announce(const QString& text) {
-    stBar->Announce(text.trimmed());
+    announcer->Announce(text.trimmed());
 }
 
 // The link going down or coming back, once per change; the start-up's first state is no news.
@@ -196,6 +198,10 @@ void TMainForm::ApplyTextZoom() {
     QFont console = editConsol->font();
     console.setPixelSize(ZoomedPx(kConsoleFontPx, zoom));
     editConsol->setFont(console);
+    // A new font lays the text out anew from its top: the line being worked on (the caret's, or the
+    // one a failed check marked, where the caret is) stays in view.
+    edit->ensureCursorVisible();
+    editConsol->ensureCursorVisible();
 }
 
 // A step up or down the sizes, or back to the design's (0); kept in the settings file at once, since

@@ -45,7 +45,7 @@ std::string TMainForm::ScreenText() const {
 // After New, Open and Save: the events the change left behind run first, then the message field clears.
 void TMainForm::AcceptTextAsSaved() {
     ProcessMessages();
-    stError->setText(QString());
+    ClearMessage();
 }
 
 // The name the program is known by: its file's, or the default name while it has none.
@@ -60,7 +60,7 @@ bool TMainForm::HasUnsavedChanges() const {
 // Before the text is replaced or the window closes: true when it may go (nothing unsaved, saved now,
 // or given up by the user); false leaves everything as it was.
 bool TMainForm::MayDiscardText() {
-    if (!HasUnsavedChanges()) return true;
+    if (!document.HasWorkToLose(ScreenText())) return true;
     switch (AppDialogs().AskSaveChanges(QStringLiteral("Сохранить изменения в %1?").arg(ProgramName()))) {
     case SaveChoice::Save:
         return SaveProgram();
@@ -76,6 +76,10 @@ void TMainForm::btNewClick() {
     if (consoleMode || !MayDiscardText()) return;
     edit->clear();
     edit->appendPlainText(kNewProgramHeader);
+    // The caret on a line of its own under the header: what is typed first must not join the remark,
+    // where the check would find nothing wrong and the board would never see it.
+    edit->appendPlainText(QString());
+    edit->moveCursor(QTextCursor::End);
     AcceptTextAsSaved();
     document.MadeNew(ScreenText());
     UpdateTitle();

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QToolButton>
 
+#include "settings/settings.h"
 #include "ui/main_window.h"
 #include "ui/step_bar.h"
 #include "ui/style.h"
@@ -187,6 +188,7 @@ QString LinkUpText(std::int32_t ioCount) {
 // Displays only: the values come from the link's reply handling, the requests go out through it.
 void TMainForm::TmTimer() {
     ++tickCount;
+    KeepTitleOnScreen();
     ShowRunControlImages();
     ShowBoardStatus();
     ShowLineCounter();
@@ -281,7 +283,7 @@ void TMainForm::ShowClock() {
 // By content: a character replaced by another of the same length is a change too.
 void TMainForm::CheckTextChange() {
     if (!document.TextChanged(ScreenText())) return; // a change voids the checked image
-    ShowMessage(QStringLiteral("программа изменена..."), colour::clBlue);
+    ShowMessage(QStringLiteral("программа изменена..."), colour::clBlue, MessageAbout::Program);
     if (!btSaveToFile->isEnabled()) btSaveToFile->setEnabled(true);
 }
 
@@ -295,6 +297,10 @@ void TMainForm::ShowRunningLine() {
         (status.bytes[BoardStatus::kRunState] & (BoardStatus::kRunning | BoardStatus::kStopped)) &&
         step < program.imageWordCount;
     edit->MarkRunningLine(running ? program.wordLine[step] : 0);
+    // The view goes along with a run on the virtual board, whose steps and slow pace are there to be
+    // watched line by line.
+    if (running && iniFileData.followRun != 0 && session.OnVirtualBoard())
+        edit->FollowLine(program.wordLine[step]);
 }
 
 void TMainForm::ShowLinkState() {

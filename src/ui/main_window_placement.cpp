@@ -1,9 +1,11 @@
 // Where the main window and the windows beside it stand: the placement rule (placement.h) applied to
 // the windows as they are.
 #include <QScreen>
+#include <QTimer>
 
 #include "ui/command_help_window.h"
 #include "ui/console_help_window.h"
+#include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/timeline_window.h"
 #include "ui/virtual_board_window.h"
@@ -17,6 +19,7 @@ WindowSizes TMainForm::PlacementSizes() const {
                            frame.right() - client.right(), frame.bottom() - client.bottom());
     sizes.main  = size();
     sizes.board = {TVirtualBoardForm::kWidth, TVirtualBoardForm::kHeight};
+    if (TimelineForm) sizes.timelineLeast = TimelineForm->minimumSize();
     return sizes;
 }
 
@@ -27,8 +30,10 @@ Layout TMainForm::ArrangeWindows(bool timelineOpening) {
     open.board    = BoardForm != nullptr;
     open.help     = HelpForm->isVisible() || HelpConsolForm->isVisible();
     open.timeline = timelineOpening || TimelineForm->isVisible();
-    const Layout layout =
-        PlaceWindows(screen->availableGeometry(), frameGeometry(), open, PlacementSizes(), true);
+    open.console  = consoleMode != 0;
+    const WindowSizes sizes = PlacementSizes();
+    const Layout layout     = PlaceWindows(screen->availableGeometry(), frameGeometry(), open, sizes, true);
+    if (!FitsScreen(screen->availableGeometry(), sizes)) SayWindowTooLarge();
     if (layout.main.topLeft() != frameGeometry().topLeft()) move(layout.main.topLeft());
     if (BoardForm) BoardForm->DockNow();
     if (HelpForm->isVisible()) HelpForm->DockNow();
@@ -37,14 +42,30 @@ Layout TMainForm::ArrangeWindows(bool timelineOpening) {
     return layout;
 }
 
+void TMainForm::KeepTitleOnScreen() {
+    const QScreen* screen = this->screen();
+    if (titleChecked || !screen || frameGeometry() == geometry()) return;
+    titleChecked = true;
+    const QRect onScreen = TitleOnScreen(frameGeometry(), screen->availableGeometry());
+    if (onScreen.topLeft() != frameGeometry().topLeft()) move(onScreen.topLeft());
+}
+
+// Once a run, after the window is shown: what the user can do about a screen the window does not fit.
+void TMainForm::SayWindowTooLarge() {
+    if (toldTooLarge) return;
+    toldTooLarge = true;
+    QTimer::singleShot(0, this, [] { AppDialogs().ShowMessage(kWindowTooLargeText); });
+}
+
 // Every second, for each help window: the help stands as the rule puts it beside the main window where
 // that stands now (the timeline, placed after it, does not move it).
 QRect TMainForm::HelpFrame() {
     const QScreen* screen = this->screen();
     if (!screen) return {};
     OpenWindows open;
-    open.board = BoardForm != nullptr;
-    open.help  = true;
+    open.board   = BoardForm != nullptr;
+    open.help    = true;
+    open.console = consoleMode != 0;
     return helpPlacement.Place(screen->availableGeometry(), frameGeometry(), open, PlacementSizes()).help;
 }
 

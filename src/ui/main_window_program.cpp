@@ -22,19 +22,24 @@ void TMainForm::btCheckClick() {
     if (consoleMode || Busy(Work::Program)) return;
     const BusyScope scope(*this, Work::Program);
     edit->MarkErrorLine(0);
-    ShowMessage(ToQString(kCheckStartedText), colour::clBlack);
+    ShowMessage(ToQString(kCheckStartedText), colour::clBlack, MessageAbout::Program);
     stError->repaint(); // the pause below processes no messages: paint the notice now
     SleepMs(kCheckPauseMs);
 
     const QString text         = edit->toPlainText();
     const CheckMessage message = document.Check(text.toStdString()); // the image stands for this text now
     const QColor colour        = message.passed ? colour::clGreen : colour::kErrorText;
-    ShowMessage(QString::fromStdString(message.text), colour);
-    Announce(QString::fromStdString(message.text));
+    ShowMessage(QString::fromStdString(message.text), colour, MessageAbout::Program);
     // The line the message names, unless the text has changed under the check.
-    if (message.line > 0 && edit->toPlainText() == text) edit->MarkErrorLine(static_cast<int>(message.line));
+    const bool markLine = message.line > 0 && edit->toPlainText() == text;
+    if (markLine) edit->MarkErrorLine(static_cast<int>(message.line));
     // The advice catches up with the text the check read, so no tooltip of a mended line outlives it.
     edit->AdviseNow();
+    // Heard, the failed line's advice comes with the outcome: a reader sees no wavy line.
+    QString said = QString::fromStdString(message.text).trimmed();
+    if (const QString hint = markLine ? edit->HintOf(static_cast<int>(message.line)) : QString(); !hint.isEmpty())
+        said += QStringLiteral(". ") + hint;
+    Announce(said);
     // Keys pressed during the pause wait in the queue: take them now, while the command keys among them
     // are still dropped (a held F5 would otherwise check again and again); typed text goes in as usual.
     ProcessMessages();
@@ -71,16 +76,16 @@ void TMainForm::SendProgram() {
         AppDialogs().ShowMessage(QStringLiteral("Проверь связь с платой и повтори загрузку!"));
         return;
     }
-    ShowMessage(QStringLiteral("загрузка программы..."), colour::clBlue);
+    ShowMessage(QStringLiteral("загрузка программы..."), colour::clBlue, MessageAbout::Upload);
     TFormLink dialog(Link(), this);
     const bool loaded = dialog.exec() == QDialog::Accepted;
     lastUploadMemo    = dialog.MemoLines();
     document.UploadEnded(loaded, ScreenText());
     stepBar->ApplyBreakpoints(true); // the board took a new image: its marks went with the old one
     if (loaded)
-        ShowMessage(QStringLiteral("загрузка программы...ОК"), colour::clGreen);
+        ShowMessage(QStringLiteral("загрузка программы...ОК"), colour::clGreen, MessageAbout::Upload);
     else
-        ShowMessage(QStringLiteral("загрузка программы...ОШИБКА"), colour::kErrorText);
+        ShowMessage(QStringLiteral("загрузка программы...ОШИБКА"), colour::kErrorText, MessageAbout::Upload);
     Announce(stError->text());
 }
 

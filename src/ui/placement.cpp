@@ -174,9 +174,9 @@ Arranged Arrange(const QRect& available, const QRect& mainFrame, OpenWindows ope
     Arranged result;
     Layout& layout = result.layout;
     layout.main    = mainFrame;
-    std::vector<Placed> placed{WithAreas(mainFrame, MainWindowAreas(), Cover::MainRest, sizes)};
+    std::vector<Placed> placed{WithAreas(mainFrame, MainWindowAreas(open.console), Cover::MainRest, sizes)};
     if (open.board) {
-        // Against the main window's left edge, kept on the screen.
+        // Against the main window's left edge, kept on the screen, as the board's window docks itself.
         const QSize size = FrameSize(sizes.board, sizes);
         const QRect board(
             QPoint(Within(mainFrame.left() - kGap - size.width(), size.width(), available.left(),
@@ -213,22 +213,31 @@ Arranged Arrange(const QRect& available, const QRect& mainFrame, OpenWindows ope
 } // namespace
 
 const char* CoverName(Cover cover) {
-    static const char* const names[] = {
-        "the board's lamps",       "the main window's editor", "a side window",     "the message field",
-        "the board's А/В/шаг row", "the board's buttons",      "the monitor panel", "the tool bar",
-        "the run control"};
-    return names[static_cast<std::size_t>(cover)];
+    static constexpr const char* kNames[] = {
+        "the board's lamps", "the main window's editor", "a side window",       "the step bar",
+        "the console",       "the message field",        "the board's А/В/шаг row", "the board's buttons",
+        "the monitor panel", "the tool bar",             "the run control"};
+    static_assert(std::size(kNames) == kCoverCount, "a name for every kind of part");
+    return kNames[static_cast<std::size_t>(cover)];
 }
 
-const std::vector<Area>& MainWindowAreas() {
-    static const std::vector<Area> areas{
+const std::vector<Area>& MainWindowAreas(bool console) {
+    static const std::vector<Area> withEditor{
         {{0, 0, 712, 64}, Cover::ToolBar},
         {{8, 64, 505, 492}, Cover::MainRest},      // the editor, with its panel's edge
+        {{19, 490, 483, 63}, Cover::StepBar},
         {{18, 556, 483, 27}, Cover::MessageField}, // with the line counter
         {{528, 64, 170, 355}, Cover::Monitor},
         {{528, 419, 170, 166}, Cover::RunControl},
     };
-    return areas;
+    static const std::vector<Area> withConsole{
+        {{0, 0, 712, 64}, Cover::ToolBar},
+        {{18, 69, 488, 486}, Cover::Console},
+        {{18, 556, 483, 27}, Cover::MessageField},
+        {{528, 64, 170, 355}, Cover::Monitor},
+        {{528, 419, 170, 166}, Cover::RunControl},
+    };
+    return console ? withConsole : withEditor;
 }
 
 const std::vector<Area>& BoardWindowAreas() {
@@ -239,8 +248,8 @@ const std::vector<Area>& BoardWindowAreas() {
     return areas;
 }
 
-Covered CoveredBy(const Layout& layout, const WindowSizes& sizes) {
-    std::vector<Placed> placed{WithAreas(layout.main, MainWindowAreas(), Cover::MainRest, sizes)};
+Covered CoveredBy(const Layout& layout, const WindowSizes& sizes, bool console) {
+    std::vector<Placed> placed{WithAreas(layout.main, MainWindowAreas(console), Cover::MainRest, sizes)};
     Cost cost;
     auto add = [&](const QRect& frame, const Placed& as) {
         if (frame.isNull()) return;
@@ -269,14 +278,28 @@ Layout PlacementMemo::Place(const QRect& available, const QRect& mainFrame, Open
 
 QRect CentredMainFrame(const QRect& available, const WindowSizes& sizes) {
     const QSize size = FrameSize(sizes.main, sizes);
-    return QRect(QPoint(available.left() + (available.width() - size.width()) / 2,
+    return QRect(QPoint(available.left() + std::max(0, (available.width() - size.width()) / 2),
                         available.top() + std::max(0, (available.height() - size.height()) / 2)),
                  size);
 }
 
-Layout PlaceWindows(const QRect& available, const QRect& mainFrame, OpenWindows open,
+QRect TitleOnScreen(const QRect& frame, const QRect& available) {
+    return QRect(QPoint(Within(frame.x(), frame.width(), available.left(), available.right() + 1),
+                        Within(frame.y(), frame.height(), available.top(), available.bottom() + 1)),
+                 frame.size());
+}
+
+bool FitsScreen(const QRect& available, const WindowSizes& sizes) {
+    const QSize main = FrameSize(sizes.main, sizes);
+    return main.width() <= available.width() && main.height() <= available.height();
+}
+
+Layout PlaceWindows(const QRect& available, const QRect& placedFrame, OpenWindows open,
                     const WindowSizes& sizes, bool mayMoveGroup) {
-    const Arranged here = Arrange(available, mainFrame, open, sizes);
+    // A window larger than the screen would be centred with its title bar above the top, where nothing
+    // can move it any more.
+    const QRect mainFrame = mayMoveGroup ? TitleOnScreen(placedFrame, available) : placedFrame;
+    const Arranged here   = Arrange(available, mainFrame, open, sizes);
     if (!mayMoveGroup || (!here.cost.CoversAnything() && here.cost.lost == 0)) return here.layout;
 
     // The group's places: where it stands, centred, against either edge, at the top or the bottom.

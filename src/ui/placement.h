@@ -9,7 +9,7 @@
 //   the board window's lamps (its ports, relays and keys, which the monitor panel shows too);
 //   the rest of the main window: its editor, title and status bar;
 //   another side window (the timeline over the help);
-// and only where even that cannot be: the message field, the board's А/В/шаг row, the board's buttons,
+// and only where even that cannot be: the step bar, the console, the message field, the board's А/В/шаг row, the board's buttons,
 // the monitor panel, the tool bar and, last of all, the run control.
 //
 // Plain geometry: frames in screen pixels, no widgets.
@@ -29,6 +29,8 @@ enum class Cover {
     BoardLamps,
     MainRest, // the editor, the title and status bar
     SideWindow,
+    StepBar,  // under the editor: what a step did
+    Console,  // where the editor stands while the console replaces it: the user types there
     MessageField,
     BoardValues,
     BoardButtons,
@@ -36,7 +38,7 @@ enum class Cover {
     ToolBar,
     RunControl,
 };
-inline constexpr std::size_t kCoverCount = 9;
+inline constexpr std::size_t kCoverCount = 11;
 const char* CoverName(Cover cover);
 
 // A part of a window that matters, in the window's client coordinates.
@@ -44,8 +46,9 @@ struct Area {
     QRect rect;
     Cover cover;
 };
-// The main window's parts as it lays them out (the rest of it is Cover::MainRest).
-const std::vector<Area>& MainWindowAreas();
+// The main window's parts as it lays them out (the rest of it is Cover::MainRest), with the editor and
+// its step bar or, in console mode, the console.
+const std::vector<Area>& MainWindowAreas(bool console = false);
 // The board window's (the rest of it, its lamps, is Cover::BoardLamps).
 const std::vector<Area>& BoardWindowAreas();
 
@@ -55,7 +58,7 @@ struct WindowSizes {
     QSize help{298, 607};
     QSize helpLeast{250, 420};
     QSize timeline{960, 640};
-    QSize timelineLeast{480, 200};
+    QSize timelineLeast{480, 110};
     QMargins frame; // what the window manager adds around each window's client area
 
     bool operator==(const WindowSizes&) const = default;
@@ -65,6 +68,7 @@ struct OpenWindows {
     bool board    = false;
     bool help     = false;
     bool timeline = false;
+    bool console  = false; // the main window shows its console, not the editor
 
     bool operator==(const OpenWindows&) const = default;
 };
@@ -76,7 +80,7 @@ struct Layout {
 
 // The area each kind of part covered in a layout (window over window), by Cover.
 using Covered = std::array<std::int64_t, kCoverCount>;
-Covered CoveredBy(const Layout& layout, const WindowSizes& sizes);
+Covered CoveredBy(const Layout& layout, const WindowSizes& sizes, bool console = false);
 
 // Where the windows go on `available` with the main window's frame at `mainFrame`. The board window
 // stands against the main window's left edge; the help window, then the timeline, each where it covers
@@ -101,7 +105,15 @@ class PlacementMemo {
     Layout last;
 };
 
-// The main window's frame centred on `available`, as the program first shows it.
+// The main window's frame centred on `available`, as the program first shows it; its top left corner
+// on the screen where the window is larger.
 QRect CentredMainFrame(const QRect& available, const WindowSizes& sizes);
+
+// The frame moved as little as it takes to stand on the screen; where it is larger than the screen,
+// its top left corner on it, so its title bar can be reached.
+QRect TitleOnScreen(const QRect& frame, const QRect& available);
+
+// Whether the main window fits the screen at all (a large scale on a small screen does not).
+bool FitsScreen(const QRect& available, const WindowSizes& sizes);
 
 } // namespace quorvel

@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
@@ -41,10 +42,9 @@ bool Marked(const QTextBlock& block) {
     return dynamic_cast<BreakpointMark*>(block.userData()) != nullptr;
 }
 
-// The remark a line's advice reads as, for a tooltip.
-QString AdviceText(const LineAdvice& a, bool invalid) {
-    if (invalid) return ToQString(kInvalidCharacterText);
-    return ToQString(ProgramErrorText(a.error));
+// The error a line's advice reads as, for a tooltip; its hint below it.
+QString ErrorText(const LineAdvice& a, bool invalid) {
+    return ToQString(invalid ? kInvalidCharacterText : ProgramErrorText(a.error));
 }
 
 QTextEdit::ExtraSelection WholeLine(QTextDocument* document, int line, const QColor& colour) {
@@ -62,6 +62,8 @@ ProgramEditor::ProgramEditor(QWidget* parent) : QPlainTextEdit(parent), gutter(n
     adviceTimer->setSingleShot(true);
     adviceTimer->setInterval(kAdviceDelayMs);
     connect(adviceTimer, &QTimer::timeout, this, [this] { AdviseNow(); });
+    // The scroll bar dragged or clicked is the user's own scrolling, as the wheel and the keys are.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { userMovedView.start(); });
     connect(this, &QPlainTextEdit::blockCountChanged, this,
             [this] { setViewportMargins(GutterWidth(), 0, 0, 0); });
     connect(this, &QPlainTextEdit::updateRequest, this,
@@ -112,6 +114,29 @@ void ProgramEditor::MarkErrorLine(int line) {
     ShowMarks();
 }
 
+void ProgramEditor::FollowLine(int line) {
+    if (line < 1 || line > blockCount()) return;
+    if (userMovedView.isValid() && userMovedView.elapsed() < kFollowPauseMs) return;
+    // Without wrapping a line is a block and the scroll bar counts blocks: the first line in view.
+    QScrollBar* bar   = verticalScrollBar();
+    const int shown   = std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing()));
+    const int first   = bar->value();
+    const int wanted  = line - 1;
+    if (wanted >= first && wanted < first + shown) return;
+    // A few lines of what comes before it above the line, so the loop it is in reads whole.
+    bar->setValue(std::max(0, wanted - shown / 3));
+}
+
+void ProgramEditor::keyPressEvent(QKeyEvent* event) {
+    userMovedView.start();
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void ProgramEditor::wheelEvent(QWheelEvent* event) {
+    userMovedView.start();
+    QPlainTextEdit::wheelEvent(event);
+}
+
 void ProgramEditor::MarkRunningLine(int line) {
     line = std::clamp(line, 0, blockCount());
     if (line == runningLine) return;
@@ -123,6 +148,18 @@ void ProgramEditor::MarkRunningLine(int line) {
 QString ProgramEditor::AdviceAt(int line, int column) const {
     for (const Advice& a : advice)
         if (a.line == line && column >= a.from && column <= a.from + a.length) return a.text;
+    return {};
+}
+
+QString ProgramEditor::SaidAdviceOf(int line) const {
+    for (const Advice& a : advice)
+        if (a.line == line) return a.said;
+    return {};
+}
+
+QString ProgramEditor::HintOf(int line) const {
+    for (const Advice& a : advice)
+        if (a.line == line) return a.hint;
     return {};
 }
 
@@ -160,13 +197,17 @@ void ProgramEditor::AdviseNow() {
         const std::string bytes = EditorLineBytes(text, &invalid);
         const LineAdvice a      = AdviseProgramLine(bytes);
         const int length        = static_cast<int>(text.size());
+        const QString hint = invalid ? QString() : ToQString(a.hint);
         if (invalid || a.error != ceNone) {
-            const int from = invalid ? 0 : static_cast<int>(a.errorFrom);
-            if (length > from) advice.push_back({line, from, length - from, true, AdviceText(a, invalid)});
+            const int from      = invalid ? 0 : static_cast<int>(a.errorFrom);
+            const QString error = ErrorText(a, invalid);
+            if (length > from)
+                advice.push_back({line, from, length - from, true,
+                                  hint.isEmpty() ? error : error + QLatin1Char('\n') + hint,
+                                  hint.isEmpty() ? error : error + QStringLiteral(". ") + hint, hint});
         } else if (a.ignoredFrom != kNoPosition) {
             const int from = static_cast<int>(a.ignoredFrom);
-            advice.push_back(
-                {line, from, length - from, false, QStringLiteral("текст после команды не выполняется")});
+            advice.push_back({line, from, length - from, false, hint, hint, hint});
         }
     }
     ShowMarks();
@@ -242,6 +283,10 @@ bool ProgramEditor::viewportEvent(QEvent* event) {
 }
 
 void ProgramEditor::ToggleBreakpoint(int line) {
+    if (!breakpointsAvailable) {
+        emit BreakpointsRefused();
+        return;
+    }
     QTextBlock block = document()->findBlockByNumber(line - 1);
     if (!block.isValid()) return;
     block.setUserData(Marked(block) ? nullptr : new BreakpointMark);
@@ -253,6 +298,7 @@ void ProgramEditor::ToggleBreakpoint(int line) {
 
 std::vector<int> ProgramEditor::Breakpoints() const {
     std::vector<int> lines;
+    if (!breakpointsAvailable) return lines;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         if (Marked(block)) lines.push_back(block.blockNumber() + 1);
     return lines;
@@ -263,6 +309,15 @@ void ProgramEditor::ClearBreakpoints() {
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         block.setUserData(nullptr);
     breakpointCount = 0;
+    gutter->update();
+    ShowMarks();
+    emit BreakpointsChanged();
+}
+
+void ProgramEditor::SetBreakpointsAvailable(bool on) {
+    if (on == breakpointsAvailable) return;
+    breakpointsAvailable = on;
+    breakpointCount      = static_cast<int>(Breakpoints().size());
     gutter->update();
     ShowMarks();
     emit BreakpointsChanged();
@@ -292,7 +347,7 @@ void ProgramEditor::PaintGutter(QPaintEvent* event) {
     int top          = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
     const int height = fontMetrics().height();
     while (block.isValid() && top <= event->rect().bottom()) {
-        if (block.isVisible() && Marked(block)) {
+        if (block.isVisible() && breakpointsAvailable && Marked(block)) {
             // A filled disc with a ring of the text's colour: seen on every background, and a shape,
             // not only a colour.
             const int d = std::max(6, height - 6);

@@ -3,6 +3,7 @@
 // check reported, and the line the board is running. Main thread only.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QString>
 #include <vector>
@@ -25,7 +26,9 @@ class ProgramEditor : public QPlainTextEdit {
         int from; // characters in the line
         int length;
         bool error; // an error (red); otherwise text the board never runs
-        QString text;
+        QString text; // the tooltip: the error, and what the learner most likely meant
+        QString said; // the same in one line, for a screen reader
+        QString hint; // what the learner most likely meant alone; may be empty
     };
 
     explicit ProgramEditor(QWidget* parent);
@@ -42,16 +45,29 @@ class ProgramEditor : public QPlainTextEdit {
     // The line the board runs; it never moves the caret or the view. 0 clears it.
     void MarkRunningLine(int line);
     int RunningLine() const { return runningLine; }
+    // Scrolls the line into view, the caret left where it is; not while the user types or scrolls
+    // (nor for a while after), so that the view never moves from under the user's hands.
+    void FollowLine(int line);
+    static constexpr int kFollowPauseMs = 3000;
 
     // Breakpoints: a mark on a line, set or cleared by a click in the gutter or ToggleBreakpoint. A mark
     // belongs to its line and moves with it as the text is edited; it goes with a deleted line.
     void ToggleBreakpoint(int line);
-    std::vector<int> Breakpoints() const; // 1-based, in order
+    std::vector<int> Breakpoints() const; // 1-based, in order; none while they are unavailable
     void ClearBreakpoints();
+    // Where the board cannot stop at a mark, marks cannot be set and those set are neither shown nor
+    // given out (they come back with a board that can): a mark that does nothing would mislead. A
+    // click in the gutter then asks for BreakpointsRefused.
+    void SetBreakpointsAvailable(bool on);
+    bool BreakpointsAvailable() const { return breakpointsAvailable; }
     int CaretLine() const { return textCursor().blockNumber() + 1; }
 
     const std::vector<Advice>& CurrentAdvice() const { return advice; }
     QString AdviceAt(int line, int column) const; // the tooltip there, or empty
+    // The line's advice in one line (the error and its hint, or what ignored text means); empty when
+    // the line has none.
+    QString SaidAdviceOf(int line) const;
+    QString HintOf(int line) const;
     // The tooltip at a point of the viewport: only over the marked characters themselves, never
     // beside a line's end or below the last line.
     QString AdviceUnder(QPoint point) const;
@@ -63,8 +79,11 @@ class ProgramEditor : public QPlainTextEdit {
   signals:
     void Edited(); // the text changed (not its colours)
     void BreakpointsChanged();
+    void BreakpointsRefused(); // a mark asked for while they are unavailable
 
   protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -88,6 +107,8 @@ class ProgramEditor : public QPlainTextEdit {
     int errorLine       = 0;
     int runningLine     = 0;
     bool recolouring    = false;
+    bool breakpointsAvailable = true;
+    QElapsedTimer userMovedView; // since the user last typed or scrolled; invalid: never
 };
 
 } // namespace quorvel

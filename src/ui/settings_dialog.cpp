@@ -83,10 +83,10 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     : QDialog(parent), directory(std::move(programDirectory)) {
     setWindowTitle(QStringLiteral("Quorvel  Настройки"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(288, 559);
+    setFixedSize(288, 583);
     move(518, 119);
 
-    GroupBox1 = Group(this, QStringLiteral("  Редактор  "), {12, 12, 264, 270});
+    GroupBox1 = Group(this, QStringLiteral("  Редактор  "), {12, 12, 264, 294});
     Label1    = Caption(GroupBox1, QStringLiteral("цвет фона"), {16, 32, 120, 18});
     cbBGcolor = Combo(GroupBox1, {"черный", "синий", "белый"}, false, {16, 52, 232, 24});
     Label2    = Caption(GroupBox1, QStringLiteral("цвет текста"), {16, 88, 120, 18});
@@ -99,11 +99,15 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     chHighlight = new QCheckBox(QStringLiteral("подсвечивать команды"), GroupBox1);
     chHighlight->setGeometry(16, 202, 232, 20);
     chHighlight->setToolTip(QStringLiteral("слова команд, значения, метки и заметки своим цветом"));
-    stContrast = Caption(GroupBox1, QString(), {16, 226, 232, 36});
+    chFollowRun = new QCheckBox(QStringLiteral("следить за выполняемой строкой"), GroupBox1);
+    chFollowRun->setGeometry(16, 226, 232, 20);
+    chFollowRun->setToolTip(QStringLiteral("на виртуальной плате окно программы показывает выполняемую "
+                                           "строку; курсор остаётся на месте"));
+    stContrast = Caption(GroupBox1, QString(), {16, 250, 232, 36});
     stContrast->setWordWrap(true);
     SetForeground(stContrast, colour::kErrorText);
 
-    GroupBox2  = Group(this, QStringLiteral("  Связь  "), {12, 294, 264, 160});
+    GroupBox2  = Group(this, QStringLiteral("  Связь  "), {12, 318, 264, 160});
     Label3     = Caption(GroupBox2, QStringLiteral("порт связи"), {16, 32, 120, 18});
     cbPortName = Combo(GroupBox2, {}, true, {16, 52, 232, 24});
     // The machine's ports as they are now, each showing what is known of it; its path is its data.
@@ -115,8 +119,8 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     cbPortSpeed->setEnabled(false);
 
     // Picture buttons; Save is the default, so Enter saves, and Escape cancels as the close box does.
-    btCancel = PictureButton(this, {40, 476, 88, 64}, false, QStringLiteral("Отменить (Esc)"));
-    btSave   = PictureButton(this, {160, 476, 88, 64}, true, QStringLiteral("Сохранить (Enter)"));
+    btCancel = PictureButton(this, {40, 500, 88, 64}, false, QStringLiteral("Отменить (Esc)"));
+    btSave   = PictureButton(this, {160, 500, 88, 64}, true, QStringLiteral("Сохранить (Enter)"));
     btSave->setDefault(true);
     // Each field is named by its caption, and so is the text field of an editable one.
     for (const auto& [caption, box] : {std::pair{Label1, cbBGcolor}, std::pair{Label2, cbTEXTcolor},
@@ -133,6 +137,7 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     selBgColor  = iniFileData.bgColor;
     selTxtColor = iniFileData.txtColor;
     chHighlight->setChecked(iniFileData.highlight != 0);
+    chFollowRun->setChecked(iniFileData.followRun != 0);
     cbPortName->setCurrentIndex(-1);
     const QString portName = QString::fromStdString(iniFileData.portName);
     // "/dev/ttyS0" selects the COM1 item: both are the same device.
@@ -186,6 +191,7 @@ void TFormConfig::btSaveClick() {
     const std::string chosen = ChosenPortName().toStdString();
     settings.portName        = SamePort(chosen, iniFileData.portName) ? iniFileData.portName : chosen;
     settings.highlight       = chHighlight->isChecked() ? 1 : 0;
+    settings.followRun       = chFollowRun->isChecked() ? 1 : 0;
     SetSettings(settings);
     std::string error;
     if (!SaveSettings(directory, &error)) {

@@ -35,6 +35,7 @@ class TFormConfig : public QDialog {
     QLabel* stExample;
     QLabel* stContrast;     // says so when the text would be hard to read on the background
     QCheckBox* chHighlight; // the command language's colours in the editor
+    QCheckBox* chFollowRun; // the editor's view follows the line the virtual board runs
     QPushButton *btCancel, *btSave;
 
     std::int16_t selBgColor  = 0;

@@ -41,13 +41,16 @@ StepBar::StepBar(QWidget* parent, Wiring wiring) : QFrame(parent), w(std::move(w
     btStep        = Button(this, kStep, {0, 0, 70, 26});
     btRunToCursor = Button(this, kRunTo, {74, 0, 96, 26});
     cbPace        = new QComboBox(this);
-    cbPace->setGeometry(174, 0, 120, 26);
+    cbPace->setGeometry(174, 0, 150, 26);
+    // Each choice says what it is about, as the closed box shows only the one chosen.
     for (const int pace : kPaces)
-        cbPace->addItem(pace == 0 ? QStringLiteral("Медленно: нет") : QStringLiteral("%1 стр./с").arg(pace));
+        cbPace->addItem(pace == 0 ? QStringLiteral("Медленно: нет")
+                                  : QStringLiteral("Медленно: %1 стр./с").arg(pace));
     cbPace->setToolTip(QString::fromUtf8(kPaceHint));
     cbPace->setFocusPolicy(Qt::TabFocus);
     stStepInfo = new QLabel(this);
-    stStepInfo->setGeometry(0, 29, 483, 20);
+    stStepInfo->setGeometry(0, 29, 483, kInfoHeight);
+    stStepInfo->setWordWrap(true); // a long line's words on a second line, never cut
     stStepInfo->setFrameStyle(QFrame::Box | QFrame::Plain);
     stStepInfo->setFont(DesignFont(Face::SansSerif, 12));
     stStepInfo->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -63,6 +66,7 @@ StepBar::StepBar(QWidget* parent, Wiring wiring) : QFrame(parent), w(std::move(w
         w.session.SetPace(pace > 0 ? 1000 / pace : 0);
     });
     connect(&w.editor, &ProgramEditor::BreakpointsChanged, this, [this] { ApplyBreakpoints(); });
+    connect(&w.editor, &ProgramEditor::BreakpointsRefused, this, [this] { SayWhyOff(); });
     SetEnabled(false);
 }
 
@@ -72,6 +76,7 @@ void StepBar::SetEnabled(bool on) {
     for (QWidget* control :
          {static_cast<QWidget*>(btStep), static_cast<QWidget*>(btRunToCursor), static_cast<QWidget*>(cbPace)})
         control->setEnabled(on);
+    w.editor.SetBreakpointsAvailable(on);
     // A disabled control shows no tooltip of its own: the bar says why they are off.
     setToolTip(on ? QString() : QString::fromUtf8(kOffHint));
     if (!on)
@@ -84,6 +89,10 @@ void StepBar::Tick() {
     SetEnabled(w.session.CanStep());
     if (!enabled) return;
     ApplyBreakpoints();
+    // A slow run says what each line did as it goes, as a step does (shown, not announced: a line or
+    // more a second would drown everything else a reader says).
+    if (const std::optional<LineStep> line = w.session.TakePacedLine())
+        Say(ToQString(DescribeLineStep(LineText(*line).toStdString(), *line)));
     if (w.session.TakeStopBefore()) {
         w.showStopDown();
         // The board's own step: the polls tell it a moment later.
@@ -104,26 +113,34 @@ void StepBar::Announce(const QString& text) {
     if (w.announce && !text.isEmpty()) w.announce(text);
 }
 
+// A step key pressed where the board cannot step: a user who cannot see the bar hears why nothing
+// happened.
+void StepBar::SayWhyOff() {
+    if (w.announce) w.announce(QString::fromUtf8(kOffHint));
+}
+
 void StepBar::Step() {
-    if (!enabled) return;
+    if (!enabled) return SayWhyOff();
     VirtualBoard* board                = w.session.Board();
     const BoardState before            = board->emulator.State();
     const std::optional<LineStep> line = w.session.StepLine();
     if (!line) return;
     const BoardState after = board->emulator.State();
-    // The line's text only while the board runs the text on the screen; else the words alone.
-    QString text;
-    if (w.uploaded() && line->step < w.program.imageWordCount) {
-        const QTextBlock block = w.editor.document()->findBlockByNumber(w.program.wordLine[line->step] - 1);
-        if (block.isValid()) text = block.text();
-    }
-    Announce(ToQString(DescribeLineStep(text.toStdString(), *line)));
+    Announce(ToQString(DescribeLineStep(LineText(*line).toStdString(), *line)));
     w.showStopDown();
     w.stepped(before, after);
 }
 
+// The line's text only while the board runs the text on the screen; else the words alone.
+QString StepBar::LineText(const LineStep& line) const {
+    if (!w.uploaded() || line.step >= w.program.imageWordCount) return {};
+    const QTextBlock block = w.editor.document()->findBlockByNumber(w.program.wordLine[line.step] - 1);
+    return block.isValid() ? block.text() : QString();
+}
+
 void StepBar::RunToCursor() {
-    if (!enabled || !w.uploaded()) return;
+    if (!enabled) return SayWhyOff();
+    if (!w.uploaded()) return;
     const std::optional<std::uint16_t> word = FirstWordFromLine(w.program, w.editor.CaretLine());
     if (!word) return;
     w.session.SetRunTo(*word);
@@ -132,6 +149,7 @@ void StepBar::RunToCursor() {
 }
 
 void StepBar::ToggleBreakpoint() {
+    if (!enabled) return SayWhyOff();
     const int line = w.editor.CaretLine();
     w.editor.ToggleBreakpoint(line);
     // The mark is a picture in the gutter: a screen reader hears it set or gone.

@@ -38,6 +38,9 @@ class StepBar : public QFrame {
 
     // The paces offered, in lines a second (0: the board's own).
     static constexpr int kPaces[] = {0, 1, 2, 5, 10};
+    // The line that says what a step did: two lines of text.
+    static constexpr int kInfoHeight = 34;
+    static constexpr int kHeight     = 29 + kInfoHeight;
 
     StepBar(QWidget* parent, Wiring wiring);
 
@@ -61,6 +64,8 @@ class StepBar : public QFrame {
 
   private:
     void SetEnabled(bool on);
+    void SayWhyOff();
+    QString LineText(const LineStep& line) const;
 
     Wiring w;
     bool enabled = true;

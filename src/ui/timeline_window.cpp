@@ -23,7 +23,8 @@ namespace quorvel {
 namespace {
 
 const QSize kDefaultSize{960, 640};
-const QSize kMinimumSize{480, 200};
+// Short enough to stand below the main window on a 1024 × 768 screen rather than over its console.
+const QSize kMinimumSize{480, 110};
 constexpr int kInfoMs = 1000;
 // By then the window manager has framed a window that was just shown.
 constexpr int kFramedMs = 300;
@@ -129,7 +130,14 @@ void TTimelineForm::FeedChanged() {
 
 void TTimelineForm::Toggle() {
     if (isVisible()) {
+        // Closed from within itself, the keys go back to the main window, whose keys (F10 among them)
+        // the user goes on with; the window manager might hand them to another window of the program.
+        const bool wasActive = isActiveWindow();
         hide();
+        if (wasActive && mainWindow) {
+            mainWindow->activateWindow();
+            mainWindow->raise();
+        }
         return;
     }
     if (placement) Place(placement());

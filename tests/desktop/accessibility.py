@@ -76,7 +76,8 @@ class Reader:
         Atspi.set_timeout(3000, 15000)
         self.events = []
         self.listener = Atspi.EventListener.new(self._event)
-        for kind in ("object:property-change:accessible-name", "object:state-changed:focused"):
+        for kind in ("object:property-change:accessible-name", "object:state-changed:focused",
+                     "object:state-changed:showing"):
             self.listener.register(kind)
 
     def _event(self, event):
@@ -146,7 +147,9 @@ class Reader:
         return [name for kind, _, name, on in self.events if kind.endswith("focused") and on]
 
     def announcements(self):
-        return [name for kind, role, name, _ in self.events if kind.endswith("accessible-name") and role == "status bar"]
+        """What the program announced: its notifications as they appeared."""
+        return [name for kind, role, name, on in self.events
+                if kind.endswith("showing") and role == "notification" and on]
 
 
 def unnamed_controls(reader, window):
@@ -157,6 +160,16 @@ def unnamed_controls(reader, window):
             missing.append(f"{n.get_role_name()} ({n.get_description() or 'no description'})")
     reader.walk(window, visit)
     return missing
+
+
+def inner_frames(reader, window):
+    found = []
+
+    def visit(n):
+        if n is not window and n.get_role_name() == "frame":
+            found.append(f"{n.get_name()!r} in {n.get_parent().get_role_name()} {n.get_parent().get_name()!r}")
+    reader.walk(window, visit, showing_only=False)
+    return found
 
 
 def cut_labels(reader, window, measured):
@@ -257,6 +270,11 @@ def scenario_keys_only(display, reader):
         for window in reader.windows():
             missing = unnamed_controls(reader, window)
             check(not missing, f"{window.get_name()!r} has controls without a name: {missing}")
+            # A screen reader knows a window by its frame; a frame inside one it takes for the window.
+            check(window.get_role_name() == "frame",
+                  f"{window.get_name()!r} is a {window.get_role_name()!r}, not a frame")
+            inner = inner_frames(reader, window)
+            check(not inner, f"{window.get_name()!r} holds frames a reader takes for windows: {inner}")
         timeline = reader.window(rd.TIMELINE_TITLE)
         check(reader.find(timeline, "static", "порт_1") or reader.find(timeline, "label", "порт_1"),
               "the timeline's rows are not readable")

@@ -34,7 +34,10 @@ MAIN_KEPT = {
     "the monitor panel": (528, 64, 170, 355),
     "the run control": (528, 419, 170, 166),
     "the message field": (18, 556, 483, 27),
+    "the step bar": (19, 490, 483, 63),
 }
+# Where the console stands while it replaces the editor: as kept as the message field.
+MAIN_CONSOLE = (18, 69, 488, 486)
 BOARD_KEPT = {
     "the board's А/В/шаг row": (0, 392, 300, 60),
     "the board's buttons": (0, 452, 300, 155),
@@ -214,10 +217,11 @@ class Program:
 
 
 @contextlib.contextmanager
-def session(folder, width=1280, height=800, virtual=False):
+def session(folder, width=1280, height=800, virtual=False, env=None):
     """A display, quorvel-board on a pseudo-terminal (or the program's virtual board) and the program,
     closed again in the reverse order whatever happens."""
     display = Display(width, height)
+    display.env.update(env or {})
     board = program = None
     try:
         if not virtual:
@@ -401,10 +405,61 @@ def scenario_placement(folder, width, height, expected):
                           f"after a click on {clicked!r} the stack is {order}: {side!r} went under it")
 
 
+def scenario_console_in_view(folder):
+    """The timeline open, then F10 on a 1024x768 screen: the console the user types in stands under no
+    other window."""
+    with session(folder, 1024, 768, virtual=True) as (display, board, program):
+        wait_for(lambda: BOARD_TITLE in display.titles(), 15, "the virtual board's window")
+        display.key("ctrl+t")
+        wait_for(lambda: TIMELINE_TITLE in display.titles(), 5, "the timeline")
+        display.key("F10")
+        time.sleep(2.5)  # a docking round or two
+        display.shot(os.path.join(folder, "console-1024x768.png"))
+        frames, clients = {}, {}
+        for name, frame, client in display.framed_windows():
+            name = MAIN_TITLE if name.startswith(MAIN_TITLE + " — ") else name
+            frames[name], clients[name] = frame, client
+        cx, cy = clients[MAIN_TITLE][:2]
+        x, y, w, h = MAIN_CONSOLE
+        over = [name for name, frame in frames.items()
+                if name != MAIN_TITLE and intersection(frame, (cx + x, cy + y, w, h))]
+        check(not over, f"the console stands under {over}; windows {frames}")
+        on_screen(display)
+
+
+def scenario_too_small(folder):
+    """A scale the screen cannot hold (150 % of 1280x800): every window's title bar on the screen, so it
+    can be moved, and the program says once what to do."""
+    with session(folder, 1280, 800, virtual=True, env={"QT_SCALE_FACTOR": "1.5"}) as (display, board, program):
+        wait_for(lambda: len(display.titles()) >= 3, 15, "the main window, the board's and the message")
+        time.sleep(1)
+        display.shot(os.path.join(folder, "too-small.png"))
+        titled = [(name, frame) for name, frame, _ in display.framed_windows()]
+        for name, (x, y, w, h) in titled:
+            check(0 <= x < 1280 - 40 and 0 <= y < 800 - 30, f"{name!r}'s title bar is off the screen at {x},{y}")
+        boxes = [name for name, _ in titled if not name.startswith(MAIN_TITLE + " — ") and name != BOARD_TITLE]
+        check(len(boxes) == 1, f"not one message about the screen: {boxes}")
+        display.key("Return")
+        wait_for(lambda: len(display.titles()) == 2, 5, "the message to close")
+        display.key("F1")
+        wait_for(lambda: HELP_TITLE in display.titles(), 5, "the command help")
+        time.sleep(1.5)
+        check(len(display.titles()) == 3, f"said again: {display.titles()}")
+
+
 def scenario_console_f1(folder):
-    """F1 in the console mode (after F10) opens and closes the console help, as the help button does."""
-    with session(folder) as (display, board, program):
-        wait_for(lambda: len(board.requests()) > 5, 15, "status polls")
+    """F1 in the console mode (after F10) opens and closes the console help, as the help button does,
+    also after the timeline was opened and closed by its key."""
+    with session(folder, virtual=True) as (display, board, program):
+        wait_for(lambda: BOARD_TITLE in display.titles(), 15, "the virtual board's window")
+        time.sleep(1)
+        display.key("ctrl+t")
+        wait_for(lambda: TIMELINE_TITLE in display.titles(), 5, "the timeline")
+        # The user goes to the timeline (a click, Alt+Tab) and closes it by its key from there.
+        ids = display.run(["xdotool", "search", "--name", TIMELINE_TITLE]).stdout.split()
+        display.run(["xdotool", "windowactivate", "--sync", ids[0]], check_=False)
+        display.key("ctrl+t")
+        wait_for(lambda: TIMELINE_TITLE not in display.titles(), 5, "the timeline to close")
         display.key("F10")
         time.sleep(0.5)
         display.key("F1")
@@ -469,10 +524,13 @@ def main():
         ("held F8 and F5, focus after F1 and F10, titles (1280x800)", lambda f: scenario_keys(f)),
         ("run control, timeline and console history on their keys (1280x800)", lambda f: scenario_teaching(f)),
         ("help, board and timeline: what gives way on a 1280x800 screen",
-         lambda f: scenario_placement(f, 1280, 800, {f"{TIMELINE_TITLE} over the main window's editor"})),
+         lambda f: scenario_placement(f, 1280, 800, set())),
         ("help, board and timeline: what gives way on a 1024x768 screen",
-         lambda f: scenario_placement(f, 1024, 768, {f"{HELP_TITLE} over the board's lamps",
-                                                     f"{TIMELINE_TITLE} over the main window's editor"})),
+         lambda f: scenario_placement(f, 1024, 768, {f"{HELP_TITLE} over the board's lamps"})),
+        ("the console under no other window with the timeline open (1024x768)",
+         lambda f: scenario_console_in_view(f)),
+        ("a scale the screen cannot hold: title bars on the screen, said once (150 % of 1280x800)",
+         lambda f: scenario_too_small(f)),
         ("F1 in the console toggles the console help (1280x800)", lambda f: scenario_console_f1(f)),
         ("the link back on the working port after a port that does not open (1280x800)",
          lambda f: scenario_port_back(f)),

@@ -16,6 +16,7 @@ import {
   repo,
   startHarness,
   typeProgram,
+  waitForText,
 } from './harness.mjs';
 
 let harness;
@@ -412,7 +413,12 @@ describe('program files', () => {
     await page.waitForFunction(() => window.__saved.length === 1);
     assert.deepEqual(Buffer.from((await saved(page))[0].bytes), Buffer.concat([blinkBytes, Buffer.from('\xef\xe0\xf3\xe7\xe0\r\n', 'latin1')]));
     await page.waitForFunction(() => document.querySelector('[aria-label="программа"] .cm-line')?.textContent.startsWith('//-------'));
-    assert.equal(await editorText(page), '//------- программа Quorvel -------');
+    assert.equal(await editorText(page), '//------- программа Quorvel -------\n');
+    // The first command typed stands on its own line under the header, where the check finds it.
+    await page.keyboard.type('порт_7 = вкл');
+    assert.equal(await editorText(page), '//------- программа Quorvel -------\nпорт_7 = вкл');
+    await page.keyboard.press('F5');
+    await waitForText(messageOf(page), (t) => t.includes('без ошибок'), 'the check');
     // A new program without a file: Save stays on.
     assert.equal(await button(page, 'записать программу в файл').isDisabled(), false);
     await context.close();

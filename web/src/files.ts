@@ -13,7 +13,9 @@ export class ProgramFiles {
     if (page.consoleMode || !(await this.mayDiscardText())) return;
     const v = this.view;
     v.textReplaced();
-    v.editor.setText(messages.newProgramHeader);
+    // The caret on a line of its own under the header, so the first command typed is not part of the
+    // remark (where the check would pass it and the board never run it).
+    v.editor.setText(`${messages.newProgramHeader}\n`);
     v.message.clear();
     v.program.madeNew(v.text());
     v.fileHandle = undefined;
