@@ -144,6 +144,24 @@ TEST(LineAdviceTest, HintsForTheWaysPupilsErr) {
     EXPECT_EQ(AdviseProgramLine(ToCp1251("порт_1 = вкл // горит")).hint, "");
 }
 
+// What F3 says of a line, in both editions.
+TEST(LineAdviceTest, SaidByTheLinesNumber) {
+    const struct {
+        int number;
+        const char* line;
+        bool invalid;
+        const char* said;
+    } rows[] = {
+        {2, "порт_8 = вкл", false, "строка 2: ОШИБКА: команда. порты: порт_1 … порт_7"},
+        {3, "пауза++++++", false, "строка 3: текст после команды не выполняется"},
+        {1, "порт_1 = вкл // горит", false, "строка 1: замечаний нет"},
+        {4, "звук = ду", false, "строка 4: ОШИБКА: параметр команды"},
+        {5, "x", true, "строка 5: ОШИБКА: недопустимый символ"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(SayLineAdvice(row.number, ToCp1251(row.line), row.invalid), row.said) << row.line;
+}
+
 TEST(HighlightTest, LineToSpans) {
     const struct {
         const char* line;

@@ -116,6 +116,21 @@ LineAdvice AdviseProgramLine(std::string_view text) {
     return advice;
 }
 
+std::string SaidWithHint(std::string_view outcome, std::string_view hint) {
+    std::string said(outcome);
+    if (!hint.empty()) said.append(". ").append(hint);
+    return said;
+}
+
+std::string SayLineAdvice(int lineNumber, std::string_view line, bool invalid) {
+    const std::string head = "строка " + std::to_string(lineNumber) + ": ";
+    if (invalid) return head + std::string(kInvalidCharacterText);
+    const LineAdvice advice = AdviseProgramLine(line);
+    if (advice.error != ceNone) return head + SaidWithHint(ProgramErrorText(advice.error), advice.hint);
+    if (!advice.hint.empty()) return head + advice.hint;
+    return head + "замечаний нет";
+}
+
 std::vector<WordSpan> ClassifyProgramLine(std::string_view text) {
     const std::string_view line = text.substr(0, LineText(text).Length());
     std::vector<WordSpan> spans;

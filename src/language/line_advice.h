@@ -30,6 +30,13 @@ struct LineAdvice {
 
 LineAdvice AdviseProgramLine(std::string_view line);
 
+// An outcome and the advice that goes with it, said as one ("[стр.  2] ОШИБКА: команда. порты: …").
+std::string SaidWithHint(std::string_view outcome, std::string_view hint);
+// What a line's advice says when asked for by its number (UTF-8): "строка 2: ОШИБКА: команда. порты:
+// порт_1 … порт_7", "строка 3: текст после команды не выполняется", "строка 1: замечаний нет".
+// invalid: the line held a character the program files cannot hold.
+std::string SayLineAdvice(int lineNumber, std::string_view line, bool invalid = false);
+
 enum class WordClass : std::uint8_t { Keyword, Value, Label, Comment };
 
 struct WordSpan {

@@ -32,6 +32,7 @@
 #include "ui/dialogs.h"
 #include "ui/docking.h"
 #include "ui/icons.h"
+#include "ui/qstring_utf8.h"
 #include "ui/settings_dialog.h"
 #include "ui/step_bar.h"
 #include "ui/style.h"
@@ -547,11 +548,10 @@ void TMainForm::KeyBreakpoint() {
 // The advice of the caret's line, for a user who cannot point at its wavy line: shown there and said.
 void TMainForm::KeyLineAdvice() {
     if (consoleMode) return;
-    edit->AdviseNow();
-    const int line       = edit->CaretLine();
-    const QString advice = edit->SaidAdviceOf(line);
-    const QString said   = QStringLiteral("строка %1: ").arg(line) +
-                         (advice.isEmpty() ? QStringLiteral("замечаний нет") : advice);
+    const int line         = edit->CaretLine();
+    bool invalid           = false;
+    const std::string text = EditorLineBytes(edit->textCursor().block().text(), &invalid);
+    const QString said     = ToQString(SayLineAdvice(line, text, invalid));
     QToolTip::showText(edit->viewport()->mapToGlobal(edit->cursorRect().bottomLeft()), said, edit->viewport());
     Announce(said);
 }

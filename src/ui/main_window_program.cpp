@@ -36,10 +36,8 @@ void TMainForm::btCheckClick() {
     // The advice catches up with the text the check read, so no tooltip of a mended line outlives it.
     edit->AdviseNow();
     // Heard, the failed line's advice comes with the outcome: a reader sees no wavy line.
-    QString said = QString::fromStdString(message.text).trimmed();
-    if (const QString hint = markLine ? edit->HintOf(static_cast<int>(message.line)) : QString(); !hint.isEmpty())
-        said += QStringLiteral(". ") + hint;
-    Announce(said);
+    const QString hint = markLine ? edit->HintOf(static_cast<int>(message.line)) : QString();
+    Announce(ToQString(SaidWithHint(message.text, hint.toStdString())));
     // Keys pressed during the pause wait in the queue: take them now, while the command keys among them
     // are still dropped (a held F5 would otherwise check again and again); typed text goes in as usual.
     ProcessMessages();

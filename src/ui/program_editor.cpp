@@ -151,12 +151,6 @@ QString ProgramEditor::AdviceAt(int line, int column) const {
     return {};
 }
 
-QString ProgramEditor::SaidAdviceOf(int line) const {
-    for (const Advice& a : advice)
-        if (a.line == line) return a.said;
-    return {};
-}
-
 QString ProgramEditor::HintOf(int line) const {
     for (const Advice& a : advice)
         if (a.line == line) return a.hint;
@@ -202,12 +196,11 @@ void ProgramEditor::AdviseNow() {
             const int from      = invalid ? 0 : static_cast<int>(a.errorFrom);
             const QString error = ErrorText(a, invalid);
             if (length > from)
-                advice.push_back({line, from, length - from, true,
-                                  hint.isEmpty() ? error : error + QLatin1Char('\n') + hint,
-                                  hint.isEmpty() ? error : error + QStringLiteral(". ") + hint, hint});
+                advice.push_back(
+                    {line, from, length - from, true, hint.isEmpty() ? error : error + QLatin1Char('\n') + hint, hint});
         } else if (a.ignoredFrom != kNoPosition) {
             const int from = static_cast<int>(a.ignoredFrom);
-            advice.push_back({line, from, length - from, false, hint, hint, hint});
+            advice.push_back({line, from, length - from, false, hint, hint});
         }
     }
     ShowMarks();

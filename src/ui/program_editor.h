@@ -27,7 +27,6 @@ class ProgramEditor : public QPlainTextEdit {
         int length;
         bool error; // an error (red); otherwise text the board never runs
         QString text; // the tooltip: the error, and what the learner most likely meant
-        QString said; // the same in one line, for a screen reader
         QString hint; // what the learner most likely meant alone; may be empty
     };
 
@@ -64,10 +63,7 @@ class ProgramEditor : public QPlainTextEdit {
 
     const std::vector<Advice>& CurrentAdvice() const { return advice; }
     QString AdviceAt(int line, int column) const; // the tooltip there, or empty
-    // The line's advice in one line (the error and its hint, or what ignored text means); empty when
-    // the line has none.
-    QString SaidAdviceOf(int line) const;
-    QString HintOf(int line) const;
+    QString HintOf(int line) const; // the advice's hint alone; empty when there is none
     // The tooltip at a point of the viewport: only over the marked characters themselves, never
     // beside a line's end or below the last line.
     QString AdviceUnder(QPoint point) const;
