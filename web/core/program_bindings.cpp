@@ -45,9 +45,10 @@ val ClassifyLine(const std::string& line) {
     return spans;
 }
 
-// The advice about one editor line: {kind: "none" | "error" | "ignored", from, text}. An error runs
-// from `from` to the line's end; so does text the board never sees. text is the language's own for
-// an error, empty for ignored text (its remark is the view's).
+// The advice about one editor line: {kind: "none" | "error" | "ignored", from, text, hint}. An error
+// runs from `from` to the line's end; so does text the board never sees. text is the language's own
+// for an error, empty for ignored text; hint is what the learner most likely meant, or what ignored
+// text means (empty when there is nothing to add).
 val AdviseLine(const std::string& line) {
     const EditorLine editorLine = EditorLineBytes(line);
     const LineAdvice advice     = AdviseProgramLine(editorLine.bytes);
@@ -55,6 +56,7 @@ val AdviseLine(const std::string& line) {
     a.set("kind", std::string("none"));
     a.set("from", 0);
     a.set("text", std::string());
+    a.set("hint", editorLine.invalid ? std::string() : advice.hint);
     if (editorLine.invalid) {
         a.set("kind", std::string("error"));
         a.set("text", std::string(kInvalidCharacterText));
@@ -67,6 +69,16 @@ val AdviseLine(const std::string& line) {
         a.set("from", static_cast<double>(advice.ignoredFrom));
     }
     return a;
+}
+
+// What a line's advice says when asked for by its number (F3), as the window says it.
+std::string SayLineAdviceOf(int lineNumber, const std::string& line) {
+    const EditorLine editorLine = EditorLineBytes(line);
+    return SayLineAdvice(lineNumber, editorLine.bytes, editorLine.invalid);
+}
+
+std::string SaidWithHintOf(const std::string& outcome, const std::string& hint) {
+    return SaidWithHint(outcome, hint);
 }
 
 // A program file's bytes as the window reads them, with the editor's line ends: {status: "read" |
@@ -146,6 +158,11 @@ void Saved(WebProgram& p, const std::string& text) {
 bool TextChanged(WebProgram& p, const std::string& text) {
     return p.Document().TextChanged(text);
 }
+// Whether replacing or leaving the text loses anything: not an example as it was opened.
+bool HasWorkToLose(const WebProgram& p, const std::string& text) {
+    return p.Document().HasWorkToLose(text);
+}
+
 bool Unsaved(const WebProgram& p, const std::string& text) {
     return p.Document().Unsaved(text);
 }
@@ -205,6 +222,8 @@ void BoardChanged(WebProgram& p) {
 EMSCRIPTEN_BINDINGS(quorvel_program) {
     emscripten::function("classifyLine", &ClassifyLine);
     emscripten::function("adviseLine", &AdviseLine);
+    emscripten::function("sayLineAdvice", &SayLineAdviceOf);
+    emscripten::function("saidWithHint", &SaidWithHintOf);
     emscripten::function("readFileBytes", &ReadFileBytes);
     emscripten::function("encodeFile", &EncodeFile);
     emscripten::function("editorText", &EditorText);
@@ -225,6 +244,7 @@ EMSCRIPTEN_BINDINGS(quorvel_program) {
         .function("checkUpload", &CheckUpload)
         .function("textChanged", &TextChanged)
         .function("unsaved", &Unsaved)
+        .function("hasWorkToLose", &HasWorkToLose)
         .function("hasImageOf", &HasImageOf)
         .function("name", &Name)
         .function("file", &File)

@@ -319,6 +319,34 @@ describe('the live region', () => {
     assert.deepEqual(said, ['>>> без ошибок', '>>> без ошибок']);
     assert.equal(await editorOf(page).evaluate((e) => e === document.activeElement), true, 'the focus stays in the editor');
 
+    // A failed check is said with its line's advice; F3 says the caret line's, which also shows.
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('\nпорт_8 = вкл');
+    await page.keyboard.press('F5');
+    await waitForText(
+      announcer(page),
+      (t) => t === '[стр.  3] ОШИБКА: команда. порты: порт_1 … порт_7',
+      "the check's outcome with its advice",
+      4000,
+    );
+    assert.equal(await messageOf(page).textContent(), '[стр.  3] ОШИБКА: команда', "the field shows the check's words");
+    const mark = editorOf(page).locator('.qv-advice-error');
+    await mark.first().waitFor();
+    assert.equal(await mark.first().getAttribute('title'), 'ОШИБКА: команда\nпорты: порт_1 … порт_7');
+    await page.keyboard.press('F3');
+    await waitForText(announcer(page), (t) => t === 'строка 3: ОШИБКА: команда. порты: порт_1 … порт_7', 'F3');
+    assert.equal(await messageOf(page).textContent(), 'строка 3: ОШИБКА: команда. порты: порт_1 … порт_7');
+    await page.keyboard.press('Control+Home');
+    await page.keyboard.press('F3');
+    await waitForText(announcer(page), (t) => t === 'строка 1: замечаний нет', 'F3 on a sound line');
+    await page.keyboard.press('Control+End');
+
+    // The failed line gone again (its text, then its line end).
+    await page.keyboard.press('Shift+Home');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('F5');
+    await waitForText(messageOf(page), (t) => t.includes('без ошибок'), 'the check again', 4000);
     await page.keyboard.press('F8');
     await waitForText(announcer(page), (t) => t === 'загрузка программы...ОК', 'the upload');
     await page.keyboard.press('F10');

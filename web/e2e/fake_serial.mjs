@@ -57,7 +57,14 @@ function installFakeSerial(url) {
       return new ReadableStream({
         start: (controller) => {
           this.controller = controller;
-          socket.onmessage = (e) => controller.enqueue(new Uint8Array(e.data));
+          socket.onmessage = (e) => {
+            try {
+              controller.enqueue(new Uint8Array(e.data));
+            } catch {
+              // The stream ended with a line error that left no readable after it: a real port drops
+              // what arrives then, and nothing is thrown at the page.
+            }
+          };
           socket.onclose = () => {
             try {
               controller.error(lost());

@@ -19,6 +19,7 @@ after(async () => {
 });
 
 const said = (page) => page.getByRole('status', { name: 'что сделал шаг', exact: true });
+const announcer = (page) => page.getByRole('status', { name: 'объявления', exact: true, includeHidden: true });
 const monitorCell = (page, name) =>
   page.getByRole('region', { name: 'монитор' }).getByRole('group', { name: monitorName(name) });
 const runningLine = (page) =>
@@ -145,6 +146,18 @@ describe('a real board over Web Serial', { skip }, () => {
     await page.waitForTimeout(300);
     const sent = received(bridge.frames()).slice(n).map((f) => f.code);
     assert.deepEqual(sent.filter((code) => code !== rq.status), [], 'only polls reach the board');
+    // A mark the board would run past is never set nor drawn: Ctrl+B and a click beside a line's number
+    // say why instead.
+    await typeProgram(page, ['порт_1 = вкл', 'пауза']);
+    await page.evaluate(() => (document.getElementById('announcer').textContent = ''));
+    await page.keyboard.press('Control+B');
+    await waitForText(announcer(page), (t) => t === hint, 'Ctrl+B saying why');
+    await page.evaluate(() => (document.getElementById('announcer').textContent = ''));
+    await clickLineNumber(page, 2);
+    await waitForText(announcer(page), (t) => t === hint, 'a click beside the number saying why');
+    const drawn = page.locator('.qv-breakpoint-gutter .qv-breakpoint').filter({ visible: true });
+    assert.equal(await drawn.count(), 0, 'a mark is drawn');
+    assert.equal(await page.locator('.qv-breakpoint-line').count(), 0, 'a line is tinted');
     assert.deepEqual(errors, []);
   });
 });
@@ -178,6 +191,24 @@ describe('the examples', () => {
     await menu.waitFor();
     await page.keyboard.press('Escape');
     await menu.waitFor({ state: 'hidden' });
+    // An example as it was opened is nothing to lose: the next one comes without a question; edited, it
+    // is asked about.
+    await page.keyboard.press('Control+E');
+    await menu.waitFor();
+    await page.keyboard.press('Home');
+    await page.keyboard.press('Enter');
+    await until('the next example', async () => (await page.title()) === `Quorvel VX5-20 v2.0 — пример: ${titles[0]} *`);
+    assert.equal(await page.getByRole('dialog').count(), 0, 'a question about the example as it was opened');
+    await editorOf(page).focus();
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('\nпауза');
+    await page.keyboard.press('Control+E');
+    await menu.waitFor();
+    await page.keyboard.press('Enter');
+    const question = page.getByRole('dialog');
+    await question.waitFor();
+    assert.match(await question.textContent(), new RegExp(`пример: ${titles[0]}`));
+    await question.getByRole('button', { name: 'Отмена' }).click();
     assert.deepEqual(errors, []);
     await context.close();
   });

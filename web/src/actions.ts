@@ -20,7 +20,8 @@ export type ActionName =
   | 'timeline'
   | 'step'
   | 'runToCursor'
-  | 'breakpoint';
+  | 'breakpoint'
+  | 'lineAdvice';
 
 type Handler = () => void | Promise<void>;
 

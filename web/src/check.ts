@@ -15,9 +15,12 @@ export function checkProgram(view: ProgramView, pauseMs = checkPauseMs): Promise
     const text = view.text();
     const message = view.program.check(text); // the image stands for this text now
     view.message.show(message.text, message.passed ? 'green' : 'red');
-    announce(message.text);
     // The line the message names, unless the text has changed under the check.
-    if (message.line > 0 && view.text() === text) view.editor.markErrorLine(message.line);
+    const markLine = message.line > 0 && view.text() === text;
+    if (markLine) view.editor.markErrorLine(message.line);
+    // Heard, the failed line's advice comes with the outcome: a reader sees no wavy line.
+    const hint = markLine ? view.core.adviseLine(view.editor.view.state.doc.line(message.line).text).hint : '';
+    announce(view.core.saidWithHint(message.text.trim(), hint));
     view.editor.adviseNow();
     view.update();
   });

@@ -13,6 +13,7 @@ export interface LineAdvice {
   kind: 'none' | 'error' | 'ignored';
   from: number; // the mark runs from here to the line's end
   text: string; // the language's text for an error; empty otherwise
+  hint: string; // what the learner most likely meant, or what ignored text means; may be empty
 }
 
 export type FileRead =
@@ -42,6 +43,7 @@ export interface Program {
   checkUpload(text: string): 'ready' | 'notChecked';
   textChanged(text: string): boolean;
   unsaved(text: string): boolean;
+  hasWorkToLose(text: string): boolean; // unsaved, and not an example as it was opened
   hasImageOf(text: string): boolean;
   name(): string;
   file(): string;
@@ -85,6 +87,8 @@ export interface FirstRunSettings {
 export interface QuorvelCore {
   classifyLine(line: string): WordSpan[];
   adviseLine(line: string): LineAdvice;
+  sayLineAdvice(lineNumber: number, line: string): string; // "строка 2: ОШИБКА: команда. порты: …"
+  saidWithHint(outcome: string, hint: string): string;
   readFileBytes(bytes: Uint8Array): FileRead;
   encodeFile(text: string): EncodedFile;
   editorText(text: string): string; // the text with the editor's line ends (LF)

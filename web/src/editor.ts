@@ -15,7 +15,15 @@ import {
   type ViewUpdate,
 } from '@codemirror/view';
 
-import { breakpointField, breakpoints, clearBreakpoints, clearMarksEffect, markedLines, toggleBreakpoint } from './breakpoints';
+import {
+  breakpointField,
+  breakpoints,
+  clearBreakpoints,
+  clearMarksEffect,
+  markedLines,
+  setBreakpointsAvailable,
+  toggleBreakpoint,
+} from './breakpoints';
 import type { QuorvelCore } from './core';
 import { adviceField, adviseChangedLines, cachedClassifier, colourMarks } from './line_marks';
 import { messages } from './texts';
@@ -100,6 +108,9 @@ export interface EditorEvents {
 const editable = new Compartment();
 
 export class ProgramEditor {
+  // Asked when a mark is asked for where marks are unavailable; the step bar says why.
+  breakpointRefused: () => void = () => {};
+
   readonly view: EditorView;
   // A breakpoint was set or cleared, or moved or went with its line.
   onBreakpointsChanged: (() => void) | undefined;
@@ -127,11 +138,11 @@ export class ProgramEditor {
       state: EditorState.create({
         doc: '',
         extensions: [
-          breakpoints(),
+          breakpoints(() => this.breakpointRefused()),
           lineNumbers({
             domEventHandlers: {
               mousedown: (view, line) => {
-                toggleBreakpoint(view, view.state.doc.lineAt(line.from).number);
+                if (!toggleBreakpoint(view, view.state.doc.lineAt(line.from).number)) this.breakpointRefused();
                 return true;
               },
             },
@@ -220,8 +231,12 @@ export class ProgramEditor {
     return markedLines(this.view);
   }
 
+  setBreakpointsAvailable(on: boolean): void {
+    setBreakpointsAvailable(this.view, on);
+  }
+
   toggleBreakpoint(line = this.caretLine()): void {
-    toggleBreakpoint(this.view, line);
+    if (!toggleBreakpoint(this.view, line)) this.breakpointRefused();
   }
 
   clearBreakpoints(): void {

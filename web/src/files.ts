@@ -70,7 +70,7 @@ export class ProgramFiles {
   // user); false leaves everything as it was.
   async mayDiscardText(): Promise<boolean> {
     const v = this.view;
-    if (!v.unsaved()) return true;
+    if (!v.hasWorkToLose()) return true;
     switch (await askSaveChanges(messages.askSaveChanges(v.program.name()))) {
       case 'save':
         return this.saveProgram();

@@ -38,8 +38,10 @@ export const keyBindings: KeyBinding[] = [
   { action: 'play', label: 'Shift+F9', aria: 'Shift+F9', matches: exactKey('F9', true, false), command: false },
   { action: 'stop', label: 'Ctrl+F9', aria: 'Control+F9', matches: exactKey('F9', false, true), command: false },
   { action: 'back', label: 'F9', aria: 'F9', matches: exactKey('F9', false, false), command: false },
-  // Step by step: keys the browser leaves to a page (it keeps F3, F6, F11, F12).
+  // Step by step: keys the browser leaves to a page (it keeps F6, F11, F12).
   { action: 'step', label: 'F2', aria: 'F2', matches: exactKey('F2', false, false), command: false },
+  // The caret line's advice; a page may take F3 from the browser's find, as the desktop's key.
+  { action: 'lineAdvice', label: 'F3', aria: 'F3', matches: exactKey('F3', false, false), command: false },
   { action: 'runToCursor', label: 'F4', aria: 'F4', matches: exactKey('F4', false, false), command: false },
   { action: 'breakpoint', label: 'Ctrl+B', aria: 'Control+B', matches: ctrlKey('KeyB'), command: false },
 ];

@@ -5,7 +5,6 @@ import { RangeSetBuilder, StateEffect, StateField, type EditorState, type Range,
 import { Decoration, EditorView, type DecorationSet } from '@codemirror/view';
 
 import type { LineAdvice, WordSpan } from './core_types';
-import { messages } from './texts';
 
 export interface LineCore {
   classifyLine(line: string): WordSpan[];
@@ -96,7 +95,7 @@ function adviceMarks(core: LineCore, state: EditorState, firstLine: number, last
     const error = advice.kind === 'error';
     const mark = Decoration.mark({
       class: error ? 'qv-advice-error' : 'qv-advice-ignored',
-      attributes: { title: error ? advice.text : messages.ignoredText },
+      attributes: { title: error && advice.hint ? `${advice.text}\n${advice.hint}` : error ? advice.text : advice.hint },
     });
     marks.push(mark.range(line.from + advice.from, line.to));
   }

@@ -105,6 +105,15 @@ async function start(): Promise<void> {
   setAction('examples', () => examples.show());
   setAction('save', async () => void (await files.save()));
   setAction('check', () => checkProgram(v));
+  // The caret line's advice, for a pupil who cannot point at its wavy line: shown and said.
+  setAction('lineAdvice', () => {
+    if (page.consoleMode || page.modalOpen) return;
+    const state = editor.view.state;
+    const line = state.doc.lineAt(state.selection.main.head);
+    const said = core.sayLineAdvice(line.number, line.text);
+    message.show(said, 'blue');
+    announce(said);
+  });
   const printout = new Printout(() => ({ name: v.program.printName(), lines: editor.text().split('\n') }));
   setAction('print', () => {
     if (!page.consoleMode) printout.print();
@@ -128,7 +137,7 @@ async function start(): Promise<void> {
   // Out of the call that met the failure (it may be the editor's own update, which must end first).
   died = () => void setTimeout(() => void coreStopped(v, () => (reloading = true)));
   window.addEventListener('beforeunload', (e) => {
-    if (reloading || (!watch.dead && !v.unsaved())) return;
+    if (reloading || (!watch.dead && !v.hasWorkToLose())) return;
     e.preventDefault();
     e.returnValue = ''; // older Chromium asks only with a return value
   });

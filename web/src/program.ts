@@ -28,6 +28,11 @@ export class ProgramView {
     return this.program.unsaved(this.text());
   }
 
+  // What replacing or leaving the text would lose: unsaved work, not an example as it was opened.
+  hasWorkToLose(): boolean {
+    return this.program.hasWorkToLose(this.text());
+  }
+
   // The change test, at every edit: a change voids the checked image and says so.
   edited(text: string): void {
     if (this.program.textChanged(text)) {
@@ -66,7 +71,7 @@ export class ProgramView {
     document.title = `${appTitle} — ${this.lastName}${mark}`;
     // A program without a file of its own can always be saved; one with a file when it changed.
     if (this.saveButton) this.saveButton.disabled = !(unsaved || !this.program.file());
-    if (unsaved) this.kept.keep({ name: this.program.name(), file: this.program.file(), text });
+    if (this.program.hasWorkToLose(text)) this.kept.keep({ name: this.program.name(), file: this.program.file(), text });
     else this.kept.drop();
   }
 

@@ -70,6 +70,7 @@ export class StepBar {
     setAction('breakpoint', () => {
       if (!page.consoleMode) ctx.editor.toggleBreakpoint();
     });
+    ctx.editor.breakpointRefused = () => this.sayWhyOff();
     this.setEnabled(false);
   }
 
@@ -97,8 +98,14 @@ export class StepBar {
     this.say('');
   }
 
+  // A step key where the board cannot step: a pupil who cannot see the bar hears why nothing happened.
+  private sayWhyOff(): void {
+    announce(t.offHint);
+  }
+
   step(): void {
-    if (!this.enabled || page.consoleMode) return;
+    if (page.consoleMode) return;
+    if (!this.enabled) return this.sayWhyOff();
     const before = this.session.virtualBoardStatus();
     const line = this.lineOfBoardStep();
     const said = this.session.stepLine(line > 0 ? this.ctx.editor.lineText(line) : '');
@@ -110,7 +117,9 @@ export class StepBar {
   }
 
   runToCursor(): void {
-    if (!this.enabled || page.consoleMode || !this.ctx.view.program.isUploaded()) return;
+    if (page.consoleMode) return;
+    if (!this.enabled) return this.sayWhyOff();
+    if (!this.ctx.view.program.isUploaded()) return;
     const lines = this.imageLines();
     const caret = this.ctx.editor.caretLine();
     const word = lines.findIndex((l) => l >= caret);
@@ -153,6 +162,7 @@ export class StepBar {
   private setEnabled(on: boolean): void {
     if (on === this.enabled) return;
     this.enabled = on;
+    this.ctx.editor.setBreakpointsAvailable(on);
     for (const control of [this.stepButton, this.runToButton, this.pace]) {
       control.disabled = !on;
       control.title = on ? control.title.replace(` — ${t.offHint}`, '') : `${control.title} — ${t.offHint}`;

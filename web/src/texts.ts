@@ -7,7 +7,6 @@ export const messages = {
   utf8File: 'файл был в UTF-8: запись в CP1251, CR LF',
   // In the title after Save made a download: not known to be saved.
   downloaded: '(скачан)',
-  ignoredText: 'текст после команды не выполняется',
   consoleKey: 'редактор или консоль ( F10 )',
   editorDescription:
     'Tab и Shift+Tab переходят к другим элементам страницы, табуляцию редактор не вставляет. F5 — проверить, F2 — шаг, Ctrl+B — точка остановки',

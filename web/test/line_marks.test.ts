@@ -17,7 +17,9 @@ function countingCore() {
     adviseLine(line: string): LineAdvice {
       calls.advise++;
       const at = line.indexOf('ерунда');
-      return at < 0 ? { kind: 'none', from: 0, text: '' } : { kind: 'error', from: at, text: 'ОШИБКА: команда' };
+      return at < 0
+        ? { kind: 'none', from: 0, text: '', hint: '' }
+        : { kind: 'error', from: at, text: 'ОШИБКА: команда', hint: '' };
     },
   };
 }
