@@ -101,9 +101,7 @@ class ProgramDocument {
     }
     // Whether replacing or closing the text loses anything: unsaved work, but not an example as it was
     // opened, which is in the examples' folder still (asking about it only teaches to say no).
-    bool HasWorkToLose(std::string_view text) const {
-        return fileNotInFileForm_ || text != savedText_;
-    }
+    bool HasWorkToLose(std::string_view text) const { return fileNotInFileForm_ || text != savedText_; }
     bool HasFile() const { return !file_.empty(); }
     const std::string& File() const { return file_; }
     // The name the program is known by: its file's, the example's ("пример: <title>") until it is

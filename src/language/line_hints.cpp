@@ -67,7 +67,8 @@ constexpr std::array<std::string_view, 3> kCapitalWords{kw::kIfCap, kw::kThenCap
                                                         kw::kLabelCap.substr(0, kw::kLabelCap.size() - 1)};
 // Shorter words are left alone: every two-letter note is a slip away from another.
 constexpr std::size_t kLeastGuessed = 4;
-static_assert(std::all_of(kWords.begin(), kWords.end(), [](std::string_view w) { return w.size() >= kLeastGuessed; }),
+static_assert(std::all_of(kWords.begin(), kWords.end(),
+                          [](std::string_view w) { return w.size() >= kLeastGuessed; }),
               "only words long enough to be told from a slip");
 
 bool IsBlank(std::uint8_t c) {
@@ -113,7 +114,8 @@ std::optional<std::string> LatinLetter(std::string_view command) {
         if (!IsLatin(static_cast<std::uint8_t>(c))) continue;
         for (const Lookalike& l : kLookalikes)
             if (l.latin == c)
-                return "латинская «" + std::string(1, c) + "» — нужна русская «" + std::string(l.cyrillic) + "»";
+                return "латинская «" + std::string(1, c) + "» — нужна русская «" + std::string(l.cyrillic) +
+                       "»";
         return "латинская «" + std::string(1, c) + "» — в командах только русские буквы";
     }
     return std::nullopt;
@@ -161,7 +163,8 @@ std::size_t Distance(std::string_view a, std::string_view b) {
     for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i)
         for (std::size_t j = 1; j <= b.size(); ++j) {
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            d[i][j] = std::min(
+                {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
                 d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
         }
@@ -178,7 +181,8 @@ std::optional<std::string> MistypedWord(std::string_view command) {
         while (end < command.size() && IsCyrillic(At(command, end))) ++end;
         const std::string_view word = command.substr(at, end - at);
         at                          = end;
-        if (word.size() < kLeastGuessed - 1 || std::find(kWords.begin(), kWords.end(), word) != kWords.end() ||
+        if (word.size() < kLeastGuessed - 1 ||
+            std::find(kWords.begin(), kWords.end(), word) != kWords.end() ||
             std::find(kCapitalWords.begin(), kCapitalWords.end(), word) != kCapitalWords.end())
             continue;
         std::string lower(word);

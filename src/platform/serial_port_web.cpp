@@ -26,8 +26,7 @@ constexpr std::array kFailureNames{
     FailureName{"NetworkError", EBUSY},      // held by another program or tab
     FailureName{"InvalidStateError", EBUSY}, // already open
     FailureName{"SecurityError", EACCES},    // refused by the browser's policy
-    FailureName{"NotAllowedError", EACCES},
-    FailureName{"NotFoundError", ENODEV},
+    FailureName{"NotAllowedError", EACCES},  FailureName{"NotFoundError", ENODEV},
 };
 constexpr bool NamesDistinct() {
     for (std::size_t i = 0; i < kFailureNames.size(); ++i)
@@ -51,7 +50,7 @@ struct LineFailure {
 struct Lines {
     std::map<std::string, LineWriter> attached;
     std::map<std::string, LineFailure> failed; // the reason the next opening of a line fails
-    std::string open; // the line the port has open; empty when none
+    std::string open;                          // the line the port has open; empty when none
     std::deque<std::uint8_t> input;
     bool lost = false;
     std::function<void()> arrived;
@@ -121,7 +120,7 @@ SerialPort::OpenResult SerialPort::Open(const std::string& path, int /*baud*/) {
     Close();
     Lines& lines = State();
     if (!lines.attached.count(path)) {
-        const auto failed = lines.failed.find(path);
+        const auto failed         = lines.failed.find(path);
         const LineFailure failure = failed == lines.failed.end() ? LineFailure{} : failed->second;
         lastError_                = failure.error;
         return failure.configuring ? OpenResult::ConfigureFailed : OpenResult::OpenFailed;

@@ -299,8 +299,8 @@ bool IsPlainWindow(const QWidget* widget) {
 // A frame that is only a bevel or a box, which Qt would expose as a frame: a screen reader would take
 // it for a window. The frames that are controls or texts keep their own roles.
 bool IsBevel(const QWidget* widget) {
-    static constexpr const char* kOwnRoles[] = {"QLabel", "QAbstractScrollArea", "QLCDNumber", "QSplitter",
-                                                "QStackedWidget", "QToolBox"};
+    static constexpr const char* kOwnRoles[] = {"QLabel",    "QAbstractScrollArea", "QLCDNumber",
+                                                "QSplitter", "QStackedWidget",      "QToolBox"};
     if (!widget->inherits("QFrame")) return false;
     for (const char* name : kOwnRoles)
         if (widget->inherits(name)) return false;
@@ -310,12 +310,13 @@ bool IsBevel(const QWidget* widget) {
 QAccessibleInterface* Factory(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget) return nullptr;
-    const QVariant role              = widget->property(kRoleProperty);
-    const QAccessible::Role ownRole = role.isValid()         ? static_cast<QAccessible::Role>(role.toInt())
+    const QVariant role             = widget->property(kRoleProperty);
+    const QAccessible::Role ownRole = role.isValid()          ? static_cast<QAccessible::Role>(role.toInt())
                                       : IsPlainWindow(widget) ? QAccessible::Window
                                                               : QAccessible::Client;
     if (dynamic_cast<PaintedParts*>(widget)) return new PaintedWidgetAccessible(widget, ownRole);
-    if (role.isValid() || IsPlainWindow(widget) || IsBevel(widget)) return new QAccessibleWidget(widget, ownRole);
+    if (role.isValid() || IsPlainWindow(widget) || IsBevel(widget))
+        return new QAccessibleWidget(widget, ownRole);
     if (auto* button = qobject_cast<QToolButton*>(widget)) return new ToolButtonAccessible(button);
     if (auto* label = qobject_cast<QLabel*>(widget)) return new LabelAccessible(label);
     return nullptr;

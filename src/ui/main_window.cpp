@@ -552,7 +552,8 @@ void TMainForm::KeyLineAdvice() {
     bool invalid           = false;
     const std::string text = EditorLineBytes(edit->textCursor().block().text(), &invalid);
     const QString said     = ToQString(SayLineAdvice(line, text, invalid));
-    QToolTip::showText(edit->viewport()->mapToGlobal(edit->cursorRect().bottomLeft()), said, edit->viewport());
+    QToolTip::showText(edit->viewport()->mapToGlobal(edit->cursorRect().bottomLeft()), said,
+                       edit->viewport());
     Announce(said);
 }
 

@@ -308,18 +308,18 @@ class TMainForm : public QWidget, public LinkView {
     std::unique_ptr<TTimelineForm> TimelineForm;
     PlacementMemo helpPlacement;
 
-    bool closing           = false;
-    bool closingFromSignal = false;
-    bool firstShown        = false;
-    bool startScheduled    = false;
-    bool linkStarted       = false;
-    bool closeWanted       = false;      // a close that came while one of the busy handlers ran
-    bool choosingExample   = false;      // the examples' menu is open
-    bool toldTooLarge      = false;      // the window larger than the screen has been said
-    bool titleChecked      = false;      // the framed window's title bar was found on the screen
+    bool closing              = false;
+    bool closingFromSignal    = false;
+    bool firstShown           = false;
+    bool startScheduled       = false;
+    bool linkStarted          = false;
+    bool closeWanted          = false;               // a close that came while one of the busy handlers ran
+    bool choosingExample      = false;               // the examples' menu is open
+    bool toldTooLarge         = false;               // the window larger than the screen has been said
+    bool titleChecked         = false;               // the framed window's title bar was found on the screen
     MessageAbout messageAbout = MessageAbout::Other; // what stError shows now
-    std::optional<bool> announcedLinkUp; // the link state last announced
-    std::array<bool, kWorkKinds> busy{}; // by Work; set and cleared by BusyScope alone
+    std::optional<bool> announcedLinkUp;             // the link state last announced
+    std::array<bool, kWorkKinds> busy{};             // by Work; set and cleared by BusyScope alone
     struct {
         int key                 = 0;
         unsigned long timestamp = 0;

@@ -27,10 +27,10 @@ Layout TMainForm::ArrangeWindows(bool timelineOpening) {
     const QScreen* screen = this->screen();
     if (!screen || !HelpForm) return {};
     OpenWindows open;
-    open.board    = BoardForm != nullptr;
-    open.help     = HelpForm->isVisible() || HelpConsolForm->isVisible();
-    open.timeline = timelineOpening || TimelineForm->isVisible();
-    open.console  = consoleMode != 0;
+    open.board              = BoardForm != nullptr;
+    open.help               = HelpForm->isVisible() || HelpConsolForm->isVisible();
+    open.timeline           = timelineOpening || TimelineForm->isVisible();
+    open.console            = consoleMode != 0;
     const WindowSizes sizes = PlacementSizes();
     const Layout layout     = PlaceWindows(screen->availableGeometry(), frameGeometry(), open, sizes, true);
     if (!FitsScreen(screen->availableGeometry(), sizes)) SayWindowTooLarge();
@@ -45,7 +45,7 @@ Layout TMainForm::ArrangeWindows(bool timelineOpening) {
 void TMainForm::KeepTitleOnScreen() {
     const QScreen* screen = this->screen();
     if (titleChecked || !screen || frameGeometry() == geometry()) return;
-    titleChecked = true;
+    titleChecked         = true;
     const QRect onScreen = TitleOnScreen(frameGeometry(), screen->availableGeometry());
     if (onScreen.topLeft() != frameGeometry().topLeft()) move(onScreen.topLeft());
 }

@@ -213,10 +213,17 @@ Arranged Arrange(const QRect& available, const QRect& mainFrame, OpenWindows ope
 } // namespace
 
 const char* CoverName(Cover cover) {
-    static constexpr const char* kNames[] = {
-        "the board's lamps", "the main window's editor", "a side window",       "the step bar",
-        "the console",       "the message field",        "the board's А/В/шаг row", "the board's buttons",
-        "the monitor panel", "the tool bar",             "the run control"};
+    static constexpr const char* kNames[] = {"the board's lamps",
+                                             "the main window's editor",
+                                             "a side window",
+                                             "the step bar",
+                                             "the console",
+                                             "the message field",
+                                             "the board's А/В/шаг row",
+                                             "the board's buttons",
+                                             "the monitor panel",
+                                             "the tool bar",
+                                             "the run control"};
     static_assert(std::size(kNames) == kCoverCount, "a name for every kind of part");
     return kNames[static_cast<std::size_t>(cover)];
 }
@@ -224,17 +231,15 @@ const char* CoverName(Cover cover) {
 const std::vector<Area>& MainWindowAreas(bool console) {
     static const std::vector<Area> withEditor{
         {{0, 0, 712, 64}, Cover::ToolBar},
-        {{8, 64, 505, 492}, Cover::MainRest},      // the editor, with its panel's edge
+        {{8, 64, 505, 492}, Cover::MainRest}, // the editor, with its panel's edge
         {{19, 490, 483, 63}, Cover::StepBar},
         {{18, 556, 483, 27}, Cover::MessageField}, // with the line counter
         {{528, 64, 170, 355}, Cover::Monitor},
         {{528, 419, 170, 166}, Cover::RunControl},
     };
     static const std::vector<Area> withConsole{
-        {{0, 0, 712, 64}, Cover::ToolBar},
-        {{18, 69, 488, 486}, Cover::Console},
-        {{18, 556, 483, 27}, Cover::MessageField},
-        {{528, 64, 170, 355}, Cover::Monitor},
+        {{0, 0, 712, 64}, Cover::ToolBar},         {{18, 69, 488, 486}, Cover::Console},
+        {{18, 556, 483, 27}, Cover::MessageField}, {{528, 64, 170, 355}, Cover::Monitor},
         {{528, 419, 170, 166}, Cover::RunControl},
     };
     return console ? withConsole : withEditor;

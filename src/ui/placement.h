@@ -9,8 +9,8 @@
 //   the board window's lamps (its ports, relays and keys, which the monitor panel shows too);
 //   the rest of the main window: its editor, title and status bar;
 //   another side window (the timeline over the help);
-// and only where even that cannot be: the step bar, the console, the message field, the board's А/В/шаг row, the board's buttons,
-// the monitor panel, the tool bar and, last of all, the run control.
+// and only where even that cannot be: the step bar, the console, the message field, the board's А/В/шаг row,
+// the board's buttons, the monitor panel, the tool bar and, last of all, the run control.
 //
 // Plain geometry: frames in screen pixels, no widgets.
 #pragma once
@@ -29,8 +29,8 @@ enum class Cover {
     BoardLamps,
     MainRest, // the editor, the title and status bar
     SideWindow,
-    StepBar,  // under the editor: what a step did
-    Console,  // where the editor stands while the console replaces it: the user types there
+    StepBar, // under the editor: what a step did
+    Console, // where the editor stands while the console replaces it: the user types there
     MessageField,
     BoardValues,
     BoardButtons,

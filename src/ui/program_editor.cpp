@@ -118,10 +118,10 @@ void ProgramEditor::FollowLine(int line) {
     if (line < 1 || line > blockCount()) return;
     if (userMovedView.isValid() && userMovedView.elapsed() < kFollowPauseMs) return;
     // Without wrapping a line is a block and the scroll bar counts blocks: the first line in view.
-    QScrollBar* bar   = verticalScrollBar();
-    const int shown   = std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing()));
-    const int first   = bar->value();
-    const int wanted  = line - 1;
+    QScrollBar* bar  = verticalScrollBar();
+    const int shown  = std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing()));
+    const int first  = bar->value();
+    const int wanted = line - 1;
     if (wanted >= first && wanted < first + shown) return;
     // A few lines of what comes before it above the line, so the loop it is in reads whole.
     bar->setValue(std::max(0, wanted - shown / 3));
@@ -191,13 +191,13 @@ void ProgramEditor::AdviseNow() {
         const std::string bytes = EditorLineBytes(text, &invalid);
         const LineAdvice a      = AdviseProgramLine(bytes);
         const int length        = static_cast<int>(text.size());
-        const QString hint = invalid ? QString() : ToQString(a.hint);
+        const QString hint      = invalid ? QString() : ToQString(a.hint);
         if (invalid || a.error != ceNone) {
             const int from      = invalid ? 0 : static_cast<int>(a.errorFrom);
             const QString error = ErrorText(a, invalid);
             if (length > from)
-                advice.push_back(
-                    {line, from, length - from, true, hint.isEmpty() ? error : error + QLatin1Char('\n') + hint, hint});
+                advice.push_back({line, from, length - from, true,
+                                  hint.isEmpty() ? error : error + QLatin1Char('\n') + hint, hint});
         } else if (a.ignoredFrom != kNoPosition) {
             const int from = static_cast<int>(a.ignoredFrom);
             advice.push_back({line, from, length - from, false, hint, hint});

@@ -25,7 +25,7 @@ class ProgramEditor : public QPlainTextEdit {
         int line; // 1-based
         int from; // characters in the line
         int length;
-        bool error; // an error (red); otherwise text the board never runs
+        bool error;   // an error (red); otherwise text the board never runs
         QString text; // the tooltip: the error, and what the learner most likely meant
         QString hint; // what the learner most likely meant alone; may be empty
     };
@@ -63,7 +63,7 @@ class ProgramEditor : public QPlainTextEdit {
 
     const std::vector<Advice>& CurrentAdvice() const { return advice; }
     QString AdviceAt(int line, int column) const; // the tooltip there, or empty
-    QString HintOf(int line) const; // the advice's hint alone; empty when there is none
+    QString HintOf(int line) const;               // the advice's hint alone; empty when there is none
     // The tooltip at a point of the viewport: only over the marked characters themselves, never
     // beside a line's end or below the last line.
     QString AdviceUnder(QPoint point) const;
@@ -97,12 +97,12 @@ class ProgramEditor : public QPlainTextEdit {
     QTimer* adviceTimer;
     EditorColours colours;
     std::vector<Advice> advice;
-    QPoint tipPoint;         // where the advice tooltip on show was asked for
-    QString tipText;         // that tooltip's text; empty when none of ours shows
-    int breakpointCount = 0; // marked lines, as last counted: an edit that deleted one tells the owner
-    int errorLine       = 0;
-    int runningLine     = 0;
-    bool recolouring    = false;
+    QPoint tipPoint;               // where the advice tooltip on show was asked for
+    QString tipText;               // that tooltip's text; empty when none of ours shows
+    int breakpointCount       = 0; // marked lines, as last counted: an edit that deleted one tells the owner
+    int errorLine             = 0;
+    int runningLine           = 0;
+    bool recolouring          = false;
     bool breakpointsAvailable = true;
     QElapsedTimer userMovedView; // since the user last typed or scrolled; invalid: never
 };
