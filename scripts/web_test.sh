@@ -13,4 +13,5 @@ scripts/web_package.sh "$out"
 node --test scripts/serve_web.test.mjs
 cd web
 npx vitest run
-QUORVEL_WEB_SITE="$out/site" node --test e2e/
+# A test that hangs fails by itself after two minutes, named, instead of holding the stage.
+QUORVEL_WEB_SITE="$out/site" node --test --test-timeout=120000 e2e/

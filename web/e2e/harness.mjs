@@ -149,6 +149,17 @@ export async function until(what, condition, timeout = 5000) {
   }
 }
 
+// Whether leaving the page now would ask first: the page's own answer to the leave event. The
+// browser's native question is not raised for it: refusing that question (closing a tab or reloading,
+// then staying) now and then leaves headless Chromium stuck or gone, and the test with it.
+export function leaveWouldAsk(page) {
+  return page.evaluate(() => {
+    const leaving = new Event('beforeunload', { cancelable: true });
+    window.dispatchEvent(leaving);
+    return leaving.defaultPrevented;
+  });
+}
+
 export function button(page, name) {
   return page.getByRole('button', { name, exact: true });
 }

@@ -3,7 +3,17 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { button, editorOf, filePickerStubs, messageOf, openPage, startHarness, typeProgram, until } from './harness.mjs';
+import {
+  button,
+  editorOf,
+  filePickerStubs,
+  leaveWouldAsk,
+  messageOf,
+  openPage,
+  startHarness,
+  typeProgram,
+  until,
+} from './harness.mjs';
 
 let harness;
 before(async () => {
@@ -146,13 +156,7 @@ describe('a store that fails', () => {
     assert.equal(await page.getByRole('alertdialog').count(), 0);
     assert.equal(await page.evaluate(() => window.__persistAsked), 1);
     // Leaving asks: nothing of this work is kept.
-    let asked = null;
-    page.once('dialog', async (d) => {
-      asked = d.type();
-      await d.dismiss();
-    });
-    await page.reload({ timeout: 2000 }).catch(() => {});
-    assert.equal(asked, 'beforeunload');
+    assert.equal(await leaveWouldAsk(page), true);
     assert.equal(await editorText(page), 'порт_1 = вкл\nпауза');
     assert.deepEqual(errors, []);
     await context.close();

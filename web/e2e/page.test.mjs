@@ -10,6 +10,7 @@ import {
   button,
   editorOf,
   filePickerStubs,
+  leaveWouldAsk,
   linkUp,
   messageOf,
   openPage,
@@ -474,7 +475,8 @@ describe('a core that stops', () => {
     const { page, context } = await openPage(harness, { initScripts: [outOfMemory] });
     await typeProgram(page, ['порт_1 = вкл']);
     await page.evaluate(() => (window.__outOfMemory = true));
-    await page.keyboard.type(' // ещё');
+    // One key: the box takes the focus on its first button, and a space typed after it would press it.
+    await page.keyboard.type('x');
     const box = page.getByRole('alertdialog');
     await box.waitFor();
     const said =
@@ -492,13 +494,7 @@ describe('a core that stops', () => {
     assert.equal(await messageOf(page).textContent(), said);
     assert.equal(await page.getByRole('alertdialog').count(), 0);
     // Leaving asks.
-    let asked = null;
-    page.once('dialog', async (d) => {
-      asked = d.type();
-      await d.dismiss();
-    });
-    await page.reload({ timeout: 2000 }).catch(() => {});
-    assert.equal(asked, 'beforeunload');
+    assert.equal(await leaveWouldAsk(page), true);
     await context.close();
   });
 
