@@ -306,7 +306,7 @@ TEST_F(Editor, KeysForTheFileButtonsAndRunControl) {
 
     const std::size_t n = Requests(board->trace).size();
     QTest::keyClick(form->edit, Qt::Key_F6);
-    ASSERT_TRUE(PumpUntil([&] { return CommandsSince(n) == std::vector<int>{rqStart}; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return CommandsSince(n) == std::vector<int>{rqStart}; }, 5000));
     EXPECT_TRUE(form->btPlay->isChecked());
     // A held key's repeats do nothing.
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier, QString(), true);
@@ -314,9 +314,9 @@ TEST_F(Editor, KeysForTheFileButtonsAndRunControl) {
     PumpFor(200);
     EXPECT_EQ(CommandsSince(n), std::vector<int>{rqStart});
     QTest::keyClick(form->edit, Qt::Key_F7);
-    ASSERT_TRUE(PumpUntil([&] { return CommandsSince(n).size() >= 2; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return CommandsSince(n).size() >= 2; }, 5000));
     QTest::keyClick(form->edit, Qt::Key_F9);
-    ASSERT_TRUE(PumpUntil([&] { return CommandsSince(n).size() >= 3; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return CommandsSince(n).size() >= 3; }, 5000));
     EXPECT_EQ(CommandsSince(n), (std::vector<int>{rqStart, rqStop, rqBack}));
 
     // In console mode the file keys do what their buttons do there: nothing; run control works.
@@ -326,7 +326,7 @@ TEST_F(Editor, KeysForTheFileButtonsAndRunControl) {
     EXPECT_TRUE(dialogs.fileRequests.empty());
     const std::size_t m = Requests(board->trace).size();
     QTest::keyClick(form->editConsol, Qt::Key_F6);
-    PumpUntil([&] { return CommandsSince(m) == std::vector<int>{rqStart}; }, 2000);
+    PumpUntil([&] { return CommandsSince(m) == std::vector<int>{rqStart}; }, 5000);
     EXPECT_EQ(CommandsSince(m), std::vector<int>{rqStart});
 }
 

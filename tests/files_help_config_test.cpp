@@ -690,6 +690,7 @@ TEST_F(Settings, PortNamesColoursSaveAndCancel) {
     EXPECT_EQ(Background(form->edit), colour::clNavy);
     EXPECT_EQ(Foreground(form->edit), colour::clBlue);
     ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 3000));
+    Settle(form); // the settings wait for the opening to end
 
     // Save with the same name: written, colours applied, the port left alone.
     form->stBarPanels[0]->setText("untouched");

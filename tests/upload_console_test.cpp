@@ -226,9 +226,9 @@ TEST_F(Console, ACommandOnAPortThatDidNotOpenGoesOutLaterAndThePollsGoOn) {
     EXPECT_EQ(Enter("порт_1 = выкл"), (QStringList{">порт_1 = выкл", ">>выполняю...  OK", ">"}));
 }
 
-// A stop that comes while a command waits for the board closes the window once the command is done:
-// the port owner the waits rely on is not taken away under them.
-TEST_F(Console, AStopDuringACommandClosesAfterIt) {
+// A stop that comes while a command waits for the board ends the command as a time-out would (its
+// outcome said), and then the closing order runs: the port owner is not taken away under the wait.
+TEST_F(Console, AStopDuringACommandEndsItAsATimeOutThenCloses) {
     board->emulator.SetFaults({.silent = true});
     bool ownerDuringTheWait = false;
     QTimer::singleShot(300, [&] {
@@ -237,6 +237,7 @@ TEST_F(Console, AStopDuringACommandClosesAfterIt) {
     });
     EXPECT_EQ(Enter("порт_1 = вкл"), (QStringList{">порт_1 = вкл", ">>выполняю...  ОШИБКА: плата не отвечает ! ", ">"}));
     EXPECT_TRUE(ownerDuringTheWait);
+    PumpUntil([this] { return form->Closed(); }, 20000);
     EXPECT_FALSE(form->PortOwnerAlive());
     EXPECT_FALSE(form->isVisible());
 }
@@ -302,6 +303,7 @@ TEST_F(Console, ClearAndTheLastLineWhereverTheCaretIs) {
     form->editConsol->setPlainText(">порт_9 = вкл\n>пауза");
     form->editConsol->moveCursor(QTextCursor::Start);
     QTest::keyClick(form->editConsol, Qt::Key_Enter);
+    Settle(form);
     EXPECT_EQ(form->editConsol->toPlainText(), ">порт_9 = вкл\n>пауза\n>>ОШИБКА: недопустимая команда\n>");
 }
 

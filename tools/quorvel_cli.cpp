@@ -222,7 +222,8 @@ int Upload(const Arguments& a, CliBoard& board, const std::string& portName) {
     std::optional<UploadOutcome> outcome;
     board.session.Upload({.started  = {},
                           .memoLine = [](std::string_view line) { std::cerr << line << "\n"; },
-                          .done     = [&outcome](UploadOutcome ended) { outcome = ended; }});
+                          .done     = [&outcome](UploadOutcome ended) { outcome = ended; },
+                          .linkFirst = false});
     if (!tool::Await([&outcome] { return outcome.has_value(); })) return kExitInterrupted;
     switch (*outcome) {
     case UploadOutcome::Loaded:

@@ -245,7 +245,7 @@ void BoardSession::RunConsoleLine(std::string_view bytes, bool invalid, std::fun
 void BoardSession::Upload(UploadEvents events) {
     operation = Operation::Upload;
     const auto linkTest = [this, events] {
-        if (!link.LinkUp()) {
+        if (events.linkFirst && !link.LinkUp()) {
             operation = Operation::None;
             return events.done(UploadOutcome::NoLink);
         }

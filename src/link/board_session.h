@@ -90,6 +90,9 @@ struct UploadEvents {
     // The window's upload dialog: the exchange begins half a second after it opened, and a failure
     // stays on it for FailurePause before it closes. A front end without the dialog waits neither.
     bool dialogPauses = false;
+    // Refused at once while the polls find no board (a front end that shows the link); without it the
+    // upload's own query finds a board that does not answer and says so in the memo (the CLI).
+    bool linkFirst = true;
 };
 
 class BoardSession final : private LinkClient {
