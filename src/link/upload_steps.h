@@ -27,7 +27,7 @@ inline constexpr std::string_view kUploadNoLinkText     = "Проверь свя
 
 class UploadRun {
   public:
-    explicit UploadRun(ExchangeScheduler& scheduler) : link(scheduler), transaction(scheduler) {}
+    explicit UploadRun(ExchangeScheduler& scheduler) : transaction(scheduler) {}
 
     // line receives each memo line (UTF-8) as soon as the step it reports has ended.
     void Start(std::function<void(std::string_view)> line, std::function<void(UploadResult)> done);
@@ -41,7 +41,6 @@ class UploadRun {
     void UploadEnded(const Outcome& upload);
     void Finish(UploadResult result);
 
-    ExchangeScheduler& link;
     Transaction transaction;
     HeldPause pause;
     std::function<void(std::string_view)> line;

@@ -63,9 +63,8 @@ export async function startBoard(ctx: PageContext): Promise<void> {
   };
   const connect = async () => {
     // Whatever board answers there holds no image of ours yet.
-    if (!(await connectSerial(ctx, session))) return false;
+    if (!(await connectSerial(ctx, session, () => void choosePort(serialPortName)))) return false;
     ctx.view.program.boardChanged();
-    await choosePort(serialPortName);
     return true;
   };
   setAction('connect', () => void connect());
