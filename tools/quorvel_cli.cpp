@@ -220,9 +220,9 @@ int Upload(const Arguments& a, CliBoard& board, const std::string& portName) {
     tool::RunControlAnswered(board.session, RunControlButton::Back);
     if (tool::StopWanted()) return kExitInterrupted;
     std::optional<UploadOutcome> outcome;
-    board.session.Upload({.started  = {},
-                          .memoLine = [](std::string_view line) { std::cerr << line << "\n"; },
-                          .done     = [&outcome](UploadOutcome ended) { outcome = ended; },
+    board.session.Upload({.started   = {},
+                          .memoLine  = [](std::string_view line) { std::cerr << line << "\n"; },
+                          .done      = [&outcome](UploadOutcome ended) { outcome = ended; },
                           .linkFirst = false});
     if (!tool::Await([&outcome] { return outcome.has_value(); })) return kExitInterrupted;
     switch (*outcome) {

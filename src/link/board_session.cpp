@@ -218,7 +218,8 @@ void BoardSession::StopRetries() {
     retryTimer.Stop();
 }
 
-void BoardSession::RunConsoleLine(std::string_view bytes, bool invalid, std::function<void(std::string_view)> running,
+void BoardSession::RunConsoleLine(std::string_view bytes, bool invalid,
+                                  std::function<void(std::string_view)> running,
                                   std::function<void(const ConsoleOutcome&)> done) {
     const ConsoleStep step = ReadConsoleLine(bytes, invalid);
     ConsoleOutcome outcome;
@@ -243,7 +244,7 @@ void BoardSession::RunConsoleLine(std::string_view bytes, bool invalid, std::fun
 }
 
 void BoardSession::Upload(UploadEvents events) {
-    operation = Operation::Upload;
+    operation           = Operation::Upload;
     const auto linkTest = [this, events] {
         if (events.linkFirst && !link.LinkUp()) {
             operation = Operation::None;
@@ -251,7 +252,8 @@ void BoardSession::Upload(UploadEvents events) {
         }
         if (events.started) events.started();
         if (!events.dialogPauses) return UploadExchange(events);
-        pumped.Start(1, kUploadStartDelayMs, [] { return false; }, [this, events](int) { UploadExchange(events); });
+        pumped.Start(
+            1, kUploadStartDelayMs, [] { return false; }, [this, events](int) { UploadExchange(events); });
         if (closed) pumped.TimeOut();
     };
     // Once the image is found to stand for the text, a running program goes back to its initial state;
@@ -264,10 +266,11 @@ void BoardSession::Upload(UploadEvents events) {
 
 void BoardSession::UploadExchange(const UploadEvents& events) {
     uploadRun.Start(events.memoLine, [this, events](UploadResult result) {
-        const UploadOutcome outcome = result == UploadResult::Loaded            ? UploadOutcome::Loaded
-                                      : result == UploadResult::QueryNotAnswered ? UploadOutcome::QueryNotAnswered
-                                      : result == UploadResult::MemoryFailure   ? UploadOutcome::MemoryFailure
-                                                                                : UploadOutcome::UploadNotAnswered;
+        const UploadOutcome outcome =
+            result == UploadResult::Loaded             ? UploadOutcome::Loaded
+            : result == UploadResult::QueryNotAnswered ? UploadOutcome::QueryNotAnswered
+            : result == UploadResult::MemoryFailure    ? UploadOutcome::MemoryFailure
+                                                       : UploadOutcome::UploadNotAnswered;
         const auto finish = [this, events, outcome] {
             operation = Operation::None;
             events.done(outcome);
@@ -275,7 +278,8 @@ void BoardSession::UploadExchange(const UploadEvents& events) {
         const ReadingPause reading = FailurePause(result);
         if (!events.dialogPauses || reading.rounds == 0 || closed) return finish();
         // The failure stays on the screen for the user to read, the link running meanwhile.
-        pumped.Start(reading.rounds, reading.stepMs, [] { return false; }, [finish](int) { finish(); });
+        pumped.Start(
+            reading.rounds, reading.stepMs, [] { return false; }, [finish](int) { finish(); });
     });
     if (closed) uploadRun.TimeOut();
 }

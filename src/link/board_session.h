@@ -84,9 +84,9 @@ enum class UploadOutcome { Loaded, NoLink, QueryNotAnswered, UploadNotAnswered, 
 std::string_view UploadOutcomeText(UploadOutcome outcome);
 
 struct UploadEvents {
-    std::function<void()> started;                   // the board answers: the exchange begins
-    std::function<void(std::string_view)> memoLine;  // a line of the upload's memo, UTF-8
-    std::function<void(UploadOutcome)> done;         // after a failure's reading pause
+    std::function<void()> started;                  // the board answers: the exchange begins
+    std::function<void(std::string_view)> memoLine; // a line of the upload's memo, UTF-8
+    std::function<void(UploadOutcome)> done;        // after a failure's reading pause
     // The window's upload dialog: the exchange begins half a second after it opened, and a failure
     // stays on it for FailurePause before it closes. A front end without the dialog waits neither.
     bool dialogPauses = false;
@@ -198,8 +198,8 @@ class BoardSession final : private LinkClient {
     std::string currentPort;          // of the last opening
     std::string lostPort;             // the port that went away, tried again while not empty
     LoopTimer retryTimer;
-    bool opening = false;
-    bool closed  = false;
+    bool opening          = false;
+    bool closed           = false;
     Operation operation   = Operation::None;
     RunControlButton down = RunControlButton::Back;
     // The operations' steps. The console's and the upload's transactions are ended early by the
@@ -209,7 +209,7 @@ class BoardSession final : private LinkClient {
     HeldPause pause;
     BoundedWait pumped; // the upload dialog's start delay and a failure's reading pause
     LoopDelay idleWait; // the closing order waits for an opening to end
-    int progressListener = 0;
+    int progressListener        = 0;
     std::shared_ptr<char> alive = std::make_shared<char>();
 };
 

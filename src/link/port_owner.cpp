@@ -73,7 +73,8 @@ void TKXCOM::SetExchangeEnabled(bool on, Done done) {
     exchangeWanted = on;
     SyncExchangeFlag();
     // The caller's next step follows the pause before the I/O thread is served.
-    Pause(kSetExchangeWaitMs, [this, done] { Finish(done); }, HeldPause::Then::Continue);
+    Pause(
+        kSetExchangeWaitMs, [this, done] { Finish(done); }, HeldPause::Then::Continue);
 }
 
 void TKXCOM::SyncExchangeFlag() {

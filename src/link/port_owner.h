@@ -83,7 +83,7 @@ class TKXCOM final : private IoThreadOwner {
     void ApplyExchangeState(Done done);
     // Held, or nothing without fixed pauses.
     void Pause(int ms, Done done, HeldPause::Then then = HeldPause::Then::Serve);
-    void WhenIdle(Done then);      // once the cycle is idle or parked, polled on the loop
+    void WhenIdle(Done then); // once the cycle is idle or parked, polled on the loop
     void Finish(const Done& done);
 
     // The I/O thread's view of its owner. ExchangeWanted may be read on any thread.

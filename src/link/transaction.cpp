@@ -14,21 +14,25 @@ void Transaction::Start(Request raised, const Waits& transactionWaits, CommandWo
     active   = true;
     timedOut = false;
     link.Raise(request, word);
-    take.Start(waits.takeRounds, waits.takeStepMs, [this] { return !link.Pending(request); },
-               [this](int roundsRun) { AfterTake(roundsRun); });
+    take.Start(
+        waits.takeRounds, waits.takeStepMs, [this] { return !link.Pending(request); },
+        [this](int roundsRun) { AfterTake(roundsRun); });
     if (timedOut) take.TimeOut();
 }
 
 void Transaction::AfterTake(int roundsRun) {
     outcome.takeRoundsRun = roundsRun;
-    if (waits.pauseMs > 0 && !timedOut) pause.Start(waits.pauseMs, [this] { WaitForReply(); });
-    else WaitForReply();
+    if (waits.pauseMs > 0 && !timedOut)
+        pause.Start(waits.pauseMs, [this] { WaitForReply(); });
+    else
+        WaitForReply();
 }
 
 void Transaction::WaitForReply() {
-    reply.Start(waits.replyRounds, waits.replyStepMs,
-                [this] { return link.LastReplyCode() == link.AwaitedReplyCode(); },
-                [this](int roundsRun) { AfterReply(roundsRun); });
+    reply.Start(
+        waits.replyRounds, waits.replyStepMs,
+        [this] { return link.LastReplyCode() == link.AwaitedReplyCode(); },
+        [this](int roundsRun) { AfterReply(roundsRun); });
     if (timedOut) reply.TimeOut();
 }
 

@@ -19,7 +19,8 @@ class Transaction {
   public:
     explicit Transaction(ExchangeScheduler& scheduler) : link(scheduler) {}
 
-    void Start(Request request, const Waits& waits, CommandWord word, std::function<void(const Outcome&)> done);
+    void Start(Request request, const Waits& waits, CommandWord word,
+               std::function<void(const Outcome&)> done);
     // The scheduler took a request or a reply came: the wait under way may end now.
     void Poke();
     void TimeOut();

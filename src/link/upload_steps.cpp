@@ -19,25 +19,28 @@ static_assert(kSeparator.size() == 49);
 
 } // namespace
 
-void UploadRun::Start(std::function<void(std::string_view)> memoLine, std::function<void(UploadResult)> finished) {
+void UploadRun::Start(std::function<void(std::string_view)> memoLine,
+                      std::function<void(UploadResult)> finished) {
     line     = std::move(memoLine);
     done     = std::move(finished);
     active   = true;
     timedOut = false;
     line(">>> Запрос статуса ");
-    transaction.Start(Request::LinkQuery, kQueryWaits, 0, [this](const Outcome& query) { QueryEnded(query); });
+    transaction.Start(Request::LinkQuery, kQueryWaits, 0,
+                      [this](const Outcome& query) { QueryEnded(query); });
 }
 
 void UploadRun::QueryEnded(const Outcome& query) {
     line(query.Answered() ? "<<< OK " : kNoAnswer);
     line(kSeparator);
     if (!query.Answered()) return Finish(UploadResult::QueryNotAnswered);
-    takeRoundsLeft = kTakeRounds - query.takeRoundsRun;
+    takeRoundsLeft    = kTakeRounds - query.takeRoundsRun;
     const auto upload = [this] {
         line(">>> Загрузка программы в плату");
         Waits waits      = kUploadWaits;
         waits.takeRounds = takeRoundsLeft;
-        transaction.Start(Request::Upload, waits, 0, [this](const Outcome& outcome) { UploadEnded(outcome); });
+        transaction.Start(Request::Upload, waits, 0,
+                          [this](const Outcome& outcome) { UploadEnded(outcome); });
         if (timedOut) transaction.TimeOut();
     };
     if (timedOut) return upload();

@@ -23,7 +23,7 @@ inline constexpr std::string_view kUploadStartedText = "загрузка про�
 inline constexpr std::string_view kUploadLoadedText  = "загрузка программы...ОК";
 inline constexpr std::string_view kUploadFailedText  = "загрузка программы...ОШИБКА";
 inline constexpr std::string_view kUploadNotCheckedText = "Проверь программу и повтори загрузку!";
-inline constexpr std::string_view kUploadNoLinkText     = "Проверь связь с платой и повтори загрузку!";
+inline constexpr std::string_view kUploadNoLinkText = "Проверь связь с платой и повтори загрузку!";
 
 class UploadRun {
   public:

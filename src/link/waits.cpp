@@ -26,8 +26,10 @@ void BoundedWait::Start(int waitRounds, int waitStepMs, std::function<bool()> ho
 void BoundedWait::NextRound() {
     round.Start(stepMs, [this] {
         ++run;
-        if (run >= rounds || condition()) Finish(run);
-        else NextRound();
+        if (run >= rounds || condition())
+            Finish(run);
+        else
+            NextRound();
     });
 }
 

@@ -36,7 +36,7 @@ class BoundedWait {
     std::function<bool()> condition;
     std::function<void(int)> done;
     int rounds = 0, stepMs = 0, run = 0;
-    bool active = false;
+    bool active                 = false;
     std::shared_ptr<char> alive = std::make_shared<char>(); // a posted end finds the wait gone
 };
 
@@ -58,7 +58,7 @@ class HeldPause {
     LoopDelay delay;
     std::shared_ptr<HandOffHold> hold;
     std::function<void()> done;
-    Then then = Then::Serve;
+    Then then                   = Then::Serve;
     std::shared_ptr<char> alive = std::make_shared<char>();
 };
 

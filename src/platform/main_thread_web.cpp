@@ -66,4 +66,3 @@ void ProcessMessages() {
 }
 
 } // namespace quorvel
-

@@ -646,7 +646,7 @@ void TMainForm::FormClose() {
     checkPause.Cut();
     session.Close([this] {
         glyphPlayUp = glyphPlayDown = glyphStopUp = glyphStopDown = glyphBackUp = glyphBackDown = QPixmap();
-        linkClosed = true;
+        linkClosed                                                                              = true;
         close();
     });
 }

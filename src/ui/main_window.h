@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/examples.h"
@@ -246,7 +246,7 @@ class TMainForm : public QWidget, public LinkView {
     void ShowGlyph(QToolButton* button, const QPixmap& glyph);
     void StartLink(); // the port owner, the first open, the first request, the keys and the timer
     void ScheduleStartLink();
-    QRect HelpFrame();             // where a help window docks now, the main window standing where it is
+    QRect HelpFrame(); // where a help window docks now, the main window standing where it is
     void SayWindowTooLarge();
     // Once the window manager has framed the window (only then is its title bar's place known): a
     // window larger than the screen may have been put with the bar above the top, out of reach.
@@ -307,10 +307,10 @@ class TMainForm : public QWidget, public LinkView {
     bool titleChecked         = false;               // the framed window's title bar was found on the screen
     MessageAbout messageAbout = MessageAbout::Other; // what stError shows now
     std::optional<bool> announcedLinkUp;             // the link state last announced
-    bool linkClosed           = false;               // the closing order has run: the window may go
-    bool checking             = false;               // the check's pause runs
-    bool consoleRunning       = false;               // a console command waits for its answer
-    int consoleRunningLine    = -1;                  // its ">>выполняю... " line in the console
+    bool linkClosed        = false;                  // the closing order has run: the window may go
+    bool checking          = false;                  // the check's pause runs
+    bool consoleRunning    = false;                  // a console command waits for its answer
+    int consoleRunningLine = -1;                     // its ">>выполняю... " line in the console
     HeldPause startPause;                            // before the first request, at the start
     HeldPause checkPause; // the check's second: the exchange stalls, the window lives
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> keptForAfterTheCheck;

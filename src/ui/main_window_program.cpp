@@ -50,7 +50,7 @@ void TMainForm::btCheckClick() {
 bool TMainForm::KeepForAfterTheCheck(QObject* receiver, QEvent* event) {
     if (!checking || !checkPause.Active()) return false;
     const QEvent::Type t = event->type();
-    const bool input     = t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::MouseButtonPress ||
+    const bool input = t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::MouseButtonPress ||
                        t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick;
     const auto* widget = qobject_cast<QWidget*>(receiver);
     if (!input || !widget || widget->window() != this) return false;

@@ -23,7 +23,7 @@ void TMainForm::OfferRecovery() {
     if (!work) return;
     const QString belongsTo = QString::fromStdString(work->file);
     const bool restore      = AppDialogs().AskYesNo(
-        belongsTo.isEmpty() ? QStringLiteral("Восстановить несохранённую программу?")
+             belongsTo.isEmpty() ? QStringLiteral("Восстановить несохранённую программу?")
                                  : QStringLiteral("Восстановить несохранённую программу %1?").arg(belongsTo));
     // Stopped while the question was open: nobody chose, so the file stays for the next start.
     if (closing) return;

@@ -25,9 +25,9 @@
 #include "platform/cp1251.h"
 #include "platform/event_loop_web.h"
 #include "platform/web_line.h"
-#include "web_program.h"
 #include "protocol/status_recorder.h"
 #include "protocol/status_signals.h"
+#include "web_program.h"
 
 namespace quorvel::web {
 namespace {
@@ -197,23 +197,26 @@ EMSCRIPTEN_KEEPALIVE void quorvel_press_board_button(int number, int pressed) {
 // state first.
 EMSCRIPTEN_KEEPALIVE void quorvel_upload(int id) {
     auto memo = std::make_shared<std::string>();
-    board->session.Upload(
-        {.started  = {},
-         .memoLine = [memo](std::string_view line) { memo->append(line).append("\n"); },
-         .done     = [memo, id](UploadOutcome outcome) {
-             if (outcome == UploadOutcome::NoLink) return web::quorvel_operation_done(id, "noLink");
-             *memo += outcome == UploadOutcome::Loaded ? "loaded" : "failed";
-             web::quorvel_operation_done(id, memo->c_str());
-         }});
+    board->session.Upload({.started  = {},
+                           .memoLine = [memo](std::string_view line) { memo->append(line).append("\n"); },
+                           .done =
+                               [memo, id](UploadOutcome outcome) {
+                                   if (outcome == UploadOutcome::NoLink)
+                                       return web::quorvel_operation_done(id, "noLink");
+                                   *memo += outcome == UploadOutcome::Loaded ? "loaded" : "failed";
+                                   web::quorvel_operation_done(id, memo->c_str());
+                               }});
 }
 
 // One console line ('>' and the command): its end comes as operation id with the line to add ("" none),
 // or "\f" to clear.
 EMSCRIPTEN_KEEPALIVE void quorvel_console_line(const char* text, int id) {
     const Cp1251Encoding line = Utf8ToCp1251(text);
-    board->session.RunConsoleLine(line.bytes, line.invalid.has_value(), {}, [id](const ConsoleOutcome& outcome) {
-        web::quorvel_operation_done(id, outcome.action == ConsoleAction::Clear ? "\f" : outcome.text.c_str());
-    });
+    board->session.RunConsoleLine(
+        line.bytes, line.invalid.has_value(), {}, [id](const ConsoleOutcome& outcome) {
+            web::quorvel_operation_done(id,
+                                        outcome.action == ConsoleAction::Clear ? "\f" : outcome.text.c_str());
+        });
 }
 
 // Step by step, on the page's own board only: a real board's firmware has no step, and these never
