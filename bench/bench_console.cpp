@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
         QElapsedTimer clock;
         clock.start();
         QTest::keyClick(form->editConsol, Qt::Key_Return);
+        // The command is the session's operation: its outcome line is written when the board answered.
+        PumpingWait(1000, 1, [form] { return !form->ProgramBusy(); });
         ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         const QString outcome = form->editConsol->document()->lastBlock().previous().text();
         if (!outcome.endsWith(" OK")) {
@@ -92,9 +94,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 1000; ++i) program << QStringLiteral("порт_1 = вкл");
     form->edit->setPlainText(program.join('\n'));
     form->btCheckClick();
+    PumpingWait(300, 10, [form] { return !form->ProgramBusy(); });
     QElapsedTimer clock;
     clock.start();
     QTest::keyClick(form->edit, Qt::Key_F8);
+    PumpingWait(3000, 1, [form] { return !form->ProgramBusy(); });
     const double uploadMs   = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     const double transferMs = (8.0 + 2000 + 2) * 10 / 57600 * 1000;
     if (form->stError->text() != QStringLiteral("загрузка программы...ОК")) {

@@ -64,14 +64,10 @@ int main(int argc, char** argv) {
     Timing timing(scheduler);
     TKXCOM kxcom(&timing);
     timing.kxcom = &kxcom;
-    if (!kxcom.Open(argv[1], 57600)) {
-        std::fprintf(stderr, "%s\n", kxcom.OpenFailureMessage().c_str());
-        return 1;
-    }
-    kxcom.SetExchangeEnabled(true);
-
-    // Settle, then measure while idling in the main loop.
-    QTimer::singleShot(1000, [&] {
+    int failed   = 0;
+    // Started, opened and switched on, each as the session does it; then settle and measure while
+    // idling in the main loop.
+    const auto measure = [&] {
         timing.counting   = true;
         const auto wall0  = std::chrono::steady_clock::now();
         const double cpu0 = CpuSeconds();
@@ -89,6 +85,17 @@ int main(int argc, char** argv) {
             std::printf("link CPU: %.3f %% of one core (%.3f s in %.1f s)\n", 100.0 * cpu / wall, cpu, wall);
             QCoreApplication::quit();
         });
+    };
+    kxcom.Start([&] {
+        kxcom.Open(argv[1], 57600, [&](bool opened) {
+            if (!opened) {
+                std::fprintf(stderr, "%s\n", kxcom.OpenFailureMessage().c_str());
+                failed = 1;
+                return QCoreApplication::quit();
+            }
+            kxcom.SetExchangeEnabled(true, [&] { QTimer::singleShot(1000, measure); });
+        });
     });
-    return QCoreApplication::exec();
+    const int code = QCoreApplication::exec();
+    return failed ? failed : code;
 }

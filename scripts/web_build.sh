@@ -12,7 +12,7 @@ jobs=${QUORVEL_WEB_JOBS:-1}
 
 emcmake cmake -S . -B "$out/core" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_WERROR=ON \
   -DQUORVEL_WITH_UI=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_WEB=ON >/dev/null
-nice -n 10 cmake --build "$out/core" -j "$jobs" --target quorvel_core quorvel_session
+nice -n 10 cmake --build "$out/core" -j "$jobs" --target quorvel_core
 
 cd web
 # The lock file decides every npm package; a tree that matches it is not installed again.

@@ -100,7 +100,7 @@ TEST_F(Editor, AdviceAsYouTypeAndTheCheckStillDecides) {
 
     // Advice only: the check names line 2, and the ignored text does not stop a program.
     form->edit->setPlainText("порт_1 = вклпривет\nпауза+++++++");
-    form->btCheckClick();
+    Check(form);
     EXPECT_EQ(form->stError->text(), "  >>> без ошибок");
 }
 
@@ -108,7 +108,7 @@ TEST_F(Editor, AdviceAsYouTypeAndTheCheckStillDecides) {
 // the check's; F3 says (and shows) the advice of the caret's line, or that it has none.
 TEST_F(Editor, TheAdviceIsHeardWithTheCheckAndOnF3) {
     form->edit->setPlainText("порт_1 = вкл\nпорт_8 = вкл\nпауза+++++++");
-    form->btCheckClick();
+    Check(form);
     EXPECT_EQ(form->stError->text(), "[стр.  2] ОШИБКА: команда");
     EXPECT_EQ(form->announcer->accessibleName(), "[стр.  2] ОШИБКА: команда. порты: порт_1 … порт_7");
     const struct {
@@ -171,7 +171,7 @@ TEST_F(Editor, AnAdviceTooltipShowsOverItsTextOnlyAndGoesOnAPassedCheck) {
     hover(onText);
     ASSERT_EQ(shownTip(), "ОШИБКА: команда\nпорты: порт_1 … порт_7");
     form->edit->setPlainText("пауза\nпорт_1 = вкл"); // mended, and checked before the advice caught up
-    form->btCheckClick();
+    Check(form);
     ASSERT_EQ(form->stError->text(), "  >>> без ошибок");
     EXPECT_TRUE(PumpUntil([] { return !QToolTip::isVisible(); }, 2000)) << shownTip().toStdString();
 }
@@ -182,6 +182,7 @@ TEST_F(Editor, AFailedCheckMarksItsLineUntilTheNextEditOrCheck) {
     form->edit->setPlainText(lines.join('\n'));
     form->edit->moveCursor(QTextCursor::Start);
     QTest::keyClick(form->edit, Qt::Key_F5);
+    Settle(form);
     EXPECT_EQ(form->stError->text(), "[стр. 47] ОШИБКА: параметр команды");
     EXPECT_EQ(form->edit->ErrorLine(), 47);
     EXPECT_EQ(form->edit->textCursor().blockNumber(), 46);
@@ -191,9 +192,10 @@ TEST_F(Editor, AFailedCheckMarksItsLineUntilTheNextEditOrCheck) {
     Type("x");
     EXPECT_EQ(form->edit->ErrorLine(), 0);
     QTest::keyClick(form->edit, Qt::Key_F5);
+    Settle(form);
     EXPECT_EQ(form->edit->ErrorLine(), 47);
     form->edit->setPlainText("пауза");
-    form->btCheckClick();
+    Check(form);
     EXPECT_EQ(form->edit->ErrorLine(), 0);
 }
 
@@ -201,8 +203,8 @@ TEST_F(Editor, AFailedCheckMarksItsLineUntilTheNextEditOrCheck) {
 TEST_F(Editor, TheRunningLineFollowsTheBoardStaysOnStopAndGoesOnBackAndEdit) {
     form->edit->setPlainText("метка_1:\nпауза++\nпорт_1 = 00000001\nпауза++\nпорт_1 = 00000010\nпауза++\n"
                              "переход метка_1");
-    form->btCheckClick();
-    form->btSendClick();
+    Check(form);
+    Send(form);
     ASSERT_EQ(form->stError->text(), "загрузка программы...ОК");
     EXPECT_EQ(form->edit->RunningLine(), 0);
     form->edit->moveCursor(QTextCursor::Start);
@@ -249,6 +251,7 @@ TEST_F(Editor, ConsoleHistoryWithUpDownAndEscape) {
         console->moveCursor(QTextCursor::End);
         TypeInto(console, command);
         QTest::keyClick(console, Qt::Key_Return);
+        Settle(form);
     };
     auto current = [&] { return console->document()->lastBlock().text(); };
     enter("порт_1 = вкл");
@@ -274,6 +277,7 @@ TEST_F(Editor, ConsoleHistoryWithUpDownAndEscape) {
     QTest::keyClick(console, Qt::Key_Up);
     const std::size_t n = Requests(board->trace).size();
     QTest::keyClick(console, Qt::Key_Return);
+    Settle(form);
     EXPECT_EQ(CommandsSince(n), std::vector<int>{rqDirect});
     EXPECT_EQ(board->emulator.State().relays, 1);
 }
@@ -302,7 +306,7 @@ TEST_F(Editor, KeysForTheFileButtonsAndRunControl) {
 
     const std::size_t n = Requests(board->trace).size();
     QTest::keyClick(form->edit, Qt::Key_F6);
-    ASSERT_TRUE(PumpUntil([&] { return CommandsSince(n) == std::vector<int>{rqStart}; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return CommandsSince(n) == std::vector<int>{rqStart}; }, 5000));
     EXPECT_TRUE(form->btPlay->isChecked());
     // A held key's repeats do nothing.
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier, QString(), true);
@@ -310,9 +314,9 @@ TEST_F(Editor, KeysForTheFileButtonsAndRunControl) {
     PumpFor(200);
     EXPECT_EQ(CommandsSince(n), std::vector<int>{rqStart});
     QTest::keyClick(form->edit, Qt::Key_F7);
-    ASSERT_TRUE(PumpUntil([&] { return CommandsSince(n).size() >= 2; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return CommandsSince(n).size() >= 2; }, 5000));
     QTest::keyClick(form->edit, Qt::Key_F9);
-    ASSERT_TRUE(PumpUntil([&] { return CommandsSince(n).size() >= 3; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return CommandsSince(n).size() >= 3; }, 5000));
     EXPECT_EQ(CommandsSince(n), (std::vector<int>{rqStart, rqStop, rqBack}));
 
     // In console mode the file keys do what their buttons do there: nothing; run control works.
@@ -322,7 +326,7 @@ TEST_F(Editor, KeysForTheFileButtonsAndRunControl) {
     EXPECT_TRUE(dialogs.fileRequests.empty());
     const std::size_t m = Requests(board->trace).size();
     QTest::keyClick(form->editConsol, Qt::Key_F6);
-    PumpUntil([&] { return CommandsSince(m) == std::vector<int>{rqStart}; }, 2000);
+    PumpUntil([&] { return CommandsSince(m) == std::vector<int>{rqStart}; }, 5000);
     EXPECT_EQ(CommandsSince(m), std::vector<int>{rqStart});
 }
 

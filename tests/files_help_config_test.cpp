@@ -103,13 +103,13 @@ TEST_F(Files, NewOpenSaveBytesAndBookkeeping) {
     // The first command typed stands on its own line, where the check finds it and the board runs it.
     form->edit->insertPlainText("порт_7 = вкл"); // where the caret is, as typing puts it
     EXPECT_EQ(form->edit->toPlainText(), "//------- программа Quorvel -------\nпорт_7 = вкл");
-    form->btCheckClick();
+    Check(form);
     EXPECT_EQ(form->Program().imageWordCount, 1);
 
     // CP1251 in, no final line end, one CR before LF dropped.
     Write("a.txt", "\xEF\xEE\xF0\xF2_1 = \xE2\xEA\xEB\r\n\r\n\xEF\xE0\xF3\xE7\xE0");
     form->edit->setPlainText("пауза");
-    form->btCheckClick();
+    Check(form);
     ASSERT_EQ(form->Program().imageWordCount, 1);
     Open("a.txt");
     EXPECT_EQ(form->edit->toPlainText(), "порт_1 = вкл\n\nпауза");
@@ -122,7 +122,7 @@ TEST_F(Files, NewOpenSaveBytesAndBookkeeping) {
     EXPECT_EQ(open.title, "Открыть файл с программой...");
     EXPECT_EQ(open.filter, "Файлы программ Quorvel(*.txt)");
 
-    form->btCheckClick();
+    Check(form);
     ASSERT_EQ(form->Program().imageWordCount, 2);
     Save("b.txt");
     EXPECT_EQ(Bytes(Path("b.txt")), "\xEF\xEE\xF0\xF2_1 = \xE2\xEA\xEB\r\n\r\n\xEF\xE0\xF3\xE7\xE0\r\n");
@@ -219,7 +219,7 @@ TEST_F(Files, UnsavedWorkIsNeverDiscardedWithoutAQuestion) {
             if (row.answer == SaveChoice::Discard) dialogs.nextFile = QPath("other.txt");
             form->btLoadFromFileClick();
         } else {
-            closed = form->close();
+            closed = CloseWindow(form);
         }
         ASSERT_EQ(dialogs.questions, std::vector<QString>{"Сохранить изменения в прог_0001.txt?"}) << what;
         EXPECT_EQ(form->edit->toPlainText() != text || closed, row.textGoes) << what;
@@ -251,7 +251,7 @@ TEST_F(Files, ASavedProgramIsLeftWithoutAQuestion) {
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     EXPECT_EQ(dialogs.fileRequests[0].proposedName, QPath("saved.txt"));
     EXPECT_EQ(dialogs.fileRequests[0].initialDirectory, QString::fromStdString(fs::path(Path("saved.txt")).parent_path().string()));
-    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(CloseWindow(form));
     EXPECT_TRUE(dialogs.questions.empty());
 }
 
@@ -455,6 +455,7 @@ TEST_F(Files, AnExampleOpensAsNewUnsavedWorkThatSaveAsksANameFor) {
     dialogs.whileMenuOpen = [&] {
         ctrlE();
         QTest::keyClick(form->edit, Qt::Key_F5);
+        Settle(form);
     };
     ctrlE();
     EXPECT_EQ(dialogs.menus.size(), 1u);
@@ -463,7 +464,7 @@ TEST_F(Files, AnExampleOpensAsNewUnsavedWorkThatSaveAsksANameFor) {
     EXPECT_EQ(form->Program().imageWordCount, 0) << "no check ran";
 
     // The button, the text given up: the example as new work, no image of it yet.
-    form->btCheckClick();
+    Check(form);
     ASSERT_GT(form->Program().imageWordCount, 0);
     dialogs.Clear();
     dialogs.saveChoice = SaveChoice::Discard;
@@ -689,6 +690,7 @@ TEST_F(Settings, PortNamesColoursSaveAndCancel) {
     EXPECT_EQ(Background(form->edit), colour::clNavy);
     EXPECT_EQ(Foreground(form->edit), colour::clBlue);
     ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 3000));
+    Settle(form); // the settings wait for the opening to end
 
     // Save with the same name: written, colours applied, the port left alone.
     form->stBarPanels[0]->setText("untouched");
@@ -954,8 +956,10 @@ TEST_F(VirtualBoardRun, AProgramFromTheEditorRunsAndTheBoardWindowSteersIt) {
     form->edit->setPlainText("метка_1:\nесли кн_1==вкл тогда порт_1 = вкл\nесли кн_1==выкл тогда порт_1 = выкл\n"
                              "А=А+1\nпауза+\nпереход метка_1");
     QTest::keyClick(form->edit, Qt::Key_F5);
+    Settle(form);
     ASSERT_EQ(form->stError->text(), "  >>> без ошибок");
     QTest::keyClick(form->edit, Qt::Key_F8);
+    Settle(form);
     ASSERT_EQ(form->stError->text(), "загрузка программы...ОК");
     BoardEmulator& emulator = form->Board()->emulator;
     ASSERT_EQ(emulator.Program().size(), 7u);
@@ -985,11 +989,11 @@ TEST_F(VirtualBoardRun, AProgramFromTheEditorRunsAndTheBoardWindowSteersIt) {
     INI_FILE_DATA settings = iniFileData;
     settings.portName = "/nonexistent/tty";
     SetSettings(settings);
-    form->OpenPort(iniFileData.portName);
+    OpenPort(form, iniFileData.portName);
     EXPECT_FALSE(form->BoardWindow());
     settings.portName = "VIRTUAL";
     SetSettings(settings);
-    form->OpenPort("VIRTUAL");
+    OpenPort(form, "VIRTUAL");
     EXPECT_TRUE(form->BoardWindow());
 }
 

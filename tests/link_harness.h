@@ -4,10 +4,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/emulator.h"
@@ -15,6 +18,7 @@
 #include "board/trace.h"
 #include "board/virtual_board.h"
 #include "link/board_session.h"
+#include "link/transaction.h"
 #include "platform/main_thread.h"
 
 namespace quorvel::test {
@@ -43,11 +47,77 @@ inline std::vector<int> Requests(const FrameTrace& trace) {
     return codes;
 }
 
+// Pumps the main thread's messages until pred holds or the time is up, looking at the loop's timers
+// every millisecond, so the link's operations keep their times.
+inline bool PumpUntil(const std::function<bool()>& pred, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        ProcessMessages();
+        if (pred()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return pred();
+        SleepServingHandOffs(1, pred);
+    }
+}
+
+inline void PumpFor(int ms) {
+    PumpUntil([] { return false; }, ms);
+}
+
+// The session's operations, run to their end with the loop pumped meanwhile.
+inline bool OpenPort(BoardSession& session, const std::string& name) {
+    bool ended = false;
+    session.OpenPort(name, [&ended](bool) { ended = true; });
+    PumpUntil([&ended] { return ended; }, 20000);
+    return session.PortOpen();
+}
+
+inline void SetExchangeEnabled(BoardSession& session, bool on) {
+    bool ended = false;
+    session.SetExchangeEnabled(on, [&ended] { ended = true; });
+    PumpUntil([&ended] { return ended; }, 5000);
+}
+
+inline void Close(BoardSession& session) {
+    bool ended = false;
+    session.Close([&ended] { ended = true; });
+    PumpUntil([&ended] { return ended; }, 20000);
+}
+
+inline UploadOutcome Upload(BoardSession& session, std::vector<std::string>* memo = nullptr,
+                            bool dialogPauses = false) {
+    std::optional<UploadOutcome> outcome;
+    session.Upload({.started      = {},
+                    .memoLine     = [memo](std::string_view line) { if (memo) memo->emplace_back(line); },
+                    .done         = [&outcome](UploadOutcome ended) { outcome = ended; },
+                    .dialogPauses = dialogPauses});
+    PumpUntil([&outcome] { return outcome.has_value(); }, 20000);
+    return outcome.value_or(UploadOutcome::NoLink);
+}
+
+inline ConsoleOutcome ConsoleLine(BoardSession& session, std::string_view bytes) {
+    std::optional<ConsoleOutcome> outcome;
+    session.RunConsoleLine(bytes, false, {}, [&outcome](const ConsoleOutcome& ended) { outcome = ended; });
+    PumpUntil([&outcome] { return outcome.has_value(); }, 20000);
+    return outcome.value_or(ConsoleOutcome{});
+}
+
+// One transaction on the link, to its end (the session's own transactions are its console's and
+// upload's; a test may run one of its own beside them).
+inline Outcome Transact(ExchangeScheduler& link, Request request, const Waits& waits, CommandWord word = 0) {
+    Transaction transaction(link);
+    const int listener = link.OnProgress([&transaction] { transaction.Poke(); });
+    std::optional<Outcome> outcome;
+    transaction.Start(request, waits, word, [&outcome](const Outcome& ended) { outcome = ended; });
+    PumpUntil([&outcome] { return outcome.has_value(); }, 60000);
+    link.RemoveProgressListener(listener);
+    return outcome.value_or(Outcome{});
+}
+
 // A board session as the window holds it, with a folder of its own for the virtual board's EEPROM.
 struct Link {
     Link() { std::filesystem::create_directories(directory); }
     ~Link() {
-        session.Close();
+        Close(session);
         std::error_code ignored;
         std::filesystem::remove_all(directory, ignored);
     }
@@ -89,19 +159,5 @@ struct PluggableBoard {
     FrameTrace trace;
     std::unique_ptr<BoardServer> server; // last: stopped before the emulator and trace go
 };
-
-// Pumps the main thread's messages in 5 ms steps until pred holds or the time is up.
-inline bool PumpUntil(const std::function<bool()>& pred, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 5) {
-        if (pred()) return true;
-        SleepMs(5);
-        ProcessMessages();
-    }
-    return pred();
-}
-
-inline void PumpFor(int ms) {
-    PumpUntil([] { return false; }, ms);
-}
 
 } // namespace quorvel::test

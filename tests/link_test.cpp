@@ -30,7 +30,7 @@ class LinkOverPty : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(board.DevicePath().empty()) << "no pseudo-terminal";
-        link.session.OpenPort(board.DevicePath());
+        OpenPort(link.session, board.DevicePath());
         ASSERT_TRUE(PumpUntil([&] { return link.scheduler.LinkUp(); }, kLinkUpMs));
     }
 
@@ -96,7 +96,7 @@ TEST_F(LinkOverPty, TransactionOutcomes) {
     };
     for (const auto& row : rows) {
         board.emulator.SetFaults(row.faults);
-        const Outcome outcome = s.Transact(Request::DirectCommand, kDirect, 0x21FF); // порт_1 = вкл
+        const Outcome outcome = Transact(s, Request::DirectCommand, kDirect, 0x21FF); // порт_1 = вкл
         EXPECT_EQ(outcome.taken, row.taken) << row.name;
         EXPECT_EQ(outcome.replied, row.replied) << row.name;
         if (row.replied) {
@@ -110,14 +110,14 @@ TEST_F(LinkOverPty, TransactionOutcomes) {
 
     // Not taken: the exchange is off, so no cycle takes the request; it stays pending. The cycle under
     // way when it was switched off still ends with its collection.
-    link.session.SetExchangeEnabled(false);
+    SetExchangeEnabled(link.session, false);
     PumpFor(2 * IoCycle::kCycleMs);
-    const Outcome idle = s.Transact(Request::BoardReset, {10, 50, 0, 50, 10});
+    const Outcome idle = Transact(s, Request::BoardReset, {10, 50, 0, 50, 10});
     EXPECT_FALSE(idle.taken);
     EXPECT_FALSE(idle.replied);
     EXPECT_EQ(idle.takeRoundsRun, 10);
     EXPECT_TRUE(s.Pending(Request::BoardReset));
-    link.session.SetExchangeEnabled(true);
+    SetExchangeEnabled(link.session, true);
 }
 
 TEST_F(LinkOverPty, NothingWrittenWhileAReplyIsAwaited) {
@@ -172,7 +172,7 @@ TEST_F(LinkOverPty, SurvivesNoiseSplitTruncatedAndOversizedReplies) {
 TEST_F(LinkOverPty, FailedOpenTakesTheLinkDownAndSendsNothingThenReopens) {
     ExchangeScheduler& s = link.scheduler;
     ASSERT_GT(s.LinkWatchdog(), 0);
-    link.session.OpenPort("/nonexistent/ttyQ");
+    OpenPort(link.session, "/nonexistent/ttyQ");
     EXPECT_EQ(link.view.portStates.back(), "Порт /nonexistent/ttyQ - ошибка");
     ASSERT_EQ(link.view.messages.size(), 1u);
     EXPECT_EQ(FirstLine(link.view.messages.back()), "  Opening port Error: /nonexistent/ttyQ   ");
@@ -186,7 +186,7 @@ TEST_F(LinkOverPty, FailedOpenTakesTheLinkDownAndSendsNothingThenReopens) {
 
     // Reopening the same port twice in a row works.
     for (int i = 0; i < 2; ++i) {
-        link.session.OpenPort(board.DevicePath());
+        OpenPort(link.session, board.DevicePath());
         EXPECT_EQ(link.view.portStates.back(), "Порт " + board.DevicePath() + " - ОК");
         const std::size_t seen = Requests(board.trace).size();
         ASSERT_TRUE(PumpUntil([&] { return Requests(board.trace).size() >= seen + 3; }, 2000));
@@ -198,11 +198,11 @@ TEST_F(LinkOverPty, FailedOpenTakesTheLinkDownAndSendsNothingThenReopens) {
 // chosen it still reaches the board, and the polls go on after it.
 TEST_F(LinkOverPty, ACommandThatGaveUpStillGoesOutAndThePollsGoOn) {
     ExchangeScheduler& s = link.scheduler;
-    link.session.OpenPort("/nonexistent/ttyQ");
-    const Outcome outcome = s.Transact(Request::EepromErase, {20, 50, 50, 100, 50});
+    OpenPort(link.session, "/nonexistent/ttyQ");
+    const Outcome outcome = Transact(s, Request::EepromErase, {20, 50, 50, 100, 50});
     EXPECT_FALSE(outcome.Answered());
     board.trace.Clear();
-    link.session.OpenPort(board.DevicePath());
+    OpenPort(link.session, board.DevicePath());
     ASSERT_TRUE(PumpUntil([&] { return Requests(board.trace).size() >= 8; }, 3000));
     const std::vector<int> codes = Requests(board.trace);
     EXPECT_EQ(codes[0], rqEepromErase);
@@ -263,7 +263,7 @@ TEST(LinkPort, OpenErrorsAndTheirTexts) {
         {"nosuchtty9", "  Opening port Error: nosuchtty9   "},
     };
     for (const auto& row : rows) {
-        link.session.OpenPort(row.name);
+        OpenPort(link.session, row.name);
         EXPECT_EQ(FirstLine(link.view.messages.back()), row.message) << "port \"" << row.name << "\"";
         EXPECT_EQ(link.view.portStates.back(), "Порт " + row.name + " - ошибка");
         EXPECT_FALSE(link.session.PortOpen());
@@ -286,14 +286,14 @@ TEST(LinkPort, ExclusiveAndSettingsWrittenBackAtShutdownWhileExchanging) {
     }
     {
         Link link;
-        link.session.OpenPort(board.DevicePath());
+        OpenPort(link.session, board.DevicePath());
         ASSERT_TRUE(PumpUntil([&] { return link.scheduler.LinkUp(); }, kLinkUpMs));
 
         SerialPort second;
         EXPECT_EQ(second.Open(board.DevicePath(), 57600), SerialPort::OpenResult::OpenFailed);
 
         // Reopening keeps the device's own settings for the end, not our 57600.
-        link.session.OpenPort(board.DevicePath());
+        OpenPort(link.session, board.DevicePath());
         ASSERT_TRUE(PumpUntil([&] { return Requests(board.trace).size() > 3; }, kLinkUpMs));
     } // destroyed while exchanging
     const int fd = ::open(board.DevicePath().c_str(), O_RDWR | O_NOCTTY);

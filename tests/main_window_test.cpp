@@ -67,6 +67,7 @@ protected:
     void Check(const QString& program, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         form->edit->setPlainText(program);
         QTest::keyClick(form->edit, Qt::Key_F5, modifiers);
+        Settle(form);
     }
 
     std::vector<int> startRequests;
@@ -120,6 +121,7 @@ TEST_F(MainWindow, ConsoleModeLetsF5ThroughTakesF1AndF10SendsBack) {
     form->editConsol->installEventFilter(&spy);
     form->stError->setText("unchanged");
     QTest::keyClick(form->editConsol, Qt::Key_F5);
+    Settle(form);
     form->editConsol->removeEventFilter(&spy);
     EXPECT_EQ(spy.keys, std::vector<int>{Qt::Key_F5});
     EXPECT_EQ(Text(form->stError), "unchanged");
@@ -257,9 +259,9 @@ TEST_F(MainWindow, APortThatDoesNotOpenShowsTheLinkDown) {
     form->TmTimer();
     ASSERT_FALSE(form->pnControl->isHidden());
     form->edit->setPlainText("пауза");
-    form->btCheckClick();
+    quorvel::test::Check(form);
 
-    form->OpenPort("/nonexistent/ttyUSB7");
+    OpenPort(form, "/nonexistent/ttyUSB7");
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_FALSE(form->Link().LinkUp());
     // As for a silent board: the indicator blinks "НЕТ СВЯЗИ" from its next blink on.
@@ -273,11 +275,11 @@ TEST_F(MainWindow, APortThatDoesNotOpenShowsTheLinkDown) {
     const std::size_t seen = Requests(board->trace).size();
     QTest::keyClick(form->edit, Qt::Key_F6);
     dialogs.Clear();
-    form->btSendClick();
+    Send(form);
     EXPECT_EQ(dialogs.messages, std::vector<QString>{"Проверь связь с платой и повтори загрузку!"});
     EXPECT_EQ(Requests(board->trace).size(), seen);
 
-    form->OpenPort(board->DevicePath());
+    OpenPort(form, board->DevicePath());
     EXPECT_EQ(Text(form->stBarPanels[0]), QString::fromStdString("Порт " + board->DevicePath() + " - ОК"));
     ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 2000));
     ASSERT_TRUE(PumpUntil([&] { return !form->pnControl->isHidden(); }, 1000));
@@ -288,16 +290,16 @@ TEST_F(MainWindow, APortThatDoesNotOpenShowsTheLinkDown) {
 TEST_F(MainWindow, WhatNoLongerHoldsLeavesTheMessageField) {
     ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 3000));
     form->edit->setPlainText("порт_1 = вкл");
-    form->btCheckClick();
-    form->btSendClick();
+    quorvel::test::Check(form);
+    Send(form);
     ASSERT_EQ(form->stError->text(), "загрузка программы...ОК");
-    form->OpenPort(board->DevicePath());
+    OpenPort(form, board->DevicePath());
     EXPECT_EQ(form->stError->text(), "");
 
     form->edit->setPlainText("порт_9 = вкл");
-    form->btCheckClick();
+    quorvel::test::Check(form);
     ASSERT_TRUE(form->stError->text().contains("ОШИБКА")) << form->stError->text().toStdString();
-    form->OpenPort(board->DevicePath());
+    OpenPort(form, board->DevicePath());
     EXPECT_TRUE(form->stError->text().contains("ОШИБКА")) << "the check still holds on any board";
     QTest::keyClick(form->edit, Qt::Key_F10);
     ASSERT_TRUE(form->ConsoleMode());
@@ -386,7 +388,7 @@ TEST_F(MainWindow, ChangeDetectionAndLineCounter) {
     // Within the second before the change test, F8 itself sees the edit.
     Check("пауза");
     form->edit->setPlainText("пауза+");
-    form->btSendClick();
+    Send(form);
     EXPECT_EQ(dialogs.messages, std::vector<QString>{"Проверь программу и повтори загрузку!"});
 
     QString twelve;
@@ -406,7 +408,7 @@ TEST_F(MainWindow, TheCheckedTextIsTheBaselineOfTheChangeTest) {
     PumpFor(1200); // at least one change test
     EXPECT_EQ(form->Program().imageWordCount, 2);
     EXPECT_EQ(Text(form->stError), "  >>> без ошибок");
-    form->btSendClick();
+    Send(form);
     EXPECT_EQ(Text(form->stError), "загрузка программы...ОК");
     EXPECT_EQ(board->emulator.Program(), (std::vector<CommandWord>{0x21FF, 0x4201}));
 }
@@ -437,7 +439,7 @@ TEST_F(MainWindow, CommandKeysActOnAPressAlone) {
     QCoreApplication::postEvent(form->edit, key(Qt::Key_F5, false));
     QCoreApplication::postEvent(form->edit, key(Qt::Key_F8, false));
     QCoreApplication::postEvent(form->edit, key(Qt::Key_Plus, false, "+"));
-    form->btCheckClick();
+    quorvel::test::Check(form);
     EXPECT_EQ(Text(form->stError), "  >>> без ошибок");
     EXPECT_EQ(form->edit->toPlainText(), "пауза+");
     PumpFor(200);
@@ -492,7 +494,7 @@ TEST(MainWindowLife, ClosingSavesSettingsAndWritesThePortSettingsBack) {
     INI_FILE_DATA settings = iniFileData;
     settings.bgColor = 2;
     SetSettings(settings);
-    form->close();
+    CloseWindow(form);
     EXPECT_FALSE(form->PortOwnerAlive());
     std::ifstream ini(directory.Path() + "Quorvel.ini", std::ios::binary);
     std::stringstream text;
@@ -532,7 +534,7 @@ TEST(MainWindowLife, SettingsThatCannotBeWrittenAtCloseAreReportedAndTheWindowCl
         << dialogs.messages[0].toStdString();
     EXPECT_EQ(dialogs.beeps, std::vector<BeepKind>{BeepKind::Error});
     std::filesystem::create_directory(directory.Path() + "Quorvel.ini.new");
-    form->close();
+    CloseWindow(form);
     EXPECT_EQ(dialogs.errors, std::vector<QString>{QString::fromStdString("Unable to write to " + directory.Path() + "Quorvel.ini")});
     EXPECT_FALSE(form->PortOwnerAlive());
     delete form;
@@ -553,7 +555,7 @@ TEST(MainWindowLife, TheSettingsLinkSurvivesAClose) {
     auto* form = new TMainForm(ProgramEnvironment{directory.Path()});
     form->show();
     EXPECT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 5000));
-    form->close();
+    CloseWindow(form);
     delete form;
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     std::ifstream ini(target, std::ios::binary);
@@ -659,7 +661,7 @@ TEST_F(MainWindow, TextSizeKeysAndCtrlTab) {
     for (int i = 1; i <= 200; ++i) lines << QStringLiteral("пауза // %1").arg(i);
     lines[149] = QStringLiteral("порт_9 = вкл");
     form->edit->setPlainText(lines.join('\n'));
-    form->btCheckClick();
+    quorvel::test::Check(form);
     ASSERT_EQ(form->edit->CaretLine(), 150);
     const auto caretInView = [&] {
         return form->edit->viewport()->rect().contains(form->edit->cursorRect());

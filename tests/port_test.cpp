@@ -67,7 +67,7 @@ TEST(PortOpenFailure, EachCauseInTheMessageBox) {
          "Порт занят другой программой: " + OwnName() + " (PID " + std::to_string(::getpid()) + ")"},
     };
     for (const auto& row : rows) {
-        link.session.OpenPort(row.port);
+        OpenPort(link.session, row.port);
         ASSERT_FALSE(link.view.messages.empty());
         const std::string& box = link.view.messages.back();
         const auto newline = box.find('\n');
@@ -106,7 +106,7 @@ class Replug : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(board.server, nullptr) << "no pseudo-terminal";
-        link.session.OpenPort(board.link);
+        OpenPort(link.session, board.link);
         ASSERT_TRUE(PumpUntil([&] { return link.scheduler.LinkUp(); }, 3000));
     }
 
@@ -156,7 +156,7 @@ TEST_F(Replug, ChoosingAnotherPortEndsTheRetries) {
     board.Unplug();
     ASSERT_TRUE(PumpUntil([&] { return link.session.RetryingPort(); }, 1000));
     VirtualBoard other;
-    link.session.OpenPort(other.DevicePath());
+    OpenPort(link.session, other.DevicePath());
     EXPECT_FALSE(link.session.RetryingPort());
     ASSERT_TRUE(PumpUntil([&] { return link.scheduler.LinkUp(); }, 3000));
 

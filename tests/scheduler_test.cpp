@@ -113,7 +113,7 @@ TEST_F(Scheduler, ARequestTakenAfterItsWaiterGaveUpPausesNoPoll) {
                 {Request::LinkQuery, rqLinkQuery},
                 {Request::Upload, rqUpload}};
     for (const auto& [r, code] : rows) {
-        const Outcome outcome = scheduler.Transact(r, brief, 0x21FF);
+        const Outcome outcome = Transact(scheduler, r, brief, 0x21FF);
         const int shown = code;
         EXPECT_FALSE(outcome.taken) << shown;
         EXPECT_TRUE(scheduler.Pending(r)) << shown;
@@ -128,7 +128,7 @@ TEST_F(Scheduler, ARequestTakenAfterItsWaiterGaveUpPausesNoPoll) {
     }
 
     // Raised again before it went out, it has a waiter again: its reply is awaited as always.
-    scheduler.Transact(Request::DirectCommand, brief, 0x21FF);
+    Transact(scheduler, Request::DirectCommand, brief, 0x21FF);
     scheduler.Raise(Request::DirectCommand, 0x2100);
     EXPECT_EQ(Cycle(), rqDirect);
     EXPECT_EQ(scheduler.AwaitedReplyCode(), rqDirect);

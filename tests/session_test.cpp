@@ -24,19 +24,19 @@ std::vector<int> Commands(const FrameTrace& trace) {
 TEST(Session, TheBuiltInBoardAndTheRecordsFeed) {
     Link link;
     EXPECT_EQ(link.session.Board(), nullptr);
-    link.session.OpenPort(kVirtualPortName);
+    OpenPort(link.session, kVirtualPortName);
     ASSERT_TRUE(PumpUntil([&] { return link.scheduler.LinkUp(); }, kLinkUpMs));
     VirtualBoard* board = link.session.Board();
     ASSERT_NE(board, nullptr);
     EXPECT_TRUE(link.session.OnVirtualBoard());
     EXPECT_TRUE(link.session.Record().ExactFeed());
 
-    link.session.OpenPort(kVirtualPortName);
+    OpenPort(link.session, kVirtualPortName);
     EXPECT_EQ(link.session.Board(), board);
     ASSERT_TRUE(PumpUntil([&] { return link.scheduler.LinkUp(); }, kLinkUpMs));
 
     VirtualBoard other;
-    link.session.OpenPort(other.DevicePath());
+    OpenPort(link.session, other.DevicePath());
     EXPECT_FALSE(link.session.OnVirtualBoard());
     EXPECT_FALSE(link.session.Record().ExactFeed());
     ASSERT_TRUE(PumpUntil([&] { return link.session.Record().Size() > 0; }, kLinkUpMs));
@@ -46,7 +46,7 @@ TEST(Session, TheBuiltInBoardAndTheRecordsFeed) {
 // steps nothing, and the board's state stays as the board keeps it.
 TEST(Session, StepsOnlyOnTheVirtualBoard) {
     Link link;
-    link.session.OpenPort(kVirtualPortName);
+    OpenPort(link.session, kVirtualPortName);
     ASSERT_TRUE(PumpUntil([&] { return link.scheduler.LinkUp(); }, kLinkUpMs));
     EXPECT_TRUE(link.session.CanStep());
     const std::optional<LineStep> end = link.session.StepLine(); // no program: its end
@@ -57,7 +57,7 @@ TEST(Session, StepsOnlyOnTheVirtualBoard) {
     BoardProcess board;
     const std::string device = board.Start({});
     ASSERT_FALSE(device.empty());
-    link.session.OpenPort(device);
+    OpenPort(link.session, device);
     ASSERT_TRUE(PumpUntil([&] { return link.scheduler.LinkUp(); }, kLinkUpMs));
     EXPECT_FALSE(link.session.CanStep());
     EXPECT_FALSE(link.session.StepLine().has_value());
@@ -70,7 +70,7 @@ TEST(Session, StepsOnlyOnTheVirtualBoard) {
 TEST(Session, RunControlCarriesItsButton) {
     VirtualBoard board;
     Link link;
-    link.session.OpenPort(board.DevicePath());
+    OpenPort(link.session, board.DevicePath());
     ASSERT_TRUE(PumpUntil([&] { return link.scheduler.LinkUp(); }, kLinkUpMs));
     const struct {
         std::vector<RunControlButton> asked;
@@ -89,29 +89,28 @@ TEST(Session, RunControlCarriesItsButton) {
     }
 }
 
-// The closing order: the window's serves its events through six 50 ms pauses, the exchange still on
-// through the first three; a tool's has none. Either way nothing reaches the line afterwards, and the
-// port owner is gone.
+// The closing order: the window's has six 50 ms pauses, the exchange still on through the first three;
+// a tool's has none. Either way nothing reaches the line afterwards, and the port owner is gone.
 TEST(Session, TheClosingOrder) {
-    for (const bool closingWaits : {true, false}) {
+    for (const bool fixedPauses : {true, false}) {
         VirtualBoard board;
         RecordingView view;
         CheckedProgram program;
-        BoardSession session(view, program, {.programDirectory = {}, .closingWaits = closingWaits});
-        session.OpenPort(board.DevicePath());
+        BoardSession session(view, program, {.programDirectory = {}, .fixedPauses = fixedPauses});
+        OpenPort(session, board.DevicePath());
         ASSERT_TRUE(PumpUntil([&] { return session.Link().LinkUp(); }, kLinkUpMs));
         board.trace.Clear();
         const auto start = std::chrono::steady_clock::now();
-        session.Close();
+        Close(session);
         const auto took  = std::chrono::steady_clock::now() - start;
-        EXPECT_FALSE(session.Started()) << closingWaits;
+        EXPECT_FALSE(session.Started()) << fixedPauses;
         const std::size_t during = Requests(board.trace).size();
-        if (closingWaits) {
+        if (fixedPauses) {
             EXPECT_GE(took, std::chrono::milliseconds(6 * 50)) << "the pauses are the closing order's own";
             EXPECT_GE(during, 1u) << "the exchange goes on through the first pauses";
         }
         PumpFor(300);
-        EXPECT_EQ(Requests(board.trace).size(), during) << closingWaits;
+        EXPECT_EQ(Requests(board.trace).size(), during) << fixedPauses;
     }
 }
 

@@ -28,9 +28,9 @@ class Steps : public WindowTest {
     void Uploaded(const QStringList& program) {
         ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 5000));
         form->edit->setPlainText(program.join('\n'));
-        form->btCheckClick();
+        Check(form);
         ASSERT_EQ(form->stError->text(), "  >>> без ошибок");
-        form->btSendClick();
+        Send(form);
         ASSERT_EQ(form->stError->text(), "загрузка программы...ОК");
     }
     BoardEmulator& Emulator() { return form->Board()->emulator; }

@@ -45,10 +45,10 @@ protected:
     TTimelineForm& Timeline() { return form->Timeline(); }
     void Run(const QStringList& program) {
         form->edit->setPlainText(program.join('\n'));
-        form->btCheckClick();
+        Check(form);
         ASSERT_EQ(form->stError->text(), "  >>> без ошибок");
         ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 5000));
-        form->btSendClick();
+        Send(form);
         ASSERT_EQ(form->stError->text(), "загрузка программы...ОК");
         form->btPlay->click();
     }

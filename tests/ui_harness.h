@@ -126,4 +126,34 @@ protected:
     VirtualBoard* board = nullptr;
 };
 
+// The window's operations, run to their end, the loop pumped meanwhile: a check with its second, an
+// upload with its dialog, a console line, an opening, the closing order.
+inline void Settle(TMainForm* form, int timeoutMs = 15000) {
+    PumpUntil([form] { return !form->ProgramBusy(); }, timeoutMs);
+}
+inline void Check(TMainForm* form) {
+    form->btCheckClick();
+    Settle(form);
+}
+inline void Send(TMainForm* form) {
+    form->btSendClick();
+    Settle(form);
+}
+inline void ConsoleEnter(TMainForm* form) {
+    form->editConsolKeyPress();
+    Settle(form);
+}
+inline void OpenPort(TMainForm* form, const std::string& name) {
+    bool opened = false;
+    form->OpenPort(name, [&opened] { opened = true; });
+    PumpUntil([&opened] { return opened; }, 20000);
+}
+// True once the window has gone (its closing order run); false when it stayed (a question refused).
+inline bool CloseWindow(TMainForm* form) {
+    form->close();
+    if (!form->Closing()) return false;
+    PumpUntil([form] { return form->Closed(); }, 20000);
+    return form->Closed();
+}
+
 } // namespace quorvel::test

@@ -30,7 +30,7 @@ protected:
     // The program in the editor, checked as F5 checks it.
     void Checked(const QStringList& program) {
         form->edit->setPlainText(program.join('\n'));
-        form->btCheckClick();
+        Check(form);
         ASSERT_EQ(form->stError->text(), "  >>> без ошибок");
     }
     std::vector<TraceEntry> Since(std::size_t n) const {
@@ -53,7 +53,7 @@ using Upload = Board;
 TEST_F(Upload, LoadsTheImageWithTheSixMemoLines) {
     Checked({"метка_1:", "порт_1 = вкл", "пауза+", "переход метка_1"});
     const std::size_t n = board->trace.Entries().size();
-    form->btSendClick();
+    Send(form);
     EXPECT_EQ(form->LastUploadMemo(), (QStringList{">>> Запрос статуса ", "<<< OK ", kSeparator,
                                                  ">>> Загрузка программы в плату", "<<< Программа загружена",
                                                  kSeparator}));
@@ -92,6 +92,7 @@ TEST_F(Upload, WhileRunningTheBoardGoesBackFirst) {
     PumpFor(300);
     const std::size_t n = board->trace.Entries().size();
     QTest::keyClick(form->edit, Qt::Key_F8);
+    Settle(form);
     EXPECT_EQ(RequestsSince(n), (std::vector<int>{rqBack, rqLinkQuery, rqUpload}));
     EXPECT_EQ(form->stError->text(), "загрузка программы...ОК");
     EXPECT_TRUE(form->btBack->isChecked());
@@ -122,7 +123,7 @@ TEST_F(Upload, FailuresReadAsTheBoardMisbehaves) {
         const std::size_t n = board->trace.Entries().size();
         QElapsedTimer clock;
         clock.start();
-        form->btSendClick();
+        Send(form);
         EXPECT_GE(clock.elapsed(), row.atLeastMs) << row.what;
         EXPECT_EQ(form->LastUploadMemo(), row.memo) << row.what;
         EXPECT_EQ(form->stError->text(), "загрузка программы...ОШИБКА") << row.what;
@@ -135,7 +136,7 @@ TEST_F(Upload, FailuresReadAsTheBoardMisbehaves) {
 }
 
 TEST_F(Upload, TheMemoIsAWhiteTextBox) {
-    TFormLink dialog(form->Link(), form);
+    TFormLink dialog(form);
     EXPECT_EQ(Background(dialog.Memo()), colour::clWhite);
     EXPECT_EQ(Foreground(dialog.Memo()), colour::clBlack);
 }
@@ -143,6 +144,7 @@ TEST_F(Upload, TheMemoIsAWhiteTextBox) {
 TEST_F(Upload, RefusedBeforeTheDialog) {
     std::size_t n = board->trace.Entries().size();
     QTest::keyClick(form->edit, Qt::Key_F8, Qt::ShiftModifier);
+    Settle(form);
     EXPECT_EQ(dialogs.messages, std::vector<QString>{"Проверь программу и повтори загрузку!"});
     EXPECT_EQ(dialogs.beeps, std::vector<BeepKind>{BeepKind::Error});
 
@@ -151,7 +153,7 @@ TEST_F(Upload, RefusedBeforeTheDialog) {
     ASSERT_TRUE(PumpUntil([&] { return !form->Link().LinkUp(); }, 4000));
     dialogs.Clear();
     n = board->trace.Entries().size();
-    form->btSendClick();
+    Send(form);
     EXPECT_EQ(dialogs.messages, std::vector<QString>{"Проверь связь с платой и повтори загрузку!"});
     EXPECT_EQ(dialogs.beeps, std::vector<BeepKind>{BeepKind::Error});
     EXPECT_EQ(RequestsSince(n), std::vector<int>{});
@@ -159,7 +161,7 @@ TEST_F(Upload, RefusedBeforeTheDialog) {
     // In the console nothing happens at all.
     dialogs.Clear();
     QTest::keyClick(form->edit, Qt::Key_F10);
-    form->btSendClick();
+    Send(form);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -184,6 +186,7 @@ protected:
         form->editConsol->moveCursor(QTextCursor::End);
         form->editConsol->insertPlainText(command);
         QTest::keyClick(form->editConsol, Qt::Key_Return, modifiers);
+        Settle(form);
         QStringList lines;
         for (QTextBlock b = form->editConsol->document()->findBlockByNumber(before - 1); b.isValid(); b = b.next())
             lines << b.text();
@@ -209,11 +212,11 @@ TEST_F(Console, DirectCommandsAndTheBoardFollows) {
 // A command typed while the chosen port does not open gives up before it is taken; once a working port
 // is chosen it still reaches the board, and the polls go on after it.
 TEST_F(Console, ACommandOnAPortThatDidNotOpenGoesOutLaterAndThePollsGoOn) {
-    form->OpenPort("/nonexistent/ttyUSB7");
+    OpenPort(form, "/nonexistent/ttyUSB7");
     EXPECT_EQ(Enter("порт_1 = вкл"),
               (QStringList{">порт_1 = вкл", ">>выполняю...  ОШИБКА: плата не отвечает ! ", ">"}));
     const std::size_t n = board->trace.Entries().size();
-    form->OpenPort(board->DevicePath());
+    OpenPort(form, board->DevicePath());
     ASSERT_TRUE(PumpUntil([&] { return RequestsSince(n, true).size() >= 10; }, 3000));
     const std::vector<int> codes = RequestsSince(n, true);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), rqDirect), 1);
@@ -223,9 +226,9 @@ TEST_F(Console, ACommandOnAPortThatDidNotOpenGoesOutLaterAndThePollsGoOn) {
     EXPECT_EQ(Enter("порт_1 = выкл"), (QStringList{">порт_1 = выкл", ">>выполняю...  OK", ">"}));
 }
 
-// A stop that comes while a command waits for the board closes the window once the command is done:
-// the port owner the waits rely on is not taken away under them.
-TEST_F(Console, AStopDuringACommandClosesAfterIt) {
+// A stop that comes while a command waits for the board ends the command as a time-out would (its
+// outcome said), and then the closing order runs: the port owner is not taken away under the wait.
+TEST_F(Console, AStopDuringACommandEndsItAsATimeOutThenCloses) {
     board->emulator.SetFaults({.silent = true});
     bool ownerDuringTheWait = false;
     QTimer::singleShot(300, [&] {
@@ -234,6 +237,7 @@ TEST_F(Console, AStopDuringACommandClosesAfterIt) {
     });
     EXPECT_EQ(Enter("порт_1 = вкл"), (QStringList{">порт_1 = вкл", ">>выполняю...  ОШИБКА: плата не отвечает ! ", ">"}));
     EXPECT_TRUE(ownerDuringTheWait);
+    PumpUntil([this] { return form->Closed(); }, 20000);
     EXPECT_FALSE(form->PortOwnerAlive());
     EXPECT_FALSE(form->isVisible());
 }
@@ -286,6 +290,7 @@ TEST_F(Console, LinesThatSendNothing) {
     EXPECT_EQ(Enter(""), (QStringList{"сброс", ">>ОШИБКА: начало строки", ">"}));
     form->editConsol->clear(); // no text at all reads as an empty line
     QTest::keyClick(form->editConsol, Qt::Key_Return);
+    Settle(form);
     EXPECT_EQ(form->editConsol->toPlainText(), ">>ОШИБКА: начало строки\n>");
     EXPECT_EQ(RequestsSince(n), std::vector<int>{});
 }
@@ -298,6 +303,7 @@ TEST_F(Console, ClearAndTheLastLineWhereverTheCaretIs) {
     form->editConsol->setPlainText(">порт_9 = вкл\n>пауза");
     form->editConsol->moveCursor(QTextCursor::Start);
     QTest::keyClick(form->editConsol, Qt::Key_Enter);
+    Settle(form);
     EXPECT_EQ(form->editConsol->toPlainText(), ">порт_9 = вкл\n>пауза\n>>ОШИБКА: недопустимая команда\n>");
 }
 

@@ -1,12 +1,15 @@
 // quorvel-cli's side of the board session (link/board_session.h, the one the window drives too): a view
-// that writes to standard error what the window would show, the waits the commands use, and the stop
-// signals. The session's closing waits are the window's only; the tool does not wait them.
+// that writes to standard error what the window would show, the stop signals, and the one place the
+// tool waits: a command runs the session's operations to their end, one after another, pumping the
+// plain main loop meanwhile, as a shell command should. The window's fixed pauses are not the tool's
+// (it parks the I/O thread by handshake instead).
 //
 // Threads: main thread only, like the session; the I/O thread reaches it through the hand-offs that
 // every wait here serves.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "link/board_session.h"
@@ -29,9 +32,15 @@ class CliView final : public LinkView {
     std::string portMessage;
 };
 
+// Pumps the main loop until finished() holds or a stop signal came; false for the stop.
+bool Await(const std::function<bool()>& finished);
+
 // Opens the port as the window does; on failure writes the window's port state and message to
 // standard error, with how to name another port, and returns false.
 bool OpenPort(BoardSession& session, const CliView& view, const std::string& portName);
+
+// The session's closing order, to its end.
+void ClosePort(BoardSession& session);
 
 // Sends start, stop or back and waits for the answer to the next status poll: false when the board
 // did not answer it (or a stop signal came).

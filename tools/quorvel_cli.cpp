@@ -182,7 +182,11 @@ int Check(const Arguments& a) {
 // sends.
 struct CliBoard {
     explicit CliBoard(std::string programDirectory)
-        : session(view, program, {.programDirectory = std::move(programDirectory), .closingWaits = false}) {}
+        : session(view, program, {.programDirectory = std::move(programDirectory), .fixedPauses = false}) {}
+    // The closing order to its end: the port's own settings written back, the port closed.
+    ~CliBoard() { tool::ClosePort(session); }
+    CliBoard(const CliBoard&)            = delete;
+    CliBoard& operator=(const CliBoard&) = delete;
 
     tool::CliView view;
     CheckedProgram program;
@@ -206,7 +210,7 @@ int Upload(const Arguments& a, CliBoard& board, const std::string& portName) {
     }
     // The board's answer is judged by the upload's own query.
     if (document.CheckUpload(text) == UploadCheck::NotChecked) {
-        std::cerr << "Проверь программу и повтори загрузку!\n";
+        std::cerr << kUploadNotCheckedText << "\n";
         return kExitFailed;
     }
     if (!tool::OpenPort(board.session, board.view, portName)) return kExitError;
@@ -215,14 +219,20 @@ int Upload(const Arguments& a, CliBoard& board, const std::string& portName) {
     ExchangeScheduler& link = board.session.Link();
     tool::RunControlAnswered(board.session, RunControlButton::Back);
     if (tool::StopWanted()) return kExitInterrupted;
-    const UploadResult result = RunUpload(link, [](std::string_view line) { std::cerr << line << "\n"; });
-    switch (result) {
-    case UploadResult::Loaded:
+    std::optional<UploadOutcome> outcome;
+    board.session.Upload({.started   = {},
+                          .memoLine  = [](std::string_view line) { std::cerr << line << "\n"; },
+                          .done      = [&outcome](UploadOutcome ended) { outcome = ended; },
+                          .linkFirst = false});
+    if (!tool::Await([&outcome] { return outcome.has_value(); })) return kExitInterrupted;
+    switch (*outcome) {
+    case UploadOutcome::Loaded:
         break;
-    case UploadResult::QueryNotAnswered:
-    case UploadResult::UploadNotAnswered:
+    case UploadOutcome::NoLink:
+    case UploadOutcome::QueryNotAnswered:
+    case UploadOutcome::UploadNotAnswered:
         return kExitNoAnswer;
-    case UploadResult::MemoryFailure:
+    case UploadOutcome::MemoryFailure:
         return kExitMemory;
     }
     if (!a.run) return kExitDone;
@@ -248,24 +258,26 @@ int Exec(const Arguments& a, BoardSession& session) {
         if (tool::StopWanted()) return kExitInterrupted;
         const std::string command = typed.starts_with('>') ? typed : ">" + typed;
         const Cp1251Encoding line = Utf8ToCp1251(command);
-        const ConsoleStep step    = ReadConsoleLine(line.bytes, line.invalid.has_value());
         // Standard output stays as the console writes it (scripts read it); which command each outcome
         // answers goes to standard error, ahead of it.
-        if (step.action == ConsoleAction::Error || step.action == ConsoleAction::Send) {
+        const auto name = [&command] {
             std::cerr << command << "\n";
             std::cerr.flush();
-        }
-        if (step.action == ConsoleAction::Error) {
-            std::printf("%s\n", step.errorLine.c_str());
+        };
+        std::optional<ConsoleOutcome> outcome;
+        session.RunConsoleLine(
+            line.bytes, line.invalid.has_value(), [&name](std::string_view) { name(); },
+            [&outcome](const ConsoleOutcome& ended) { outcome = ended; });
+        if (!tool::Await([&outcome] { return outcome.has_value(); })) return kExitInterrupted;
+        if (outcome->action == ConsoleAction::Error) {
+            name();
+            std::printf("%s\n", outcome->text.c_str());
             return kExitFailed;
         }
-        if (step.action != ConsoleAction::Send) continue; // no command, or the console's own clearing
-        const Outcome outcome      = session.Link().Transact(step.request, step.waits, step.word);
-        const ConsoleResult result = JudgeConsoleOutcome(step.request, outcome);
-        std::printf("%s%s\n", std::string(kConsoleRunningText).c_str(),
-                    std::string(ConsoleResultText(result)).c_str());
+        if (outcome->action != ConsoleAction::Send) continue; // no command, or the console's own clearing
+        std::printf("%s\n", outcome->text.c_str());
         std::fflush(stdout);
-        switch (result) {
+        switch (outcome->result) {
         case ConsoleResult::Done:
             break;
         case ConsoleResult::NoAnswer:

@@ -128,6 +128,7 @@ void ExchangeScheduler::SelectNextRequest(RequestSlot& slot) {
         ++pollsSent;
     }
     if (linkWatchdog > 0) --linkWatchdog;
+    Progress();
 }
 
 void ExchangeScheduler::HandleReply(std::span<const std::uint8_t> reply) {
@@ -147,26 +148,25 @@ void ExchangeScheduler::HandleReply(std::span<const std::uint8_t> reply) {
         (lastReplyCode == rqEepromWrite || lastReplyCode == rqEepromErase) && lastReplyStatus != 0;
     if (eepromRefused && eepromError) eepromError();
     if ((lastReplyStatus & frame::kStatusBoardError) == 0) ++ioCount;
+    Progress();
 }
 
-Outcome ExchangeScheduler::Transact(Request request, const Waits& waits, CommandWord word) {
-    AssertMainThread();
-    Raise(request, word);
-    Outcome outcome;
-    outcome.takeRoundsRun =
-        PumpingWait(waits.takeRounds, waits.takeStepMs, [&] { return !Pending(request); });
-    if (waits.pauseMs > 0) {
-        SleepMs(waits.pauseMs);
-        ProcessMessages();
-    }
-    outcome.replyRoundsRun = PumpingWait(waits.replyRounds, waits.replyStepMs,
-                                         [this] { return lastReplyCode == awaitedReplyCode; });
-    outcome.taken          = outcome.takeRoundsRun < waits.takeRounds;
-    outcome.replied        = outcome.replyRoundsRun < waits.replyRounds;
-    outcome.status         = lastReplyStatus;
+int ExchangeScheduler::OnProgress(std::function<void()> progress) {
+    progressListeners.emplace_back(++lastListener, std::move(progress));
+    return lastListener;
+}
+
+void ExchangeScheduler::RemoveProgressListener(int id) {
+    std::erase_if(progressListeners, [id](const auto& l) { return l.first == id; });
+}
+
+void ExchangeScheduler::Progress() {
+    for (const auto& [id, progress] : progressListeners) progress();
+}
+
+void ExchangeScheduler::EndTransaction(Request request) {
     if (Pending(request)) unattended[Index(request)] = true;
     ResumePolling();
-    return outcome;
 }
 
 } // namespace quorvel

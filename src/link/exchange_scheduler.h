@@ -1,19 +1,20 @@
-// The session's side of the exchange: the pending requests, the reply state, the status block copy,
-// the two operations that decide what goes over the line, and the awaited-reply transaction.
+// The session's side of the exchange: the pending requests, the reply state, the status block copy and
+// the two operations that decide what goes over the line.
 //
 // Threads: main thread only. The I/O thread runs SelectNextRequest and HandleReply through its
-// blocking hand-offs (by way of the session), which the main thread serves in its event loop and in
-// every pumping wait.
+// blocking hand-offs (by way of the session), which the main thread serves in its event loop.
 //
-// Awaited-reply protocol, followed by every waiter through Transact: fill the payload and raise the
-// request; pump until it is taken; pump until a reply with its code arrives; judge the status; set
-// awaitedReplyCode to 0 in every outcome, which lets the status polls resume.
+// Awaited-reply protocol, followed by every waiter through a Transaction (transaction.h): fill the
+// payload and raise the request; wait until it is taken; wait until a reply with its code arrives;
+// judge the status; set awaitedReplyCode to 0 in every outcome, which lets the status polls resume.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "language/program_check.h"
 #include "protocol/frame.h"
@@ -28,12 +29,12 @@ enum class RunControlButton { Play, Stop, Back };
 enum class Request { Upload, DirectCommand, EepromWrite, EepromErase, BoardReset, LinkQuery, RunControl };
 inline constexpr std::size_t kRequestKinds = 7;
 
-// The waits of one transaction, in rounds of a pumped sleep; a wait that ran all its rounds timed out,
+// The waits of one transaction, in rounds of the main loop; a wait that ran all its rounds timed out,
 // even if its event came during the last one.
 struct Waits {
     int takeRounds  = 0; // until SelectNextRequest has taken the request
     int takeStepMs  = 0;
-    int pauseMs     = 0; // a plain pause, then one pump, between the two waits (0: none)
+    int pauseMs     = 0; // a pause with the hand-offs held, between the two waits (0: none)
     int replyRounds = 0; // until a reply with the request's code has arrived
     int replyStepMs = 0;
 };
@@ -72,13 +73,15 @@ class ExchangeScheduler final {
     void Raise(Request request, RunControlButton button);
     bool Pending(Request request) const { return pending[Index(request)]; }
 
-    // One transaction of the awaited-reply protocol: raise, wait for the take, pause, wait for the
-    // reply, clear the awaited code. Every wait pumps messages. The caller judges the status. A request
-    // not taken by the end stays pending and is still sent once the line works (an erase asked for is
-    // not lost), but its reply then pauses no poll: it is handled as any reply.
-    Outcome Transact(Request request, const Waits& waits, CommandWord word = 0);
-    // Lets the status polls resume (awaitedReplyCode = 0); Transact does it at its end.
+    // A transaction's end: a request still not taken goes out later with nobody waiting for its reply,
+    // and the polls resume.
+    void EndTransaction(Request request);
+    // Lets the status polls resume (awaitedReplyCode = 0); a transaction does it at its end.
     void ResumePolling() { awaitedReplyCode = 0; }
+    // Runs at the end of each of the two hand-offs above: a transaction waiting for a take or a reply
+    // looks again. The id ends it with RemoveProgressListener.
+    int OnProgress(std::function<void()> progress);
+    void RemoveProgressListener(int id);
 
     bool LinkUp() const { return linkWatchdog != 0; }
     std::int32_t LinkWatchdog() const { return linkWatchdog; }
@@ -103,6 +106,9 @@ class ExchangeScheduler final {
 
     const CheckedProgram& program;
     std::function<void()> eepromError;
+    std::vector<std::pair<int, std::function<void()>>> progressListeners;
+    int lastListener = 0;
+    void Progress();
     StatusRecorder* recorder = nullptr;
 
     std::array<bool, kRequestKinds> pending{};

@@ -2,9 +2,12 @@
 // cycle (the reader counts it as silent or not, the next request is chosen and written), and what the
 // line delivers in between is read at once, so a reply reaches the scheduler as soon as its last byte
 // is in, as the I/O thread delivers it on the desktop. The owner's calls are direct: there is no other
-// thread to hand them over from. A wait of the page that this ends is woken at once.
+// thread to hand them over from. While the hand-offs are held (a pause of the link) the cycle reads and
+// calls nothing, as the desktop's I/O thread waits in its hand-off, and the cycle it missed runs as the
+// hold goes.
 #include <array>
 #include <chrono>
+#include <utility>
 
 #include "link/io_cycle.h"
 #include "platform/event_loop.h"
@@ -27,6 +30,9 @@ class TimerCycle final : public IoCycle {
     TimerCycle(IoThreadOwner& owner, SerialPort& port)
         : owner_(owner), port_(port), timer_(kCycleMs, [this] { EndCycle(); }) {
         OnLineInput([this] { ReadArrived(); });
+        released_ = OnHandOffsReleased([this] {
+            if (std::exchange(missed_, false)) EndCycle();
+        });
         timer_.Start();
     }
     ~TimerCycle() override { Terminate(); }
@@ -36,6 +42,7 @@ class TimerCycle final : public IoCycle {
         terminated_ = true;
         timer_.Stop();
         OnLineInput({});
+        RemoveHoldListener(released_);
     }
     void SetExchangeEnabled(bool on) override { exchangeEnabled_ = on; }
     bool ExchangeEnabled() const override { return exchangeEnabled_; }
@@ -47,7 +54,7 @@ class TimerCycle final : public IoCycle {
 
     // Parked or switched off: the input stays queued for the next cycle.
     void ReadArrived() {
-        if (!Exchanging()) return;
+        if (!Exchanging() || HandOffsHeld()) return;
         for (;;) {
             const std::size_t got = port_.ReadAvailable(readBuffer_.data(), readBuffer_.size());
             if (got == 0) return;
@@ -56,13 +63,16 @@ class TimerCycle final : public IoCycle {
                 if (!reader_.Feed(readBuffer_[i])) continue;
                 owner_.DeliverReply(
                     std::span(reader_.Frame(), std::min(reader_.FrameLength(), kFrameBufferSize)));
-                WakeMainThreadWaits();
             }
         }
     }
 
     void EndCycle() {
         if (terminated_ || hold_) return;
+        if (HandOffsHeld()) {
+            missed_ = true;
+            return;
+        }
         if (exchangeEnabled_) {
             ReadArrived();
             reader_.StartCycle(received_);
@@ -76,7 +86,6 @@ class TimerCycle final : public IoCycle {
         // The device went away (unplugged): the owner closes the port and switches the exchange off.
         if (port_.Lost()) {
             owner_.PortLost();
-            WakeMainThreadWaits();
             return;
         }
         const std::size_t length = owner_.CollectRequest(sendBuffer_);
@@ -90,6 +99,8 @@ class TimerCycle final : public IoCycle {
     bool exchangeEnabled_     = false;
     bool hold_                = false;
     bool terminated_          = false;
+    bool missed_              = false; // a cycle's end came while the hand-offs were held
+    int released_             = 0;     // the hold listener
     std::int64_t lastWriteNs_ = 0;
     std::size_t received_     = 0;
     std::array<std::uint8_t, kFrameBufferSize> sendBuffer_{};

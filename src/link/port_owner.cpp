@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 
 #include "platform/main_thread.h"
 #include "platform/port_advice.h"
@@ -17,69 +16,112 @@ constexpr int kBusyPollMs        = 10;
 
 } // namespace
 
-TKXCOM::TKXCOM(LinkClient* linkClient, VirtualPortProvider provider)
-    : client(linkClient), virtualPort(std::move(provider)) {
+TKXCOM::TKXCOM(LinkClient* linkClient, VirtualPortProvider provider, bool pausesFixed)
+    : client(linkClient), virtualPort(std::move(provider)), fixedPauses(pausesFixed) {
     thread         = StartIoCycle(static_cast<IoThreadOwner&>(*this), port);
     exchangeWanted = false;
-    ApplyExchangeState();
-    errorText = " COM-port has NO Errors ";
+    errorText      = " COM-port has NO Errors ";
 }
 
+// At once: the thread's pending hand-off is cancelled, so nothing waits for the main thread.
 TKXCOM::~TKXCOM() {
     exchangeWanted = false;
-    // The thread reaches an idle cycle only once its pending hand-offs have run: pump meanwhile. No
-    // time limit.
-    PumpingWait(std::numeric_limits<int>::max(), kBusyPollMs, [this] { return !thread->Busy(); });
-    thread->Terminate();
+    if (thread) thread->Terminate();
     thread.reset();
     if (isOpen) port.Close();
     isOpen = false;
 }
 
-// The thread is parked while its flag changes, so no cycle sees half of a change. The waits are plain
-// sleeps; the window gets its messages between them, so it paints and takes input meanwhile.
-void TKXCOM::ApplyExchangeState() {
-    thread->Hold(true);
-    SleepMs(kApplyWaitMs);
-    ProcessMessages();
-    thread->SetExchangeEnabled(isOpen && exchangeWanted.load());
-    SleepMs(kApplyWaitMs);
-    ProcessMessages();
-    thread->Hold(false);
+void TKXCOM::Start(Done done) {
+    busy = true;
+    ApplyExchangeState([this, done] { Finish(done); });
 }
 
-void TKXCOM::SetExchangeEnabled(bool on) {
+void TKXCOM::Finish(const Done& done) {
+    busy = false;
+    if (done) done();
+}
+
+void TKXCOM::Pause(int ms, Done done, HeldPause::Then then) {
+    if (fixedPauses) return pause.Start(ms, std::move(done), then);
+    done();
+}
+
+// The thread is parked while its flag changes, so no cycle sees half of a change. The pauses hold the
+// hand-offs; the window goes on meanwhile, so it paints and takes input. Without the fixed pauses the
+// change waits only until the thread says it is parked.
+void TKXCOM::ApplyExchangeState(Done done) {
+    thread->Hold(true);
+    const auto set = [this, done] {
+        thread->SetExchangeEnabled(isOpen && exchangeWanted.load());
+        Pause(kApplyWaitMs, [this, done] {
+            thread->Hold(false);
+            done();
+        });
+    };
+    if (fixedPauses) return Pause(kApplyWaitMs, set);
+    WhenIdle(set);
+}
+
+void TKXCOM::WhenIdle(Done then) {
+    if (!thread->Busy()) return then();
+    idlePoll.Start(kBusyPollMs, [this, then = std::move(then)] { WhenIdle(then); });
+}
+
+void TKXCOM::SetExchangeEnabled(bool on, Done done) {
+    busy           = true;
     exchangeWanted = on;
     SyncExchangeFlag();
-    SleepMs(kSetExchangeWaitMs);
+    // The caller's next step follows the pause before the I/O thread is served.
+    Pause(
+        kSetExchangeWaitMs, [this, done] { Finish(done); }, HeldPause::Then::Continue);
 }
 
 void TKXCOM::SyncExchangeFlag() {
     thread->SetExchangeEnabled(exchangeWanted.load());
 }
 
-bool TKXCOM::Open(const std::string& portName, std::int32_t baud) {
+void TKXCOM::Open(const std::string& portName, std::int32_t baud, std::function<void(bool)> done) {
+    busy   = true;
     isOpen = false;
-    ApplyExchangeState();
-    devicePath              = DevicePath(portName);
-    const std::string& path = devicePath;
+    ApplyExchangeState([this, portName, baud, done] {
+        devicePath              = DevicePath(portName);
+        const std::string& path = devicePath;
+        switch (path.empty() ? SerialPort::OpenResult::OpenFailed : port.Open(path, baud)) {
+        case SerialPort::OpenResult::OpenFailed:
+            osError   = path.empty() ? ENODEV : port.LastError();
+            errorText = "  Opening port Error: " + portName + "   ";
+            busy      = false;
+            return done(false);
+        case SerialPort::OpenResult::ConfigureFailed:
+            // The handle stays held, unconfigured, until the next Open closes it.
+            osError   = port.LastError();
+            errorText = " Configuring COM-port Error! ";
+            busy      = false;
+            return done(false);
+        case SerialPort::OpenResult::Ok:
+            break;
+        }
+        isOpen = true;
+        ApplyExchangeState([this, done] {
+            busy = false;
+            done(true);
+        });
+    });
+}
 
-    switch (path.empty() ? SerialPort::OpenResult::OpenFailed : port.Open(path, baud)) {
-    case SerialPort::OpenResult::OpenFailed:
-        osError   = path.empty() ? ENODEV : port.LastError();
-        errorText = "  Opening port Error: " + portName + "   ";
-        return false;
-    case SerialPort::OpenResult::ConfigureFailed:
-        // The handle stays held, unconfigured, until the next Open closes it.
-        osError   = port.LastError();
-        errorText = " Configuring COM-port Error! ";
-        return false;
-    case SerialPort::OpenResult::Ok:
-        break;
-    }
-    isOpen = true;
-    ApplyExchangeState();
-    return true;
+// The thread reaches an idle cycle only once its pending hand-offs have run, which the main loop serves
+// meanwhile. No time limit.
+void TKXCOM::Shutdown(Done done) {
+    busy           = true;
+    exchangeWanted = false;
+    WhenIdle([this, done] {
+        thread->Terminate();
+        thread.reset();
+        if (isOpen) port.Close();
+        isOpen = false;
+        Finish(done);
+    });
 }
 
 std::string TKXCOM::DevicePath(const std::string& portName) const {

@@ -2,8 +2,13 @@
 // TCOMport). It opens and configures the port, switches the exchange on and off, and at its end stops
 // the cycle, writes the port's own settings back and closes it.
 //
-// Ownership: the board session owns one TKXCOM; TKXCOM owns the SerialPort and the cycle. Its
-// destructor stops, joins and frees the cycle before it writes the port's settings back and closes it.
+// Ownership: the board session owns one TKXCOM; TKXCOM owns the SerialPort and the cycle. Shutdown
+// lets the cycle go idle, then stops, joins and frees it before it writes the port's settings back and
+// closes it; the destructor does the same at once, without waiting for the cycle.
+//
+// Every change of the exchange is an operation on the main loop that reports its end by callback: the
+// cycle is parked while its flag changes, for the link's fixed pauses, during which its hand-offs are
+// held (the wire's timing is the link's own) while the main loop goes on.
 //
 // Threads: everything here is main-thread state. The I/O thread reaches it only through the interface
 // the cycle declares (IoThreadOwner): ExchangeWanted (atomic) and the hand-offs DeliverReply, CollectRequest
@@ -20,6 +25,7 @@
 #include <string>
 
 #include "link/io_cycle.h"
+#include "link/waits.h"
 #include "platform/serial_port.h"
 #include "protocol/frame.h"
 
@@ -43,16 +49,25 @@ class TKXCOM final : private IoThreadOwner {
   public:
     // Supplies the device path of the built-in virtual board (port name "VIRTUAL"); empty if none.
     using VirtualPortProvider = std::function<std::string()>;
+    using Done                = std::function<void()>;
 
-    explicit TKXCOM(LinkClient* client, VirtualPortProvider virtualPort = {});
+    // fixedPauses: the window's fixed pauses around every change of the exchange; without them (a
+    // command-line tool, which serves nothing meanwhile) a change waits only until the cycle is parked.
+    explicit TKXCOM(LinkClient* client, VirtualPortProvider virtualPort = {}, bool fixedPauses = true);
     ~TKXCOM();
     TKXCOM(const TKXCOM&)            = delete;
     TKXCOM& operator=(const TKXCOM&) = delete;
 
-    bool Open(const std::string& portName, std::int32_t baud);
-    void SetExchangeEnabled(bool on);
-    void ApplyExchangeState();
+    // The cycle, made idle, parked while its state is set: once, before anything else.
+    void Start(Done done);
+    // done(opened); a port that does not open leaves its reasons in GetErrorText and GetOsError.
+    void Open(const std::string& portName, std::int32_t baud, std::function<void(bool)> done);
+    void SetExchangeEnabled(bool on, Done done);
     void SyncExchangeFlag();
+    // The cycle idle (its hand-offs served meanwhile), stopped and gone, the port's settings written back
+    // and the port closed.
+    void Shutdown(Done done);
+    bool Busy() const { return busy; } // one of the operations above runs
     std::string GetErrorText() const { return errorText; }
     int GetOsError() const { return osError; } // errno of the failed open or configuration
     // What a failed Open shows: errorText, then a line with the cause and the remedy.
@@ -64,6 +79,13 @@ class TKXCOM final : private IoThreadOwner {
     std::int64_t LastWriteNs() const { return thread->LastWriteNs(); }
 
   private:
+    // The cycle parked, its flag set to what the port and the wish say, then released.
+    void ApplyExchangeState(Done done);
+    // Held, or nothing without fixed pauses.
+    void Pause(int ms, Done done, HeldPause::Then then = HeldPause::Then::Serve);
+    void WhenIdle(Done then); // once the cycle is idle or parked, polled on the loop
+    void Finish(const Done& done);
+
     // The I/O thread's view of its owner. ExchangeWanted may be read on any thread.
     bool ExchangeWanted() const override { return exchangeWanted.load(); }
     void DeliverReply(std::span<const std::uint8_t> reply) override;
@@ -86,6 +108,10 @@ class TKXCOM final : private IoThreadOwner {
     RequestSlot request;
     LinkClient* client;
     VirtualPortProvider virtualPort;
+    bool fixedPauses;
+    bool busy = false;
+    HeldPause pause;
+    LoopDelay idlePoll; // until the cycle is idle or parked
 };
 
 } // namespace quorvel

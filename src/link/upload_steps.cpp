@@ -1,6 +1,6 @@
 #include "link/upload_steps.h"
 
-#include "platform/main_thread.h"
+#include <utility>
 
 namespace quorvel {
 namespace {
@@ -19,20 +19,37 @@ static_assert(kSeparator.size() == 49);
 
 } // namespace
 
-UploadResult RunUpload(ExchangeScheduler& link, const std::function<void(std::string_view)>& line) {
+void UploadRun::Start(std::function<void(std::string_view)> memoLine,
+                      std::function<void(UploadResult)> finished) {
+    line     = std::move(memoLine);
+    done     = std::move(finished);
+    active   = true;
+    timedOut = false;
     line(">>> Запрос статуса ");
-    const Outcome query = link.Transact(Request::LinkQuery, kQueryWaits);
+    transaction.Start(Request::LinkQuery, kQueryWaits, 0,
+                      [this](const Outcome& query) { QueryEnded(query); });
+}
+
+void UploadRun::QueryEnded(const Outcome& query) {
     line(query.Answered() ? "<<< OK " : kNoAnswer);
     line(kSeparator);
-    ProcessMessages();
-    if (!query.Answered()) return UploadResult::QueryNotAnswered;
+    if (!query.Answered()) return Finish(UploadResult::QueryNotAnswered);
+    takeRoundsLeft    = kTakeRounds - query.takeRoundsRun;
+    const auto upload = [this] {
+        line(">>> Загрузка программы в плату");
+        Waits waits      = kUploadWaits;
+        waits.takeRounds = takeRoundsLeft;
+        transaction.Start(Request::Upload, waits, 0,
+                          [this](const Outcome& outcome) { UploadEnded(outcome); });
+        if (timedOut) transaction.TimeOut();
+    };
+    if (timedOut) return upload();
+    // The image is raised before the I/O thread is served again: no poll goes between.
+    pause.Start(kBeforeUploadMs, upload, HeldPause::Then::Continue);
+}
 
-    SleepMs(kBeforeUploadMs);
-    line(">>> Загрузка программы в плату");
-    Waits waits          = kUploadWaits;
-    waits.takeRounds     = kTakeRounds - query.takeRoundsRun;
-    const Outcome upload = link.Transact(Request::Upload, waits);
-    UploadResult result  = UploadResult::Loaded;
+void UploadRun::UploadEnded(const Outcome& upload) {
+    UploadResult result = UploadResult::Loaded;
     if (!upload.Answered())
         result = UploadResult::UploadNotAnswered;
     else if (upload.status & frame::kStatusBoardError)
@@ -41,10 +58,20 @@ UploadResult RunUpload(ExchangeScheduler& link, const std::function<void(std::st
          : result == UploadResult::MemoryFailure ? kMemoryFailure
                                                  : kNoAnswer);
     line(kSeparator);
-    ProcessMessages();
-    SleepMs(kAfterUploadMs);
-    ProcessMessages();
-    return result;
+    if (timedOut) return Finish(result);
+    pause.Start(kAfterUploadMs, [this, result] { Finish(result); });
+}
+
+void UploadRun::Finish(UploadResult result) {
+    active = false;
+    if (done) std::exchange(done, nullptr)(result);
+}
+
+void UploadRun::TimeOut() {
+    if (!active) return;
+    timedOut = true;
+    transaction.TimeOut();
+    pause.Cut();
 }
 
 ReadingPause FailurePause(UploadResult result) {

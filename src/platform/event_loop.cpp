@@ -42,6 +42,18 @@ class PlainEventLoop final : public EventLoop {
 
     void Post(std::function<void()> call) override { posted_.push_back(std::move(call)); }
 
+    int RunAfter(int delayMs, std::function<void()> fired) override {
+        const int id = ++lastId_;
+        // A one-shot timer cancels itself before it runs.
+        timers_.emplace(id, Timer{Clock::duration::zero(),
+                                  Clock::now() + std::chrono::milliseconds(std::max(delayMs, 0)),
+                                  [this, id, fired = std::move(fired)] {
+                                      Cancel(id);
+                                      fired();
+                                  }});
+        return id;
+    }
+
   private:
     struct Watch {
         int fd;
@@ -91,7 +103,7 @@ class PlainEventLoop final : public EventLoop {
             Timer& timer = it->second;
             timer.due += timer.interval;
             if (timer.due <= now) timer.due = now + timer.interval;
-            const std::function<void()> fired = timer.fired;
+            const std::function<void()> fired = timer.fired; // a one-shot cancels (frees) itself
             fired();
         }
     }
@@ -108,6 +120,10 @@ std::unique_ptr<EventLoop>& Installed() {
 }
 
 } // namespace
+
+std::int64_t EventLoop::NowMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
 
 EventLoop& MainEventLoop() {
     return *Installed();
@@ -126,6 +142,19 @@ void LoopTimer::Start() {
 }
 
 void LoopTimer::Stop() {
+    if (id_ != 0) MainEventLoop().Cancel(id_);
+    id_ = 0;
+}
+
+void LoopDelay::Start(int delayMs, std::function<void()> fired) {
+    Stop();
+    id_ = MainEventLoop().RunAfter(delayMs, [this, fired = std::move(fired)] {
+        id_ = 0; // done before the call, which may start the delay again
+        fired();
+    });
+}
+
+void LoopDelay::Stop() {
     if (id_ != 0) MainEventLoop().Cancel(id_);
     id_ = 0;
 }

@@ -1,12 +1,13 @@
 // The main thread's event loop, as everything below the windows sees it: a pump, descriptors to
-// watch, repeating timers and queued calls. The desktop installs the loop of its window system; a
-// program without one (the command-line tools, the link's tests) runs on the plain loop, whose events
-// happen only while the main thread pumps (ProcessMessages and the pumping waits), as all of the
-// link's waits do.
+// watch, repeating and one-shot timers, queued calls and its clock. The desktop installs the loop of its
+// window system, a page the browser's; a program without one (the command-line tool) runs on the plain
+// loop, whose events happen only while the main thread pumps; a test may install a loop whose clock it
+// moves itself. The link's operations are driven by these timers and never wait on the thread.
 //
 // Threads: main thread only, like the loop itself.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,11 @@ class EventLoop {
     virtual void Cancel(int id) = 0;
     // Runs call once, from the loop, after the current event.
     virtual void Post(std::function<void()> call) = 0;
+    // Runs fired once after delayMs, to the millisecond (a coarse timer's slack would stretch the
+    // link's waits); cancelled as a timer is.
+    virtual int RunAfter(int delayMs, std::function<void()> fired) = 0;
+    // The loop's clock in milliseconds: the steady clock, or a test's own.
+    virtual std::int64_t NowMs() const;
 };
 
 // The loop every pump, watch and timer of the program goes through; the plain one until another is
@@ -50,6 +56,23 @@ class LoopTimer {
   private:
     int intervalMs_;
     std::function<void()> fired_;
+    int id_ = 0;
+};
+
+// A one-shot call on the main loop that ends with its owner: the step of an operation that waits.
+class LoopDelay {
+  public:
+    LoopDelay() = default;
+    ~LoopDelay() { Stop(); }
+    LoopDelay(const LoopDelay&)            = delete;
+    LoopDelay& operator=(const LoopDelay&) = delete;
+
+    // Replaces a delay that runs.
+    void Start(int delayMs, std::function<void()> fired);
+    void Stop();
+    bool Active() const { return id_ != 0; }
+
+  private:
     int id_ = 0;
 };
 

@@ -49,6 +49,21 @@ class QtEventLoop final : public EventLoop {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
     }
 
+    int RunAfter(int delayMs, std::function<void()> fired) override {
+        auto timer = std::make_unique<QTimer>();
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(delayMs);
+        const int id = ++lastId_;
+        QObject::connect(timer.get(), &QTimer::timeout, [this, id, fired = std::move(fired)] {
+            Cancel(id);
+            fired();
+        });
+        timer->start();
+        timers_.emplace(id, std::move(timer));
+        return id;
+    }
+
   private:
     int lastId_ = 0;
     std::map<int, std::unique_ptr<QSocketNotifier>> watches_;

@@ -17,8 +17,8 @@ EM_JS(int, quorvel_start_timer, (int id, int ms), {
     return setInterval(function() { Module._quorvel_loop_fired(id); }, ms);
 });
 EM_JS(void, quorvel_stop_timer, (int handle), { clearInterval(handle); });
-EM_JS(void, quorvel_post, (int id), {
-    setTimeout(function() { Module._quorvel_loop_fired(id); }, 0);
+EM_JS(void, quorvel_post, (int id, int ms), {
+    setTimeout(function() { Module._quorvel_loop_fired(id); }, ms);
 });
 // clang-format on
 
@@ -42,10 +42,13 @@ class BrowserEventLoop final : public EventLoop {
         calls_.erase(it);
     }
 
-    void Post(std::function<void()> call) override {
+    void Post(std::function<void()> call) override { RunAfter(0, std::move(call)); }
+
+    int RunAfter(int delayMs, std::function<void()> fired) override {
         const int id = ++lastId_;
-        calls_[id]   = {std::move(call), 0, true};
-        quorvel_post(id);
+        calls_[id]   = {std::move(fired), 0, true};
+        quorvel_post(id, delayMs);
+        return id;
     }
 
     void Fired(int id) {

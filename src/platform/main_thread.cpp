@@ -56,6 +56,17 @@ void ServeAll() {
     for (MainThreadHandOff* handOff : handOffs) handOff->Serve();
 }
 
+int holds = 0; // HandOffHold's now alive; main thread only
+
+struct HoldListeners {
+    int lastId = 0;
+    std::vector<std::pair<int, std::function<void()>>> listeners;
+};
+HoldListeners& Listeners() {
+    static HoldListeners all;
+    return all;
+}
+
 } // namespace
 
 MainThreadHandOff::MainThreadHandOff() : wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
@@ -112,6 +123,8 @@ void MainThreadHandOff::Serve() {
         std::uint64_t count              = 0;
         [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
     }
+    // Held: the call stays queued; the last hold to go serves it.
+    if (holds > 0) return;
     const std::function<void()>* fn = nullptr;
     {
         std::lock_guard guard(lock_);
@@ -133,6 +146,34 @@ void MainThreadHandOff::Cancel() {
         state_.store(kCancelled);
     }
     if (sleeping_.load() != 0) FutexWake(state_);
+}
+
+HandOffHold::HandOffHold() {
+    AssertMainThread();
+    ++holds;
+}
+
+HandOffHold::~HandOffHold() {
+    if (--holds > 0) return;
+    ServeAll();
+    // A listener may remove itself: iterate over a copy.
+    const auto listeners = Listeners().listeners;
+    for (const auto& [id, released] : listeners) released();
+}
+
+bool HandOffsHeld() {
+    return holds > 0;
+}
+
+int OnHandOffsReleased(std::function<void()> released) {
+    HoldListeners& all = Listeners();
+    all.listeners.emplace_back(++all.lastId, std::move(released));
+    return all.lastId;
+}
+
+void RemoveHoldListener(int id) {
+    auto& listeners = Listeners().listeners;
+    std::erase_if(listeners, [id](const auto& l) { return l.first == id; });
 }
 
 void AssertMainThread() {

@@ -49,6 +49,23 @@ class MainThreadHandOff {
     int watch_      = 0; // the main loop's watch of wakeFd_
 };
 
+// While a hold lives the hand-offs are not served: the I/O thread stays in its call, and the exchange
+// stalls, as it does while the main thread sleeps a plain pause of the link; everything else of the
+// loop goes on (the window paints and takes input). The last hold to go serves what waited. Holds nest.
+// Main thread only.
+class HandOffHold {
+  public:
+    HandOffHold();
+    ~HandOffHold();
+    HandOffHold(const HandOffHold&)            = delete;
+    HandOffHold& operator=(const HandOffHold&) = delete;
+};
+bool HandOffsHeld();
+// Runs whenever the last hold goes (a page's timer-driven cycle catches up on what the hold kept);
+// the returned id ends it with RemoveHoldListener.
+int OnHandOffsReleased(std::function<void()> released);
+void RemoveHoldListener(int id);
+
 // Ends the program when called on any thread but the main one (the one that ran the program's static
 // initialisation), in builds with assertions (debug and sanitizer builds); nothing otherwise. The
 // pump, the pumping waits and the link's main-thread calls ask it.
@@ -56,6 +73,9 @@ void AssertMainThread();
 
 // Serves every hand-off, then has the main event loop process what is due once. Main thread only.
 void ProcessMessages();
+
+// The waits below are the desktop's, for the I/O thread's own sleeps and a command-line tool that waits
+// for the session's operations; no window handler and no page waits.
 
 // Plain sleep of the calling thread; pumps nothing.
 void SleepMs(int milliseconds);

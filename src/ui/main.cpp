@@ -91,6 +91,9 @@ int main(int argc, char** argv) {
         if (environment.directory == executable) KeepDialogHistoryIn(QString::fromStdString(executable));
         auto* form = new TMainForm(std::move(environment));
         form->setAttribute(Qt::WA_DeleteOnClose);
+        // The program ends when the window has gone, after its closing order: by then the window is
+        // hidden, and Qt counts only a visible window's close as the last one.
+        QObject::connect(form, &QObject::destroyed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         SetStopAction([form = QPointer<TMainForm>(form)] {
             if (form) form->CloseFromSignal();
         });

@@ -143,53 +143,42 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     BuildAccess();
     ApplyTextZoom();
     edit->setFocus(); // the user types a program first
-    // The port comes up once the window is on the screen (StartLink): its opening waits about 1.7 s.
+    // The port comes up once the window is on the screen (StartLink): its opening takes about 1.7 s.
 }
 
-TMainForm::BusyScope::BusyScope(TMainForm& busyForm, Work work)
-    : form(busyForm), index(static_cast<std::size_t>(work)), outer(!form.busy[index]) {
-    form.busy[index] = true;
-}
-
-TMainForm::BusyScope::~BusyScope() {
-    if (outer) form.busy[index] = false;
-    form.CloseIfWanted();
-}
-
+// The port owner, the first opening, a pause, the first request; then the keys, the timer and the
+// recovery question, once everything they reach exists. Each step runs from the loop: the window
+// paints and takes input meanwhile.
 void TMainForm::StartLink() {
-    {
-        const BusyScope scope(*this, Work::StartingLink);
-        session.Start();
-        OpenPort(iniFileData.portName);
+    OpenPort(iniFileData.portName, [this] {
+        if (closing) return; // closed as the port came up
         // The first request on the line sends whatever program the board runs back to its initial state.
-        SleepMs(kStartPauseMs);
-        btBack->setChecked(true);
-        btBackClick();
-        // The keys and the timer last, once everything they reach exists.
-        qApp->installEventFilter(this);
-        Tm->start();
-        recoveryTimer->start();
-        linkStarted = true;
-    }
-    if (closeWanted) return; // closed as the port came up
-    OfferRecovery();
+        startPause.Start(
+            kStartPauseMs,
+            [this] {
+                if (closing) return;
+                btBack->setChecked(true);
+                btBackClick();
+                qApp->installEventFilter(this);
+                Tm->start();
+                recoveryTimer->start();
+                linkStarted = true;
+                // The question waits for its answer: the I/O thread is served first, the link runs.
+                QTimer::singleShot(0, this, [this] {
+                    if (!closing) OfferRecovery();
+                });
+            },
+            HeldPause::Then::Continue);
+    });
 }
 
-void TMainForm::OpenPort(const std::string& portName) {
-    // Opening pumps messages between its waits: nothing may open the port again meanwhile.
-    const BusyScope scope(*this, Work::OpeningPort);
+void TMainForm::OpenPort(const std::string& portName, std::function<void()> opened) {
     document.BoardChanged(); // whatever board answers there, it holds no image of ours yet
     if (messageAbout == MessageAbout::Upload) ClearMessage();
-    session.OpenPort(portName);
-    UpdateBoardWindow();
-}
-
-bool TMainForm::InPumpingHandler() const {
-    return session.PortOpening() || std::find(busy.begin(), busy.end(), true) != busy.end();
-}
-
-void TMainForm::CloseIfWanted() {
-    if (closeWanted && !InPumpingHandler()) close();
+    session.OpenPort(portName, [this, opened](bool) {
+        UpdateBoardWindow();
+        if (opened) opened();
+    });
 }
 
 void TMainForm::UpdateBoardWindow() {
@@ -224,10 +213,10 @@ void TMainForm::showEvent(QShowEvent* event) {
     }
 }
 
+// A window never closed (a test's) goes at once: the session stops its thread without waiting.
 TMainForm::~TMainForm() {
     qApp->removeEventFilter(this);
     Tm->stop();
-    ShutDownLink();
 }
 
 void TMainForm::BuildForm() {
@@ -273,12 +262,6 @@ void TMainForm::BuildForm() {
     editConsol->hide();
 
     stepBar = new StepBar(PanelFreeResult, {session, *edit, program, [this] { return document.IsUploaded(); },
-                                            [this] {
-                                                // At once, not at the next tick: a click on Старт right after
-                                                // must send it.
-                                                btStop->setChecked(true);
-                                                ShowRunControlImages();
-                                            },
                                             [this] { PressRunControl(btPlay); },
                                             [this](const BoardState& before, const BoardState& after) {
                                                 MarkStepChanges(before, after);
@@ -392,18 +375,18 @@ void TMainForm::ShowEepromError() {
     ShowMessage(QStringLiteral("ERROR EEPROM"), Foreground(stError));
 }
 
-// A port that went away is tried again from the event loop, never inside a handler that waits.
-bool TMainForm::MayRetryPort() const {
-    return session.Started() && !InPumpingHandler() && !closing && !closeWanted;
-}
-
-void TMainForm::PortReopened() {
-    btBack->setChecked(true); // as after the start: the board's program goes back to its initial state
-}
-
 void TMainForm::PortRetryEnded(bool reopened) {
     if (reopened) UpdateBoardWindow();
-    CloseIfWanted();
+}
+
+// Стоп after a step or a stop at a mark, в Исходное after a reopened port: at once, not at the next
+// tick, so a click on Старт right after it sends it.
+void TMainForm::ShowRunControlDown(RunControlButton button) {
+    QToolButton* down = button == RunControlButton::Play   ? btPlay
+                        : button == RunControlButton::Stop ? btStop
+                                                           : btBack;
+    down->setChecked(true);
+    ShowRunControlImages();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -456,6 +439,7 @@ void TMainForm::ScheduleStartLink() {
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
         ScheduleStartLink();
+    if (KeepForAfterTheCheck(watched, event)) return true;
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::MouseButtonPress)
         if (const auto* widget = qobject_cast<QWidget*>(watched)) KeepSideWindowsOver(widget->window());
     if (event->type() == QEvent::KeyPress && HandleAppMessage(watched, static_cast<QKeyEvent*>(event)))
@@ -490,7 +474,7 @@ bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
         if (QApplication::activeModalWidget()) return false;
         const bool editorKey = consoleMode == 0 && noAlt && key->key() != Qt::Key_F10;
         const bool ours = helpKey || editorKey || (key->key() == Qt::Key_F10 && widget->window() == this);
-        if (ours && (IsAutoRepeat(*key) || Busy(Work::Program))) return true; // taken, and dropped
+        if (ours && (IsAutoRepeat(*key) || ProgramBusy())) return true; // taken, and dropped
     }
     if (helpKey) {
         btHelpClick();
@@ -525,7 +509,7 @@ bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
 bool TMainForm::ShortcutKey(const QKeyEvent* key) {
     const ShortcutRow* row = TMainFormShortcuts::Find(*key);
     if (!row || QApplication::activeModalWidget()) return false;
-    if (!IsAutoRepeat(*key) && !Busy(Work::Program)) (this->*row->handler)();
+    if (!IsAutoRepeat(*key) && !ProgramBusy()) (this->*row->handler)();
     return true;
 }
 
@@ -601,8 +585,7 @@ void TMainForm::btHelpClick() {
 }
 
 void TMainForm::btParamClick() {
-    if (Busy(Work::StartingLink) || Busy(Work::OpeningPort) || session.PortOpening())
-        return; // one opening at a time
+    if (!linkStarted || session.Busy()) return; // one opening at a time
     const std::string previousPort = iniFileData.portName;
     {
         TFormConfig dialog(environment.directory, this);
@@ -615,28 +598,25 @@ void TMainForm::btParamClick() {
 // ---------------------------------------------------------------------------------------------------
 // Closing.
 
+// The window goes once the closing order has run; until then a close only starts it. A running
+// operation of the session ends as on a time-out first (an upload's dialog closes with its failure).
 void TMainForm::closeEvent(QCloseEvent* event) {
-    // A handler further up the stack pumps messages and still needs the port owner (making it, opening
-    // the port, a check, an upload, a console command, the recovery question): close once it is done.
-    if (InPumpingHandler()) {
-        closeWanted = true;
-        event->ignore();
+    if (linkClosed) {
+        event->accept();
         return;
     }
-    if (!closing) {
-        // A stop signal may have nobody to answer a question: the text goes to the recovery file.
-        if (closingFromSignal) {
-            const std::string path = document.KeepRecovery(ScreenText());
-            if (!path.empty()) std::fprintf(stderr, "unsaved program kept in %s\n", path.c_str());
-        } else if (!MayDiscardText()) {
-            event->ignore();
-            return;
-        } else {
-            document.RemoveRecovery();
-        }
-        FormClose();
+    event->ignore();
+    if (closing) return; // the closing order runs
+    // A stop signal may have nobody to answer a question: the text goes to the recovery file.
+    if (closingFromSignal) {
+        const std::string path = document.KeepRecovery(ScreenText());
+        if (!path.empty()) std::fprintf(stderr, "unsaved program kept in %s\n", path.c_str());
+    } else if (!MayDiscardText()) {
+        return;
+    } else {
+        document.RemoveRecovery();
     }
-    event->accept();
+    FormClose();
 }
 
 void TMainForm::CloseFromSignal() {
@@ -662,12 +642,13 @@ void TMainForm::FormClose() {
             AppDialogs().ErrorBox(QString::fromStdString(error));
     }
     Tm->stop();
-    ShutDownLink();
-    glyphPlayUp = glyphPlayDown = glyphStopUp = glyphStopDown = glyphBackUp = glyphBackDown = QPixmap();
-}
-
-void TMainForm::ShutDownLink() {
-    session.Close();
+    startPause.Cut();
+    checkPause.Cut();
+    session.Close([this] {
+        glyphPlayUp = glyphPlayDown = glyphStopUp = glyphStopDown = glyphBackUp = glyphBackDown = QPixmap();
+        linkClosed                                                                              = true;
+        close();
+    });
 }
 
 } // namespace quorvel

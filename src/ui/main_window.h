@@ -9,19 +9,23 @@
 #pragma once
 
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/examples.h"
 #include "document/program_document.h"
 #include "language/program_check.h"
 #include "link/board_session.h"
+#include "link/waits.h"
 #include "ui/console_history.h"
 #include "ui/dialogs.h"
 #include "ui/placement.h"
@@ -39,7 +43,7 @@ class QToolButton;
 namespace quorvel {
 
 class VirtualBoard;
-struct ConsoleStep;
+class TFormLink;
 class THelpForm;
 class THelpConsolForm;
 class TVirtualBoardForm;
@@ -113,8 +117,8 @@ class TMainForm : public QWidget, public LinkView {
     void SetStatusText(int panel, const QString& text);
     // The close that a stop signal asks for: errors go to standard error, never to a box.
     void CloseFromSignal();
-    // Opens the port and shows or closes the virtual board's window to match.
-    void OpenPort(const std::string& portName);
+    // Opens the port and shows or closes the virtual board's window to match; opened runs after.
+    void OpenPort(const std::string& portName, std::function<void()> opened = {});
 
     // The timer's steps, in the order it runs them.
     void ShowRunControlImages();
@@ -130,9 +134,8 @@ class TMainForm : public QWidget, public LinkView {
     void ErrorBeep() override;
     void ShowMessageBox(const std::string& text) override;
     void ShowEepromError() override;
-    bool MayRetryPort() const override;
-    void PortReopened() override;
     void PortRetryEnded(bool reopened) override;
+    void ShowRunControlDown(RunControlButton button) override;
 
     // What the message field speaks of, so that what no longer holds can go: an upload's outcome once
     // another board is on the port, anything of the program's once the console replaces the editor.
@@ -149,6 +152,11 @@ class TMainForm : public QWidget, public LinkView {
     bool PortOwnerAlive() const { return session.Started(); }
     bool LinkStarted() const { return linkStarted; } // the port's first opening has run
     const ProgramEnvironment& Environment() const { return environment; }
+    // A check (its pause), an upload or a console command runs: F5, F8, the file keys and a second
+    // Enter in the console are dropped meanwhile.
+    bool ProgramBusy() const { return checking || consoleRunning || session.Busy(); }
+    bool Closing() const { return closing; }   // the closing order runs or has run
+    bool Closed() const { return linkClosed; } // the closing order has run: the window has gone
     VirtualBoard* Board() const { return session.Board(); }
     THelpForm& CommandHelp() const { return *HelpForm; }
     THelpConsolForm& ConsoleHelp() const { return *HelpConsolForm; }
@@ -227,37 +235,18 @@ class TMainForm : public QWidget, public LinkView {
     void ClearStepChanges();
     void AddConsoleLine(const QString& line);
     void ReplaceConsoleLine(int index, const QString& line);
-    void SendProgram(); // the upload, once btSendClick has let it run
-    void ConsoleTransaction(const ConsoleStep& step);
+    void UploadDone(UploadOutcome outcome);
+    void ConsoleDone(const ConsoleOutcome& outcome);
+    // Keys and clicks for the main window during the check's pause: they reach it once the check has
+    // read the text, as they would after a pause that served nothing.
+    bool KeepForAfterTheCheck(QObject* receiver, QEvent* event);
     void BuildForm();
     void BuildMonitorPanel();
     void LoadGlyphs();
     void ShowGlyph(QToolButton* button, const QPixmap& glyph);
-    void ShutDownLink();
     void StartLink(); // the port owner, the first open, the first request, the keys and the timer
     void ScheduleStartLink();
-    // The handlers that pump messages while they wait, and that a close must let finish first.
-    enum class Work { StartingLink, OpeningPort, OfferingRecovery, Program, Console };
-    static constexpr std::size_t kWorkKinds = 5;
-    static_assert(static_cast<std::size_t>(Work::Console) + 1 == kWorkKinds, "one busy flag for each kind");
-    // Marks its work as running for its lifetime (nested: the outermost scope counts); at its end a
-    // close that came meanwhile happens, once no other busy handler runs.
-    class BusyScope {
-      public:
-        BusyScope(TMainForm& form, Work work);
-        ~BusyScope();
-        BusyScope(const BusyScope&)            = delete;
-        BusyScope& operator=(const BusyScope&) = delete;
-
-      private:
-        TMainForm& form;
-        std::size_t index;
-        bool outer;
-    };
-    bool Busy(Work work) const { return busy[static_cast<std::size_t>(work)]; }
-    bool InPumpingHandler() const; // one of the handlers that a close must wait for runs
-    void CloseIfWanted();          // the close that came while one of them ran
-    QRect HelpFrame();             // where a help window docks now, the main window standing where it is
+    QRect HelpFrame(); // where a help window docks now, the main window standing where it is
     void SayWindowTooLarge();
     // Once the window manager has framed the window (only then is its title bar's place known): a
     // window larger than the screen may have been put with the bar above the top, out of reach.
@@ -313,13 +302,19 @@ class TMainForm : public QWidget, public LinkView {
     bool firstShown           = false;
     bool startScheduled       = false;
     bool linkStarted          = false;
-    bool closeWanted          = false;               // a close that came while one of the busy handlers ran
     bool choosingExample      = false;               // the examples' menu is open
     bool toldTooLarge         = false;               // the window larger than the screen has been said
     bool titleChecked         = false;               // the framed window's title bar was found on the screen
     MessageAbout messageAbout = MessageAbout::Other; // what stError shows now
     std::optional<bool> announcedLinkUp;             // the link state last announced
-    std::array<bool, kWorkKinds> busy{};             // by Work; set and cleared by BusyScope alone
+    bool linkClosed        = false;                  // the closing order has run: the window may go
+    bool checking          = false;                  // the check's pause runs
+    bool consoleRunning    = false;                  // a console command waits for its answer
+    int consoleRunningLine = -1;                     // its ">>выполняю... " line in the console
+    HeldPause startPause;                            // before the first request, at the start
+    HeldPause checkPause; // the check's second: the exchange stalls, the window lives
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> keptForAfterTheCheck;
+    QPointer<TFormLink> uploadDialog; // open while an upload runs
     struct {
         int key                 = 0;
         unsigned long timestamp = 0;

@@ -28,7 +28,7 @@ bool TMainForm::IsConsoleEnter(QObject* receiver, const QKeyEvent* key) const {
 // Up and Down recall the session's commands into the '>' line the caret is on; Escape empties it.
 // Elsewhere in the console the keys move as usual, and nothing is recalled while a command runs.
 bool TMainForm::ConsoleHistoryKey(QObject* receiver, const QKeyEvent* key) {
-    if (receiver != editConsol || Busy(Work::Console)) return false;
+    if (receiver != editConsol || consoleRunning) return false;
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
     if (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down && key->key() != Qt::Key_Escape) return false;
     const QTextBlock last = editConsol->document()->lastBlock();
@@ -68,29 +68,27 @@ void TMainForm::ReplaceConsoleLine(int index, const QString& line) {
     cursor.insertText(line);
 }
 
-// One transaction of the awaited-reply protocol, reported on the line ">>выполняю... " it adds.
-void TMainForm::ConsoleTransaction(const ConsoleStep& step) {
-    const QString running = ToQString(kConsoleRunningText);
-    AddConsoleLine(running);
-    ProcessMessages();
-    const int line        = editConsol->document()->blockCount() - 1;
-    const Outcome outcome = Link().Transact(step.request, step.waits, step.word);
-    const QString result  = ToQString(ConsoleResultText(JudgeConsoleOutcome(step.request, outcome)));
-    ReplaceConsoleLine(line, running + result);
-    Announce(result);
-}
-
+// The line after '>' goes to the session: a command is one transaction, reported on the line
+// ">>выполняю... " it adds and completed there when the board answered.
 void TMainForm::editConsolKeyPress() {
     // A nested transaction would break the awaited-reply protocol: an Enter meanwhile is dropped.
-    if (Busy(Work::Console)) return;
-    const BusyScope scope(*this, Work::Console);
-
+    if (consoleRunning || session.Busy()) return;
     const QTextBlock last = editConsol->document()->lastBlock();
     if (last.text().startsWith(QLatin1Char('>'))) consoleHistory.Add(last.text().mid(1));
     const Cp1251Encoding line = Utf8ToCp1251(last.text().toStdString());
-    const ConsoleStep step    = ReadConsoleLine(line.bytes, line.invalid.has_value());
+    consoleRunning            = true;
+    session.RunConsoleLine(
+        line.bytes, line.invalid.has_value(),
+        [this](std::string_view running) {
+            AddConsoleLine(ToQString(running));
+            consoleRunningLine = editConsol->document()->blockCount() - 1;
+        },
+        [this](const ConsoleOutcome& outcome) { ConsoleDone(outcome); });
+}
 
-    switch (step.action) {
+void TMainForm::ConsoleDone(const ConsoleOutcome& outcome) {
+    consoleRunning = false;
+    switch (outcome.action) {
     case ConsoleAction::Clear:
         editConsol->clear();
         ProcessMessages();
@@ -99,16 +97,16 @@ void TMainForm::editConsolKeyPress() {
         editConsol->moveCursor(QTextCursor::End); // right after the final '>'
         return;
     case ConsoleAction::Error:
-        AddConsoleLine(QString::fromStdString(step.errorLine));
-        Announce(QString::fromStdString(step.errorLine));
+        AddConsoleLine(QString::fromStdString(outcome.text));
+        Announce(QString::fromStdString(outcome.text));
         break;
     case ConsoleAction::Send:
-        ConsoleTransaction(step);
+        ReplaceConsoleLine(consoleRunningLine, QString::fromStdString(outcome.text));
+        Announce(ToQString(ConsoleResultText(outcome.result)));
         break;
     case ConsoleAction::Nothing:
         break;
     }
-    Link().ResumePolling();
     AddConsoleLine(QStringLiteral(">"));
     ProcessMessages();
 }

@@ -22,15 +22,11 @@ void TMainForm::OfferRecovery() {
     const std::optional<RecoveredWork> work = document.ReadRecovery();
     if (!work) return;
     const QString belongsTo = QString::fromStdString(work->file);
-    bool restore            = false;
-    {
-        const BusyScope scope(*this, Work::OfferingRecovery);
-        restore = AppDialogs().AskYesNo(
-            belongsTo.isEmpty() ? QStringLiteral("Восстановить несохранённую программу?")
-                                : QStringLiteral("Восстановить несохранённую программу %1?").arg(belongsTo));
-    }
+    const bool restore      = AppDialogs().AskYesNo(
+             belongsTo.isEmpty() ? QStringLiteral("Восстановить несохранённую программу?")
+                                 : QStringLiteral("Восстановить несохранённую программу %1?").arg(belongsTo));
     // Stopped while the question was open: nobody chose, so the file stays for the next start.
-    if (closeWanted) return;
+    if (closing) return;
     if (restore) {
         edit->setPlainText(QString::fromStdString(work->text));
         document.Recovered(*work);

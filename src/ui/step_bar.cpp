@@ -93,8 +93,7 @@ void StepBar::Tick() {
     // more a second would drown everything else a reader says).
     if (const std::optional<LineStep> line = w.session.TakePacedLine())
         Say(ToQString(DescribeLineStep(LineText(*line).toStdString(), *line)));
-    if (w.session.TakeStopBefore()) {
-        w.showStopDown();
+    if (w.session.TakeStopBefore()) { // Стоп shown down by the session
         // The board's own step: the polls tell it a moment later.
         const std::uint16_t step = w.session.Board()->emulator.State().step;
         if (w.uploaded() && step < w.program.imageWordCount)
@@ -127,7 +126,6 @@ void StepBar::Step() {
     if (!line) return;
     const BoardState after = board->emulator.State();
     Announce(ToQString(DescribeLineStep(LineText(*line).toStdString(), *line)));
-    w.showStopDown();
     w.stepped(before, after);
 }
 

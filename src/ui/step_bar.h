@@ -26,9 +26,8 @@ class StepBar : public QFrame {
     struct Wiring {
         BoardSession& session;
         ProgramEditor& editor;
-        const CheckedProgram& program;  // the checked image; the board's when uploaded() holds
-        std::function<bool()> uploaded; // the board runs the image of the text on the screen
-        std::function<void()> showStopDown;
+        const CheckedProgram& program;   // the checked image; the board's when uploaded() holds
+        std::function<bool()> uploaded;  // the board runs the image of the text on the screen
         std::function<void()> pressPlay; // Старт, as its button does it
         // The board's state before and after a step, so the window marks what changed.
         std::function<void(const BoardState& before, const BoardState& after)> stepped;

@@ -1,35 +1,27 @@
-// TFormLink: the upload dialog. Half a second after it opens it asks whether the board answers
-// (request 18), then sends the checked program (request 36), writing each step into its memo, and
-// closes with OK (loaded) or Cancel. All its waits process messages, so the link keeps running
-// inside its modal loop.
+// TFormLink: the upload dialog. It opens, modal, as the session's upload begins its exchange and shows
+// each step of it in its memo (the query, then the program); the session closes it with OK (loaded) or
+// Cancel once the upload has ended (a failure after it stayed to be read). It never waits itself.
 #pragma once
 
 #include <QDialog>
 #include <QStringList>
 
 class QPlainTextEdit;
-class QTimer;
 
 namespace quorvel {
-
-class ExchangeScheduler;
 
 class TFormLink : public QDialog {
     Q_OBJECT
 
   public:
-    TFormLink(ExchangeScheduler& link, QWidget* mainForm);
+    explicit TFormLink(QWidget* mainForm);
 
-    void TmTimer();
+    void Add(const QString& line);
     QStringList MemoLines() const;
     const QPlainTextEdit* Memo() const { return Memo1; }
 
   private:
-    void Add(const QString& line);
-
     QPlainTextEdit* Memo1;
-    QTimer* Tm;
-    ExchangeScheduler& link;
 };
 
 } // namespace quorvel

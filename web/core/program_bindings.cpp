@@ -191,18 +191,12 @@ int ImageWordCount(WebProgram& p) {
     return p.Program().imageWordCount;
 }
 
-// The checked image, as the board's session sends it: {words: Uint16Array, lines: Uint16Array} (the
-// source line of every word, so a step of the board names a line).
-val Image(WebProgram& p) {
+// The source line of every word of the checked image (Uint16Array), so a step of the board names a
+// line. The words themselves stay in the core, where the board's session sends them from.
+val ImageLines(WebProgram& p) {
     const CheckedProgram& program = p.Program();
-    const std::size_t count       = program.imageWordCount;
-    val image                     = Object();
-    image.set("words", val::global("Uint16Array")
-                           .new_(val(emscripten::typed_memory_view(count, program.programImage.data()))));
-    image.set(
-        "lines",
-        val::global("Uint16Array").new_(val(emscripten::typed_memory_view(count, program.wordLine.data()))));
-    return image;
+    return val::global("Uint16Array")
+        .new_(val(emscripten::typed_memory_view(program.imageWordCount, program.wordLine.data())));
 }
 
 bool IsUploaded(const WebProgram& p) {
@@ -252,7 +246,7 @@ EMSCRIPTEN_BINDINGS(quorvel_program) {
         .function("openedExample", &OpenedExample)
         .function("recovered", &Recovered)
         .function("imageWordCount", &ImageWordCount)
-        .function("image", &Image)
+        .function("imageLines", &ImageLines)
         .function("uploadEnded", &UploadEnded)
         .function("isUploaded", &IsUploaded)
         .function("boardChanged", &BoardChanged);

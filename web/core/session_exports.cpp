@@ -1,12 +1,14 @@
 // The page's board: one BoardSession, as the window and quorvel-cli drive it, on the page's own line
-// (its virtual board, or a serial port the browser granted). This is a module of its own beside the
-// language's: its waits switch stacks, which the language's bindings must never meet, so the page
-// calls it through plain exported functions only.
+// (its virtual board, or a serial port the browser granted), in the same module as the language's
+// bindings. The page calls it through plain exported functions, which carry numbers and memory for
+// the monitor's and the record's many small reads.
 //
-// Calls that wait (opening a port, the upload, a console command) give the page back to the browser
-// while they wait; the page runs one at a time and drops a key or click that would start a second
-// (quorvel_waiting), as the window drops F5, F8 and the console's Enter during its waits. Everything
-// else returns at once and may be called while a wait is suspended.
+// Every call returns at once. An operation that waits (opening a port, the upload, a console command)
+// is the session's state machine, advanced by the browser's timers and the line; its end comes back
+// through Module.sessionDone with the number the page gave it. One runs at a time (quorvel_busy): the
+// page drops a key or click that would start a second, as the window drops F5, F8 and the console's
+// Enter meanwhile. The upload sends the page's checked program from where the language's bindings keep
+// it: nothing of it goes through JavaScript.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -20,13 +22,12 @@
 #include "board/step_description.h"
 #include "link/board_session.h"
 #include "link/console_command.h"
-#include "link/upload_steps.h"
 #include "platform/cp1251.h"
 #include "platform/event_loop_web.h"
-#include "platform/main_thread.h"
 #include "platform/web_line.h"
 #include "protocol/status_recorder.h"
 #include "protocol/status_signals.h"
+#include "web_program.h"
 
 namespace quorvel::web {
 namespace {
@@ -47,40 +48,28 @@ class PageView final : public LinkView {
         quorvel_view_call("messageBox", text.c_str(), 0);
     }
     void ShowEepromError() override { quorvel_view_call("eepromError", "", 0); }
-    bool MayRetryPort() const override { return !waiting; }
-    // The retry sent the board's program back to its initial state: run control shows it so.
-    void PortReopened() override {
-        down = RunControlButton::Back;
-        quorvel_view_call("portReopened", "", 0);
-    }
-
-    bool waiting          = false;                  // a call that waits runs
-    RunControlButton down = RunControlButton::Back; // the run-control button shown pressed
+    void PortReopened() override { quorvel_view_call("portReopened", "", 0); }
 };
 
+// An operation's end, for the page's promise numbered id.
+EM_JS(void, quorvel_operation_done, (int id, const char* text), {
+    if (Module.sessionDone) Module.sessionDone(id, UTF8ToString(text));
+});
+
 struct PageBoard {
-    PageBoard() : session(view, program, {}) {}
-    CheckedProgram program; // the image the page copied in from the language's module
+    explicit PageBoard(const CheckedProgram& program) : session(view, program, {}) {}
     PageView view;
     BoardSession session;
 };
 
+// The image an upload sends when the page made no program (its tests' pages always do).
+CheckedProgram noProgram;
 std::unique_ptr<PageBoard> board;
 std::string answer; // texts going back, valid until the next call that returns one
 
-// Marks a waiting call for its whole length, so a lost port's retry does not start a second wait.
-class Waiting {
-  public:
-    Waiting() { board->view.waiting = true; }
-    ~Waiting() { board->view.waiting = false; }
-    Waiting(const Waiting&)            = delete;
-    Waiting& operator=(const Waiting&) = delete;
-};
-
 // A click on the button already down sends nothing.
 void RunControl(RunControlButton pressed) {
-    if (pressed == board->view.down) return;
-    board->view.down = pressed;
+    if (pressed == board->session.RunControlDown()) return;
     board->session.RunControl(pressed);
 }
 
@@ -138,19 +127,22 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void quorvel_start() {
     if (board) return;
     InstallBrowserEventLoop();
-    board = std::make_unique<web::PageBoard>();
+    const web::WebProgram* program = web::WebProgram::Page();
+    board = std::make_unique<web::PageBoard>(program ? program->Checked() : web::noProgram);
 }
 
-// Opens (or reopens) the port: "VIRTUAL" or "webserial". Waits. The page opens a port as it starts and
-// when the user picks a board; either way, as the window does at its start, the first request on the
-// line sends whatever program that board runs back to its initial state. It is raised before the
-// opening switches the exchange off (at once, before its first wait) and on again (followed by a wait
-// in which the cycle runs), so no poll goes before it on the new line.
-EMSCRIPTEN_KEEPALIVE void quorvel_open_port(const char* name) {
-    const web::Waiting waiting;
-    board->view.down = RunControlButton::Back;
+// An operation that waits runs: the page starts no second.
+EMSCRIPTEN_KEEPALIVE int quorvel_busy() {
+    return board->session.Busy() ? 1 : 0;
+}
+
+// Opens (or reopens) the port: "VIRTUAL" or "webserial"; its end comes as operation id. The page opens a
+// port as it starts and when the user picks a board; either way, as the window does at its start, the
+// first request on the line sends whatever program that board runs back to its initial state. It is
+// raised before the opening switches the exchange off, so no poll goes before it on the new line.
+EMSCRIPTEN_KEEPALIVE void quorvel_open_port(const char* name, int id) {
     board->session.RunControl(RunControlButton::Back);
-    board->session.OpenPort(name);
+    board->session.OpenPort(name, [id](bool) { web::quorvel_operation_done(id, ""); });
 }
 
 // The status block as the monitor shows it and the link's state: MonitorField's fields.
@@ -170,7 +162,7 @@ EMSCRIPTEN_KEEPALIVE const std::int32_t* quorvel_monitor() {
     m[web::kLinkUp]       = link.LinkUp();
     m[web::kIoCount]      = link.IoCount();
     m[web::kPortOpen]     = board->session.PortOpen();
-    m[web::kDown]         = static_cast<int>(board->view.down);
+    m[web::kDown]         = static_cast<int>(board->session.RunControlDown());
     m[web::kVirtualBoard] = board->session.OnVirtualBoard();
     return m.data();
 }
@@ -200,53 +192,31 @@ EMSCRIPTEN_KEEPALIVE void quorvel_press_board_button(int number, int pressed) {
         virtualBoard->emulator.SetButton(number, pressed);
 }
 
-// Where the page writes the checked image's words before quorvel_upload.
-EMSCRIPTEN_KEEPALIVE CommandWord* quorvel_image_words() {
-    return board->program.programImage.data();
+// The upload of the page's checked program: its end comes as operation id with "noLink", or the memo
+// lines and then "loaded" or "failed" on the last line. A running program is sent back to its initial
+// state first.
+EMSCRIPTEN_KEEPALIVE void quorvel_upload(int id) {
+    auto memo = std::make_shared<std::string>();
+    board->session.Upload({.started  = {},
+                           .memoLine = [memo](std::string_view line) { memo->append(line).append("\n"); },
+                           .done =
+                               [memo, id](UploadOutcome outcome) {
+                                   if (outcome == UploadOutcome::NoLink)
+                                       return web::quorvel_operation_done(id, "noLink");
+                                   *memo += outcome == UploadOutcome::Loaded ? "loaded" : "failed";
+                                   web::quorvel_operation_done(id, memo->c_str());
+                               }});
 }
 
-// The upload of the image written to quorvel_image_words: "noLink", or the memo lines and then "loaded"
-// or "failed" on the last line. A running program is sent back to its initial state first. Waits.
-EMSCRIPTEN_KEEPALIVE const char* quorvel_upload(int wordCount) {
-    const web::Waiting waiting;
-    web::answer.clear();
-    board->program.imageWordCount = static_cast<std::uint16_t>(std::min<int>(wordCount, kImageCapacity));
-    if (board->view.down == RunControlButton::Play) {
-        web::RunControl(RunControlButton::Back);
-        ProcessMessages();
-        SleepMs(50);
-    }
-    if (!board->session.Link().LinkUp()) return (web::answer = "noLink").c_str();
-    const UploadResult result = RunUpload(
-        board->session.Link(), [](std::string_view line) { web::answer.append(line).append("\n"); });
-    web::answer += result == UploadResult::Loaded ? "loaded" : "failed";
-    return web::answer.c_str();
-}
-
-// One console line ('>' and the command): the line to add ("" none), or "\f" to clear. Waits.
-EMSCRIPTEN_KEEPALIVE const char* quorvel_console_line(const char* text) {
-    const web::Waiting waiting;
-    web::answer.clear();
+// One console line ('>' and the command): its end comes as operation id with the line to add ("" none),
+// or "\f" to clear.
+EMSCRIPTEN_KEEPALIVE void quorvel_console_line(const char* text, int id) {
     const Cp1251Encoding line = Utf8ToCp1251(text);
-    const ConsoleStep step    = ReadConsoleLine(line.bytes, line.invalid.has_value());
-    ExchangeScheduler& link   = board->session.Link();
-    switch (step.action) {
-    case ConsoleAction::Clear:
-        return (web::answer = "\f").c_str();
-    case ConsoleAction::Error:
-        web::answer = step.errorLine;
-        break;
-    case ConsoleAction::Send: {
-        const Outcome outcome = link.Transact(step.request, step.waits, step.word);
-        web::answer           = std::string(kConsoleRunningText) +
-                      std::string(ConsoleResultText(JudgeConsoleOutcome(step.request, outcome)));
-        break;
-    }
-    case ConsoleAction::Nothing:
-        break;
-    }
-    link.ResumePolling();
-    return web::answer.c_str();
+    board->session.RunConsoleLine(
+        line.bytes, line.invalid.has_value(), {}, [id](const ConsoleOutcome& outcome) {
+            web::quorvel_operation_done(id,
+                                        outcome.action == ConsoleAction::Clear ? "\f" : outcome.text.c_str());
+        });
 }
 
 // Step by step, on the page's own board only: a real board's firmware has no step, and these never
@@ -262,8 +232,7 @@ EMSCRIPTEN_KEEPALIVE const char* quorvel_step_line(const char* lineText) {
     web::answer.clear();
     const std::optional<LineStep> line = board->session.StepLine();
     if (!line) return web::answer.c_str();
-    board->view.down = RunControlButton::Stop;
-    web::answer      = DescribeLineStep(lineText, *line);
+    web::answer = DescribeLineStep(lineText, *line);
     return web::answer.c_str();
 }
 
@@ -289,9 +258,7 @@ EMSCRIPTEN_KEEPALIVE void quorvel_set_pace(int lineMs) {
 }
 
 EMSCRIPTEN_KEEPALIVE int quorvel_take_stop_before() {
-    if (!board->session.TakeStopBefore()) return 0;
-    board->view.down = RunControlButton::Stop;
-    return 1;
+    return board->session.TakeStopBefore() ? 1 : 0;
 }
 
 // A serial port the browser granted: what the line sends goes to Module.serialWrite; what the port

@@ -10,16 +10,28 @@ namespace quorvel::web {
 
 class WebProgram {
   public:
-    // The page's files have no folder: a file is known by its name alone.
-    WebProgram() : document_(program_) {}
+    // The page's files have no folder: a file is known by its name alone. The last one made is the
+    // page's, whose image the board's session sends.
+    WebProgram() : document_(program_) { Latest() = this; }
+    ~WebProgram() {
+        if (Latest() == this) Latest() = nullptr;
+    }
     WebProgram(const WebProgram&)            = delete;
     WebProgram& operator=(const WebProgram&) = delete;
 
+    static const WebProgram* Page() { return Latest(); }
+
     CheckedProgram& Program() { return program_; }
+    const CheckedProgram& Checked() const { return program_; }
     ProgramDocument& Document() { return document_; }
     const ProgramDocument& Document() const { return document_; }
 
   private:
+    static WebProgram*& Latest() {
+        static WebProgram* latest = nullptr;
+        return latest;
+    }
+
     CheckedProgram program_;
     ProgramDocument document_;
 };

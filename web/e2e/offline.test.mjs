@@ -127,8 +127,10 @@ describe('the package for hosting', () => {
     for (const file of list) assert.ok(readFileSync(join(hosted, file)).equals(readFileSync(join(site, file))), file);
     for (const needed of ['./index.html', './sw.js', './manifest.webmanifest'])
       assert.ok(list.includes(needed), `${needed} in ${list.join(' ')}`);
-    for (const module of ['quorvel_core', 'quorvel_session'])
-      assert.ok(list.some((f) => f.startsWith(`./assets/${module}-`) && f.endsWith('.wasm')), `${module} in ${list.join(' ')}`);
+    // One WebAssembly module: the language's and the board's session together.
+    const modules = list.filter((f) => f.endsWith('.wasm'));
+    assert.equal(modules.length, 1, modules.join(' '));
+    assert.ok(modules[0].startsWith('./assets/quorvel_core-'), modules[0]);
     // The worker keeps every file but itself.
     const kept = JSON.parse(/const build = (\{[^;]*\});/.exec(readFileSync(join(hosted, 'sw.js'), 'utf8'))[1]).files;
     assert.deepEqual(kept.map((f) => `./${f}`), list.filter((f) => f !== './sw.js'));

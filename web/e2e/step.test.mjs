@@ -139,6 +139,8 @@ describe('a real board over Web Serial', { skip }, () => {
     for (const name of ['шаг: выполнить одну строку программы', 'выполнять программу до строки курсора'])
       assert.equal(await button(page, name).isDisabled(), true, name);
     assert.equal(await page.getByRole('combobox', { name: 'Медленно' }).isDisabled(), true);
+    // The opening's "back first" has reached the board before the keys are tried.
+    await until('back first', () => received(bridge.frames()).some((f) => f.code === rq.back));
     const n = received(bridge.frames()).length;
     await editorOf(page).focus();
     await page.keyboard.press('F2');

@@ -23,7 +23,7 @@ export async function startBoard(ctx: PageContext): Promise<void> {
   // held back and shown with the offer of the page's own board.
   let startFailure: string | undefined;
   let starting = false;
-  const session = await BoardSession.load({
+  const session = BoardSession.start(ctx.core, {
     portState: (name, state) => statusBar.showPort(name, state),
     beep: () => {},
     messageBox: (text) => {
@@ -32,7 +32,7 @@ export async function startBoard(ctx: PageContext): Promise<void> {
     },
     eepromError: () => ctx.message.show(boardTexts.eepromError, ctx.message.colour()),
     portReopened: () => {},
-  }, ctx.watch.aborted);
+  });
   const monitor = new MonitorPanel(ctx.slots.monitor, session);
   const board = new VirtualBoardPanel(ctx.slots.monitor, session);
   const steps = new StepBar(ctx.slots.step, ctx, session, () => imageLines, { monitor, board });
@@ -63,9 +63,8 @@ export async function startBoard(ctx: PageContext): Promise<void> {
   };
   const connect = async () => {
     // Whatever board answers there holds no image of ours yet.
-    if (!(await connectSerial(ctx, session))) return false;
+    if (!(await connectSerial(ctx, session, () => void choosePort(serialPortName)))) return false;
     ctx.view.program.boardChanged();
-    await choosePort(serialPortName);
     return true;
   };
   setAction('connect', () => void connect());
@@ -122,9 +121,9 @@ async function upload(ctx: PageContext, session: BoardSession): Promise<void> {
     }
     const previous = ctx.message.text();
     const previousColour = ctx.message.colour();
-    const image = ctx.view.program.image();
+    const lines = ctx.view.program.imageLines();
     if (session.monitor().linkUp) ctx.message.show(boardTexts.uploading, 'blue');
-    const answer = await session.upload(image.words);
+    const answer = await session.upload();
     if (answer === undefined) return;
     if (answer === 'noLink') {
       ctx.message.show(previous, previousColour);
@@ -133,7 +132,7 @@ async function upload(ctx: PageContext, session: BoardSession): Promise<void> {
     }
     const loaded = answer.endsWith('loaded');
     ctx.view.program.uploadEnded(loaded, text);
-    imageLines = image.lines;
+    imageLines = lines;
     if (loaded) stepBar?.uploaded();
     ctx.message.show(loaded ? boardTexts.uploaded : boardTexts.uploadFailed, loaded ? 'green' : 'red');
     announce(loaded ? boardTexts.uploaded : boardTexts.uploadFailed);

@@ -51,7 +51,7 @@ export interface Program {
   openedExample(text: string, title: string): void;
   recovered(text: string, file: string): void;
   imageWordCount(): number;
-  image(): { words: Uint16Array; lines: Uint16Array };
+  imageLines(): Uint16Array; // the source line of every word of the checked image
   uploadEnded(loaded: boolean, text: string): void;
   isUploaded(): boolean;
   // Another board answers now: it holds no image of ours.
@@ -103,7 +103,7 @@ export interface QuorvelCore {
   firstRunSettings(): FirstRunSettings;
 }
 
-// The board's session, a module of its own (plain exported functions: see web/core/session_exports.cpp).
+// The board's session in the core's module (plain exported functions: see web/core/session_exports.cpp).
 export interface SessionModule {
   _quorvel_start(): void;
   _quorvel_monitor(): number; // address of the monitor's int32 fields
@@ -112,13 +112,12 @@ export interface SessionModule {
   _quorvel_virtual_board_note(): number; // address of a UTF-8 string
   UTF8ToString(address: number): string;
   _quorvel_press_board_button(number: number, pressed: number): void;
-  _quorvel_image_words(): number; // address for the image's words
   _quorvel_attach_serial_line(): void;
   _quorvel_serial_buffer(): number;
   _quorvel_serial_received(length: number): void;
   _quorvel_serial_gone(): void;
   _quorvel_serial_failed(reason: number, configuring: number): void;
-  _quorvel_waiting(): number;
+  _quorvel_busy(): number;
   // The record of the board's state (record.ts): times in ms of the record's clock.
   _quorvel_record_now(): number;
   _quorvel_record_revision(): number;
@@ -138,7 +137,9 @@ export interface SessionModule {
   _quorvel_set_run_to(word: number): void;
   _quorvel_set_pace(lineMs: number): void;
   _quorvel_take_stop_before(): number;
-  ccall(name: string, returnType: string | null, argTypes: string[], args: unknown[], opts?: { async?: boolean }): unknown;
+  ccall(name: string, returnType: string | null, argTypes: string[], args: unknown[]): unknown;
+  // Set by the page: the core reports an operation's end here.
+  sessionDone?: (id: number, text: string) => void;
   HEAPU8: Uint8Array;
   HEAP32: Int32Array;
   HEAPU16: Uint16Array;

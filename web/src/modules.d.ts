@@ -8,7 +8,3 @@ declare module '@core/quorvel_core.mjs' {
   const createQuorvelCore: (options?: EmscriptenOptions) => Promise<unknown>;
   export default createQuorvelCore;
 }
-declare module '@core/quorvel_session.mjs' {
-  const createQuorvelSession: (options?: EmscriptenOptions) => Promise<unknown>;
-  export default createQuorvelSession;
-}

@@ -161,8 +161,9 @@ export async function reuseGrantedPort(ctx: PageContext, session: BoardSession):
 }
 
 // Asks the browser for a port and opens the session on it; true when the session opened it. A port
-// that does not open is said, and no board is on the line then.
-export async function connectSerial(ctx: PageContext, session: BoardSession): Promise<boolean> {
+// that does not open is said, and no board is on the line then. taken: the port is open in the browser
+// (called before the session's opening ends, so a reload at once already finds the choice kept).
+export async function connectSerial(ctx: PageContext, session: BoardSession, taken: () => void): Promise<boolean> {
   const s = serial();
   if (!s) {
     ctx.message.show(boardTexts.noWebSerial, 'black');
@@ -182,7 +183,9 @@ export async function connectSerial(ctx: PageContext, session: BoardSession): Pr
     // The port in use and read needs no new opening; one whose reading ended is closed and opened anew.
     if (port !== current || !reading) {
       if (port === current) await letGo(port);
-      await takeUp(session, port);
+      if (await takeUp(session, port)) taken();
+    } else {
+      taken();
     }
     await session.openPort(serialLineName);
     opened = session.monitor().portOpen;

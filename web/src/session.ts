@@ -1,11 +1,9 @@
-// The board's session in its own WebAssembly module (see web/core/session_exports.cpp): loaded from the
-// page's folder, and driven through plain exported functions. A call that waits gives the page back to
-// the browser until it ends; one runs at a time, and a second is dropped, as the desktop drops F5, F8
-// and the console's Enter during its waits.
-import createQuorvelSession from '@core/quorvel_session.mjs';
-import wasmUrl from '@core/quorvel_session.wasm?url';
-
-import type { BoardView, MonitorState, RunControlButton, SessionModule } from './core_types';
+// The board's session, in the core's module beside the language's bindings (see
+// web/core/session_exports.cpp), driven through plain exported functions. Every call returns at once;
+// an operation that waits (an opening, the upload, a console line) is the core's own state machine, and
+// its promise is resolved when the core reports its end. One runs at a time, and a second is dropped, as
+// the desktop drops F5, F8 and the console's Enter meanwhile.
+import type { BoardView, MonitorState, QuorvelCore, RunControlButton, SessionModule } from './core_types';
 import { StatusRecord } from './record';
 
 const monitorFields = 20; // web/core/session_exports.cpp MonitorField
@@ -16,29 +14,36 @@ export class BoardSession {
 
   private constructor(private readonly m: SessionModule) {
     this.record = new StatusRecord(m);
+    m.sessionDone = (id, text) => {
+      const resolve = this.pending.get(id);
+      this.pending.delete(id);
+      resolve?.(text);
+    };
   }
 
-  // onAbort: the module stopped (out of memory, a fault inside it).
-  static async load(view: BoardView, onAbort?: (what: unknown) => void): Promise<BoardSession> {
-    const m = (await createQuorvelSession({
-      locateFile: (path: string) => (path.endsWith('.wasm') ? wasmUrl : path),
-      onAbort,
-    })) as SessionModule;
+  // The session of the core's module, told of the page's view.
+  static start(core: QuorvelCore, view: BoardView): BoardSession {
+    const m = core as unknown as SessionModule;
     m.boardView = view;
     m._quorvel_start();
     return new BoardSession(m);
   }
 
-  // Whether a call that waits runs now.
-  waiting(): boolean {
-    return this.m._quorvel_waiting() !== 0;
+  // Whether an operation that waits runs now.
+  busy(): boolean {
+    return this.m._quorvel_busy() !== 0;
   }
 
-  // Runs a call that waits; undefined (dropped) while another runs.
-  private async waitingCall(name: string, returnType: string | null, types: string[], args: unknown[]) {
-    if (this.waiting()) return undefined;
-    return await this.m.ccall(name, returnType, types, args, { async: true });
+  // Starts an operation; its promise resolves with what the core reports at its end.
+  private operation(name: string, types: string[], args: unknown[]): Promise<string> {
+    const id = ++this.lastId;
+    const ended = new Promise<string>((resolve) => this.pending.set(id, resolve));
+    this.m.ccall(name, null, [...types, 'number'], [...args, id]);
+    return ended;
   }
+
+  private readonly pending = new Map<number, (text: string) => void>();
+  private lastId = 0;
 
   // An opening asked for while another runs (a board picked while the page's start-up opens its own)
   // follows it rather than being dropped: the user's choice of port must not get lost.
@@ -46,7 +51,9 @@ export class BoardSession {
     const previous = this.opening;
     const next = (async () => {
       await previous;
-      await this.waitingCall('quorvel_open_port', null, ['string'], [name]);
+      // The core's own operations run one at a time: one that runs now (a console line) ends first.
+      while (this.busy()) await new Promise((r) => setTimeout(r, 50));
+      await this.operation('quorvel_open_port', ['string'], [name]);
     })();
     this.opening = next;
     await next;
@@ -59,16 +66,17 @@ export class BoardSession {
     return this.opening;
   }
 
-  // 'noLink', or the memo lines and 'loaded' or 'failed' last; undefined when dropped.
-  async upload(words: Uint16Array): Promise<string | undefined> {
-    if (this.waiting()) return undefined;
-    this.m.HEAPU16.set(words, this.m._quorvel_image_words() / 2);
-    return (await this.waitingCall('quorvel_upload', 'string', ['number'], [words.length])) as string | undefined;
+  // The page's checked program to the board: 'noLink', or the memo lines and 'loaded' or 'failed' last;
+  // undefined when dropped.
+  async upload(): Promise<string | undefined> {
+    if (this.busy()) return undefined;
+    return this.operation('quorvel_upload', [], []);
   }
 
   // The line to add ('' none, '\f' clear the console); undefined when dropped.
   async consoleLine(line: string): Promise<string | undefined> {
-    return (await this.waitingCall('quorvel_console_line', 'string', ['string'], [line])) as string | undefined;
+    if (this.busy()) return undefined;
+    return this.operation('quorvel_console_line', ['string'], [line]);
   }
 
   monitor(): MonitorState {
