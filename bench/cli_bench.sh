@@ -13,9 +13,10 @@ for _ in $(seq 50); do [ -s "$work/device" ] && break; sleep 0.1; done
 device=$(head -n1 "$work/device")
 for _ in $(seq 1000); do echo "порт_1 = вкл"; done >"$work/program.txt"
 
-# Fixed waits: the port owner's start 400 ms, opening the port 1200 ms, the pause before the image
-# 100 ms and after it 300 ms, switching the exchange off 100 ms. Transfer: 8 + 2000 + 2 bytes of ten bits.
-fixed_ms=2100
+# Fixed waits: the tool opens and closes the port by handshake with the I/O thread, without the window's
+# pauses; it keeps a settling pause of 50 ms after opening a real port and the upload's own pauses, 100 ms
+# before the image and 300 ms after it. Transfer: 8 + 2000 + 2 bytes of ten bits.
+fixed_ms=450
 transfer_ms=$(( (8 + 2000 + 2) * 10 * 1000 / 57600 ))
 floor_ms=$(( fixed_ms + transfer_ms ))
 times=()

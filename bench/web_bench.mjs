@@ -80,7 +80,7 @@ async function coldLoads(harness) {
   const list = times.map((t) => (t / 1000).toFixed(2)).join(' ');
   figure('page usable after a cold load (median)', `${(median(times) / 1000).toFixed(2)} s`, '<= 1.0 s');
   console.log(`  ${loads} fresh contexts: ${list} s; editor focused at ready: ${focused ? 'yes' : 'NO'}`);
-  console.log(`  language core up, tool bar built: median ${(median(coreTimes) / 1000).toFixed(2)} s (the rest: the session's module and the panels)`);
+  console.log(`  core up, tool bar built: median ${(median(coreTimes) / 1000).toFixed(2)} s (the rest: the board's session and the panels)`);
 }
 
 function siteBytes() {

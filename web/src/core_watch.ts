@@ -1,5 +1,5 @@
-// One watch over the page's two WebAssembly modules: a module that stopped (out of memory, or a fault
-// inside it) answers nothing any more, whichever call meets it first (a key in the editor, the check,
+// One watch over the page's WebAssembly core: a core that stopped (out of memory, or a fault inside
+// it) answers nothing any more, whichever call meets it first (a key in the editor, the check,
 // the monitor's refresh). The first such failure is reported once; the page then keeps the text and
 // offers a reload that restores it (main.ts).
 export class CoreWatch {
