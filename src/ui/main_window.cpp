@@ -571,6 +571,7 @@ bool TMainForm::FormKeyDown(QKeyEvent* key) {
     ProcessMessages();
     btBack->setChecked(true);
     session.RunControl(RunControlButton::Back);
+    ShowRunControlImages();
     ProcessMessages();
     return true;
 }

@@ -147,16 +147,21 @@ void TMainForm::ShowGlyph(QToolButton* button, const QPixmap& glyph) {
 
 // A click on the button that was already down sends nothing; a click on another one raises run control
 // for it, and clicks before the request goes out leave one request, for the button clicked last.
+// The buttons' images and what counts as down follow at once, not at the next tick: a key that comes
+// sooner is judged against the button pressed last.
 void TMainForm::btPlayClick() {
     ClearStepChanges();
     if (!playWasDown) session.RunControl(RunControlButton::Play);
+    ShowRunControlImages();
 }
 void TMainForm::btStopClick() {
     if (!stopWasDown) session.RunControl(RunControlButton::Stop);
+    ShowRunControlImages();
 }
 void TMainForm::btBackClick() {
     ClearStepChanges();
     if (!backWasDown) session.RunControl(RunControlButton::Back);
+    ShowRunControlImages();
 }
 
 // A changed cell gets a thick frame (a shape, not a colour) until the next step or run.
