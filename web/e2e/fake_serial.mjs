@@ -3,8 +3,9 @@
 // asks of it in window.__serial, remembers the grant for the tab (as the browser remembers a port with a
 // serial number), and is unplugged and plugged again when the test says so (plugged again, as a new port
 // object, as Chromium hands out). Faults a test sets for the tab (window.__serial.setFaults, kept across
-// a reload): an open that fails with a given error, line signals refused; and, at once, a line error
-// that ends the current readable while the port stays open.
+// a reload): an open that fails with a given error, line signals refused, an open that waits until the
+// test lets it go on (openHeld, then window.__serial.releaseOpen()); and, at once, a line error that
+// ends the current readable while the port stays open.
 // Its socket to another local port is beyond the page's policy: a page with it is opened with the policy
 // bypassed (harness.mjs openPage).
 export function fakeSerialScript(bridgeUrl) {
@@ -35,6 +36,7 @@ function installFakeSerial(url) {
       if (this.socket) throw new DOMException('The port is already open.', 'InvalidStateError');
       record.opens.push({ ...options });
       if (faults().openFails) throw new DOMException('Failed to open serial port.', faults().openFails);
+      if (faults().openHeld) await new Promise((resolve) => (releaseOpen = resolve));
       const socket = new WebSocket(url);
       socket.binaryType = 'arraybuffer';
       await new Promise((resolve, reject) => {
@@ -102,6 +104,7 @@ function installFakeSerial(url) {
   }
 
   let port = new FakePort();
+  let releaseOpen = () => {};
   const serial = new EventTarget();
   // The browser fires connect and disconnect at the port, and they bubble to navigator.serial with the
   // port as their target.
@@ -139,6 +142,9 @@ function installFakeSerial(url) {
     },
     setFaults(set) {
       sessionStorage.setItem(faultsKey, JSON.stringify(set));
+    },
+    releaseOpen() {
+      releaseOpen();
     },
   };
 }

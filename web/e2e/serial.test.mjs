@@ -76,6 +76,21 @@ describe('a real board over Web Serial', { skip }, () => {
     assert.deepEqual(b.errors, []);
   });
 
+  test('a port being opened holds back no check: F5 right after "Подключить плату…" is answered', async (t) => {
+    const b = await boardAndPage(t);
+    const { page } = b;
+    await waitForText(panel(page, 'порт'), (t) => t === 'Порт VIRTUAL - ОК', 'the own board first');
+    await page.evaluate(() => window.__serial.setFaults({ openHeld: true }));
+    await button(page, connectCaption).click();
+    await until('the open asked of the port', async () => (await record(page)).opens.length === 1 || undefined, 3000);
+    await typeProgram(page, ['порт_1 = вкл']);
+    await page.keyboard.press('F5');
+    await waitForText(messageOf(page), (t) => t === '  >>> без ошибок', 'the check');
+    await page.evaluate(() => window.__serial.releaseOpen());
+    await linkUpOnSerial(page);
+    assert.deepEqual(b.errors, []);
+  });
+
   test('an upload sends 18 then 36, a console command 37', async (t) => {
     const b = await boardAndPage(t);
     const { page, bridge } = b;

@@ -41,24 +41,40 @@ export async function runAction(name: ActionName): Promise<void> {
 
 // The state the buttons and keys obey, as on the desktop: while the console replaces the editor the
 // file, check and upload commands do nothing; while a check or an upload runs, a second one (by key or
-// click) is dropped; while a question is open its buttons have the keys.
+// click) is dropped; while a question is open its buttons have the keys. While a port is being opened
+// the check still runs: it needs no board.
 export const page = {
   consoleMode: false,
   busy: false,
+  opening: false,
   modalOpen: false,
 };
 
 // Called after the console replaced the editor or gave its place back (the help follows the mode).
 export const consoleModeWatchers: Array<(consoleMode: boolean) => void> = [];
 
-// Runs work that must not overlap a check or an upload; a second request meanwhile is dropped.
-export async function exclusive(work: () => Promise<void>): Promise<void> {
-  if (page.busy) return;
+// Runs work that must not overlap a check, an upload or a console line; a second request meanwhile
+// is dropped. Work that speaks to the board (boardWork) is dropped while a port is being opened too:
+// the port may change under it.
+export async function exclusive(work: () => Promise<void>, boardWork = true): Promise<void> {
+  if (page.busy || (boardWork && page.opening)) return;
   page.busy = true;
   try {
     await work();
   } finally {
     page.busy = false;
+  }
+}
+
+// Runs the opening of a port, which must not change the port under work on the board: dropped while
+// such work or another opening runs.
+export async function opening(work: () => Promise<void>): Promise<void> {
+  if (page.busy || page.opening) return;
+  page.opening = true;
+  try {
+    await work();
+  } finally {
+    page.opening = false;
   }
 }
 

@@ -1,7 +1,7 @@
 // The board's view: the session (opened on the page's own virtual board, or on a serial port the
 // browser granted), the monitor panel with run control, the status bar, the upload, the console and
 // the virtual board's own panel.
-import { exclusive, page, setAction } from './actions';
+import { exclusive, opening, page, setAction } from './actions';
 import { announce } from './announcer';
 import { startConsole } from './console';
 import type { PageContext } from './context';
@@ -77,7 +77,7 @@ export async function startBoard(ctx: PageContext): Promise<void> {
     if (saved.portName === serialPortName) {
       if (!(await connect())) await choosePort(before.portName);
     } else {
-      await exclusive(() => session.openPort(virtualPortName));
+      await opening(() => session.openPort(virtualPortName));
       ctx.view.program.boardChanged();
     }
   });

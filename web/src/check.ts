@@ -23,5 +23,5 @@ export function checkProgram(view: ProgramView, pauseMs = checkPauseMs): Promise
     announce(view.core.saidWithHint(message.text.trim(), hint));
     view.editor.adviseNow();
     view.update();
-  });
+  }, false);
 }

@@ -7,7 +7,7 @@
 // A port that does not open is said as the desktop says it (the core's port owner opens the line and
 // fails with the browser's reason: "Порт webserial - ошибка", its message, НЕТ СВЯЗИ, and an upload
 // stops at its link test); the page never goes over to another board without saying so.
-import { exclusive } from './actions';
+import { opening } from './actions';
 import type { PageContext } from './context';
 import type { BoardSession } from './session';
 import { boardTexts } from './texts';
@@ -170,7 +170,7 @@ export async function connectSerial(ctx: PageContext, session: BoardSession, tak
     return false;
   }
   let opened = false;
-  await exclusive(async () => {
+  await opening(async () => {
     let port: SerialPortLike;
     try {
       port = await s.requestPort();
