@@ -181,7 +181,7 @@ TEST(Placement, WhereTheWindowsGo) {
     }
 }
 
-// Where nothing else can be: the parts a user works with give way in the order the README gives.
+// Where nothing else can be: the parts a user works with give way in the order the user's guide gives.
 TEST(Placement, WhatGivesWayWhereThereIsNoRoom) {
     const WindowSizes openbox = OpenboxSizes();
     WindowSizes wide = openbox; // a help window that fits nowhere but over the main window

@@ -27,8 +27,8 @@ SETTINGS_TITLE = "Quorvel  Настройки"
 # The middle of the settings button on the main window's tool bar (its place in the window's layout).
 SETTINGS_BUTTON = (331 + 26, 4 + 27)
 
-# The parts that no other window of the program may cover while the screen has room (README, "Where
-# the windows stand"), in the client coordinates of their window.
+# The parts that no other window of the program may cover while the screen has room (docs/user-guide.md,
+# "Where the windows stand"), in the client coordinates of their window.
 MAIN_KEPT = {
     "the tool bar": (0, 0, 712, 64),
     "the monitor panel": (528, 64, 170, 355),
@@ -378,7 +378,7 @@ def placed(display):
 
 def scenario_placement(folder, width, height, expected):
     """The help (F1), the board's window and the timeline (Ctrl+T) on one screen: none of them over the
-    parts a user works with, and what gives way is what the README says gives way first."""
+    parts a user works with, and what gives way is what the user's guide says gives way first."""
     with session(folder, width, height, virtual=True) as (display, board, program):
         wait_for(lambda: BOARD_TITLE in display.titles(), 15, "the virtual board's window")
         display.key("F1")
