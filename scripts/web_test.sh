@@ -12,6 +12,7 @@ scripts/web_build.sh "$out"
 scripts/web_package.sh "$out"
 node --test scripts/serve_web.test.mjs
 cd web
-npx vitest run
+# Some unit tests run the core itself: the one this build made.
+QUORVEL_WEB_CORE="$out/core/web/core" npx vitest run
 # A test that hangs fails by itself after two minutes, named, instead of holding the stage.
 QUORVEL_WEB_SITE="$out/site" node --test --test-timeout=120000 e2e/

@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/cp1251.h"
 #include "platform/text_encoding.h"
@@ -47,6 +49,7 @@ TEST(Cp1251, UnrepresentableCharactersAreReported) {
         {"ok\xFF",         2,  U'\uFFFD', "ok"},     // malformed UTF-8
         {"x\xE2\x82",      1,  U'\uFFFD', "x"},      // truncated sequence
         {"\xED\xA0\x80",   0,  U'\uFFFD', ""},       // a surrogate
+        {"a\xC0\x80" "b",   1,  U'\uFFFD', "ab"},     // an overlong NUL is no NUL
         {"€—№",            99, 0,         "\x88\x97\xB9"},
     };
     for (const auto& row : rows) {
@@ -59,6 +62,43 @@ TEST(Cp1251, UnrepresentableCharactersAreReported) {
         ASSERT_TRUE(e.invalid) << row.utf8;
         EXPECT_EQ(e.invalid->offset, row.offset) << row.utf8;
         EXPECT_EQ(e.invalid->character, row.character) << row.utf8;
+    }
+}
+
+// The one UTF-8 decoder: strict, so an overlong form never passes for the character it spells (C0 80
+// for NUL, E0 80 AF for '/'), and each malformed sequence is one U+FFFD: a sequence of the right shape
+// for all its bytes, a stray or cut-short byte on its own.
+TEST(Utf8, MalformedSequencesAreRefused) {
+    constexpr char32_t kBad = U'\uFFFD';
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<std::pair<char32_t, std::size_t>> decoded; // each character and the bytes it took
+    } rows[] = {
+        {"ASCII", "A", {{U'A', 1}}},
+        {"two bytes", "\xD0\x90", {{U'А', 2}}},
+        {"three bytes", "\xE2\x84\x96", {{U'№', 3}}},
+        {"four bytes", "\xF0\x9F\x98\x80", {{U'\U0001F600', 4}}},
+        {"overlong NUL", "\xC0\x80", {{kBad, 2}}},
+        {"overlong 7F", "\xC1\xBF", {{kBad, 2}}},
+        {"overlong '/' in three", "\xE0\x80\xAF", {{kBad, 3}}},
+        {"overlong '/' in four", "\xF0\x80\x80\xAF", {{kBad, 4}}},
+        {"a surrogate", "\xED\xA0\x80", {{kBad, 3}}},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", {{kBad, 4}}},
+        {"a stray continuation", "\x80" "A", {{kBad, 1}, {U'A', 1}}},
+        {"no lead byte", "\xFF", {{kBad, 1}}},
+        {"a five-byte lead", "\xF8\x88", {{kBad, 1}, {kBad, 1}}},
+        {"cut short at the end", "\xE2\x82", {{kBad, 1}, {kBad, 1}}},
+        {"cut short by a character", "\xE2\x82" "A", {{kBad, 1}, {kBad, 1}, {U'A', 1}}},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::pair<char32_t, std::size_t>> decoded;
+        for (std::size_t at = 0; at < row.bytes.size();) {
+            const std::size_t from = at;
+            const char32_t c       = DecodeUtf8(row.bytes, at);
+            decoded.emplace_back(c, at - from);
+        }
+        EXPECT_EQ(decoded, row.decoded) << row.what;
     }
 }
 

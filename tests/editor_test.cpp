@@ -1,5 +1,5 @@
-// The editor and console that teach: colours that stay legible, advice as the user types, the failed
-// check's line, the line the board runs, the console's history and the keys.
+// The editor and console that teach: advice as the user types, the failed check's line, the line the
+// board runs, the console's history and the keys (the colours that stay legible are the core's: view_test).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,12 +14,10 @@
 #include <QToolTip>
 #include <filesystem>
 #include <fstream>
-#include <set>
 
 #include "settings/settings.h"
 #include "ui/accessibility.h"
 #include "ui/main_window.h"
-#include "ui/program_highlighter.h"
 #include "ui/settings_dialog.h"
 #include "ui_harness.h"
 
@@ -37,28 +35,6 @@ void TypeInto(QWidget* widget, const QString& text) {
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &press);
         QApplication::sendEvent(widget, &release);
-    }
-}
-
-// Every background and text colour the settings offer: the derived colours keep their contrast.
-TEST(EditorColoursTest, LegibleOnEveryChoiceOfTheSettings) {
-    for (int bg = 0; bg < 3; ++bg) {
-        for (int fg = 0; fg < 5; ++fg) {
-            const QColor background = QColor::fromRgb(*EditorColorTable::Background(bg));
-            const QColor text = QColor::fromRgb(*EditorColorTable::Text(fg));
-            const EditorColours c = DeriveEditorColours(background, text);
-            std::set<QRgb> distinct{text.rgb()};
-            for (const QColor& word : c.words) {
-                EXPECT_GE(ContrastRatio(word, background), kMinimumContrast) << "bg " << bg << " text " << fg;
-                distinct.insert(word.rgb());
-            }
-            EXPECT_EQ(distinct.size(), 5u) << "bg " << bg << " text " << fg << ": a word colour is the text's or another's";
-            EXPECT_GE(ContrastRatio(c.gutterText, c.gutterBackground), kMinimumContrast) << "bg " << bg << " text " << fg;
-            // The marks that are shapes, not text, where they stand: the gutter.
-            for (const QColor& mark : {c.breakpoint, c.errorMark, c.runningMark})
-                EXPECT_GE(ContrastRatio(mark, c.gutterBackground), kMarkContrast)
-                    << "bg " << bg << " text " << fg << " mark " << mark.name().toStdString();
-        }
     }
 }
 

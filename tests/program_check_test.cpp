@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,33 @@ TEST(ProgramCheck, FailedCheckClearsAnEarlierImage) {
     EXPECT_EQ(program->imageWordCount, 1);
     CheckProgram(ProgramSource::FromUtf8Lines({"порт_1 = вкл", "порт_1 = ой"}).Lines(), *program);
     EXPECT_EQ(program->imageWordCount, 0);
+}
+
+// The words that breakpoints and "to the caret" stop before: the first word of a line, as the check
+// placed the lines' words (a remark, a label and an empty line make none).
+TEST(ProgramCheck, FirstWordsOfLines) {
+    const Checked c = Check({"метка_1:", "порт_1 = вкл", "// ждём", "пауза", "", "переход метка_1", "А = А+1"});
+    ASSERT_TRUE(c.message.passed);
+    const std::span<const std::uint16_t> lines = WordLines(*c.program);
+    ASSERT_EQ(std::vector<std::uint16_t>(lines.begin(), lines.end()), (std::vector<std::uint16_t>{2, 4, 6, 7}));
+    const struct {
+        std::vector<int> marked;
+        std::vector<std::uint16_t> words;
+    } marks[] = {
+        {{2, 6}, {0, 2}},
+        {{1, 3, 5}, {}}, // lines that made no word
+        {{7, 4, 2}, {0, 1, 3}},
+        {{99}, {}},
+    };
+    for (const auto& m : marks) EXPECT_EQ(FirstWordsOfLines(lines, m.marked), m.words) << m.marked.size();
+    const struct {
+        int line;
+        std::optional<std::uint16_t> word;
+    } from[] = {{1, 0}, {2, 0}, {3, 1}, {5, 2}, {7, 3}, {8, std::nullopt}};
+    for (const auto& f : from) EXPECT_EQ(FirstWordFromLine(lines, f.line), f.word) << "line " << f.line;
+    // A line of two words: its first.
+    const std::vector<std::uint16_t> twoWords = {1, 1, 2};
+    EXPECT_EQ(FirstWordsOfLines(twoWords, std::vector<int>{1, 2}), (std::vector<std::uint16_t>{0, 2}));
 }
 
 } // namespace

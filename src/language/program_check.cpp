@@ -75,19 +75,20 @@ CheckMessage CheckProgram(std::span<const SourceLine> lines, CheckedProgram& pro
     return {"  >>> без ошибок", true};
 }
 
-std::vector<std::uint16_t> FirstWordsOfLines(const CheckedProgram& program, std::span<const int> lines) {
+std::vector<std::uint16_t> FirstWordsOfLines(std::span<const std::uint16_t> wordLines, std::span<const int> lines) {
     std::vector<std::uint16_t> words;
-    for (std::uint16_t word = 0; word < program.imageWordCount; ++word) {
-        const int line   = program.wordLine[word];
-        const bool first = word == 0 || program.wordLine[word - 1] != line;
-        if (first && std::find(lines.begin(), lines.end(), line) != lines.end()) words.push_back(word);
+    for (std::size_t word = 0; word < wordLines.size(); ++word) {
+        const int line   = wordLines[word];
+        const bool first = word == 0 || wordLines[word - 1] != line;
+        if (first && std::find(lines.begin(), lines.end(), line) != lines.end())
+            words.push_back(static_cast<std::uint16_t>(word));
     }
     return words;
 }
 
-std::optional<std::uint16_t> FirstWordFromLine(const CheckedProgram& program, int line) {
-    for (std::uint16_t word = 0; word < program.imageWordCount; ++word)
-        if (program.wordLine[word] >= line) return word;
+std::optional<std::uint16_t> FirstWordFromLine(std::span<const std::uint16_t> wordLines, int line) {
+    for (std::size_t word = 0; word < wordLines.size(); ++word)
+        if (wordLines[word] >= line) return static_cast<std::uint16_t>(word);
     return std::nullopt;
 }
 

@@ -49,10 +49,16 @@ inline constexpr std::string_view kCheckStartedText = "  проверка про
 // only when it passed.
 CheckMessage CheckProgram(std::span<const SourceLine> lines, CheckedProgram& program);
 
+// The source line of every word of a checked image, in word order.
+inline std::span<const std::uint16_t> WordLines(const CheckedProgram& program) {
+    return {program.wordLine.data(), program.imageWordCount};
+}
+
 // The first word of each of the lines (1-based), in word order; a line that made no word gives none.
-std::vector<std::uint16_t> FirstWordsOfLines(const CheckedProgram& program, std::span<const int> lines);
+// wordLines: the source line of each word of an image (WordLines, or the lines of an uploaded one).
+std::vector<std::uint16_t> FirstWordsOfLines(std::span<const std::uint16_t> wordLines, std::span<const int> lines);
 // The first word of the line, or of the next line that made one (a remark, a label or an empty line
 // makes none); nothing past the last word.
-std::optional<std::uint16_t> FirstWordFromLine(const CheckedProgram& program, int line);
+std::optional<std::uint16_t> FirstWordFromLine(std::span<const std::uint16_t> wordLines, int line);
 
 } // namespace quorvel

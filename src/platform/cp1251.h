@@ -17,6 +17,12 @@ std::optional<std::uint8_t> UnicodeToCp1251(char32_t character);
 
 std::string Cp1251ToUtf8(std::string_view bytes);
 
+// The character of UTF-8 text at `at`; advances `at` past it. Strict: a malformed sequence is
+// U+FFFD, a stray or cut-short byte on its own, an overlong form, a surrogate or a code beyond
+// U+10FFFF for all its bytes. The one decoder of every UTF-8 text the program reads.
+char32_t DecodeUtf8(std::string_view text, std::size_t& at);
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
 struct InvalidCharacter {
     std::size_t offset; // index of the character's first byte in the input
     char32_t character; // U+FFFD for a malformed UTF-8 sequence

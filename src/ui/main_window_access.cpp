@@ -19,10 +19,12 @@
 #include "ui/command_help_window.h"
 #include "ui/console_help_window.h"
 #include "ui/main_window.h"
+#include "ui/qstring_utf8.h"
 #include "ui/step_bar.h"
 #include "ui/style.h"
 #include "ui/timeline_window.h"
 #include "ui/virtual_board_window.h"
+#include "view/monitor_texts.h"
 
 namespace quorvel {
 namespace {
@@ -144,37 +146,32 @@ void TMainForm::BuildAccess() {
 
 // Each cell says what it is and what it shows; a lamp's state in words.
 void TMainForm::NameMonitorCells() {
-    const auto name = [](QLabel* cell, const QString& text) {
-        if (cell->accessibleName() != text) cell->setAccessibleName(text);
+    const auto name = [](QLabel* cell, const std::string& text) {
+        const QString said = ToQString(text);
+        if (cell->accessibleName() != said) cell->setAccessibleName(said);
     };
-    const auto lamp = [&name](QLabel* cell, bool on, const char* onWord, const char* offWord) {
-        name(cell, cell->text() + QStringLiteral(": ") + QString::fromUtf8(on ? onWord : offWord));
-    };
+    const auto shown = [](const QLabel* cell) { return cell->text().toStdString(); };
     const BoardStatus& status = Link().Status();
-    name(stStep, QStringLiteral("шаг: ") + stStep->text());
+    name(stStep, StepName(shown(stStep)));
     for (std::size_t i = 0; i < stP.size(); ++i) {
-        name(stPd[i], QStringLiteral("порт_%1: %2").arg(i + 1).arg(stPd[i]->text()));
-        name(stP[i], QStringLiteral("порт_%1, линии 8…1: %2").arg(i + 1).arg(stP[i]->text()));
+        const int port = static_cast<int>(i) + 1;
+        name(stPd[i], PortName(port, shown(stPd[i])));
+        name(stP[i], PortBitsName(port, shown(stP[i])));
     }
-    const auto bit = [&status](std::size_t byte, std::size_t i) {
-        return ((status.bytes[byte] >> i) & 1u) != 0;
+    const auto lamps = [&](const auto& cells, Lamp lamp, std::size_t byte) {
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            name(cells[i], LampName(lamp, static_cast<int>(i) + 1, ((status.bytes[byte] >> i) & 1u) != 0));
     };
-    for (std::size_t i = 0; i < stKey.size(); ++i) lamp(stKey[i], bit(BoardStatus::kKeys, i), "вкл", "выкл");
-    for (std::size_t i = 0; i < stRele.size(); ++i)
-        lamp(stRele[i], bit(BoardStatus::kRelays, i), "вкл", "выкл");
-    for (std::size_t i = 0; i < stButton.size(); ++i)
-        lamp(stButton[i], bit(BoardStatus::kButtons, i), "нажата", "отпущена");
-    name(stVarA, QStringLiteral("А: ") + stVarA->text());
-    name(stVarB, QStringLiteral("В: ") + stVarB->text());
+    lamps(stKey, Lamp::Key, BoardStatus::kKeys);
+    lamps(stRele, Lamp::Relay, BoardStatus::kRelays);
+    lamps(stButton, Lamp::Button, BoardStatus::kButtons);
+    name(stVarA, VariableName(false, shown(stVarA)));
+    name(stVarB, VariableName(true, shown(stVarB)));
 }
 
 // The run-control group says what the board does, which its lamps show.
 void TMainForm::NameRunState() {
-    const std::uint8_t run = Link().Status().bytes[BoardStatus::kRunState];
-    const char* state      = run & BoardStatus::kRunning   ? "программа работает"
-                             : run & BoardStatus::kStopped ? "программа остановлена"
-                                                           : "программа в исходном";
-    const QString control  = QStringLiteral("управление: ") + QString::fromUtf8(state);
+    const QString control = ToQString(RunControlName(Link().Status().bytes[BoardStatus::kRunState]));
     if (Panel1->accessibleName() != control) Panel1->setAccessibleName(control);
 }
 

@@ -10,9 +10,12 @@
 
 #include "settings/settings.h"
 #include "ui/main_window.h"
+#include "ui/qstring_utf8.h"
 #include "ui/step_bar.h"
 #include "ui/style.h"
 #include "ui/virtual_board_window.h"
+#include "view/monitor_texts.h"
+#include "view/running_line.h"
 
 namespace quorvel {
 namespace {
@@ -44,12 +47,6 @@ void Bevel(QWidget* parent, int y) {
     auto* line = new QFrame(parent);
     line->setGeometry(4, y, 162, 3);
     line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-}
-
-QString Bits(std::uint8_t byte) {
-    return QString::asprintf("%u%u%u%u%u%u%u%u", (byte >> 7) & 1u, (byte >> 6) & 1u, (byte >> 5) & 1u,
-                             (byte >> 4) & 1u, (byte >> 3) & 1u, (byte >> 2) & 1u, (byte >> 1) & 1u,
-                             byte & 1u);
 }
 
 // The system's date and time separators, as its short formats write them.
@@ -247,10 +244,10 @@ void TMainForm::ShowBoardStatus() {
     led(ledBack, run & BoardStatus::kAtInitialState);
     NameRunState();
     if (!refresh) return;
-    stStep->setText(QString::number(status.Step()));
+    stStep->setText(ToQString(DecimalText(status.Step())));
     for (int i = 0; i < 7; ++i) {
-        stP[i]->setText(Bits(status.Port(i + 1)));
-        stPd[i]->setText(QString::number(status.Port(i + 1)));
+        stP[i]->setText(ToQString(PortBitsText(status.Port(i + 1))));
+        stPd[i]->setText(ToQString(DecimalText(status.Port(i + 1))));
     }
     auto light = [](QLabel* cell, bool on) {
         SetBackground(cell, on ? colour::clLime : colour::clSilver);
@@ -264,8 +261,8 @@ void TMainForm::ShowBoardStatus() {
     for (int i = 0; i < 6; ++i) light(stKey[i], status.bytes[BoardStatus::kKeys] & (1u << i));
     for (int i = 0; i < 4; ++i) light(stRele[i], status.bytes[BoardStatus::kRelays] & (1u << i));
     for (int i = 0; i < 4; ++i) light(stButton[i], status.bytes[BoardStatus::kButtons] & (1u << i));
-    stVarA->setText(QString::number(status.bytes[BoardStatus::kVarA]));
-    stVarB->setText(QString::number(status.bytes[BoardStatus::kVarB]));
+    stVarA->setText(ToQString(DecimalText(status.bytes[BoardStatus::kVarA])));
+    stVarB->setText(ToQString(DecimalText(status.bytes[BoardStatus::kVarB])));
     NameMonitorCells();
 }
 
@@ -295,17 +292,12 @@ void TMainForm::CheckTextChange() {
 // The board's step counts the words of the image it runs, and the check knows the line of each word.
 void TMainForm::ShowRunningLine() {
     const BoardStatus& status = Link().Status();
-    const std::uint16_t step  = status.Step();
-    // Stopped (by Стоп, a step or a breakpoint) the line to run next stays marked: Старт goes on there.
-    const bool running =
-        document.IsUploaded() && Link().LinkUp() &&
-        (status.bytes[BoardStatus::kRunState] & (BoardStatus::kRunning | BoardStatus::kStopped)) &&
-        step < program.imageWordCount;
-    edit->MarkRunningLine(running ? program.wordLine[step] : 0);
+    const int line = RunningLine(status.bytes[BoardStatus::kRunState], status.Step(), Link().LinkUp(),
+                                 document.IsUploaded(), WordLines(program));
+    edit->MarkRunningLine(line);
     // The view goes along with a run on the virtual board, whose steps and slow pace are there to be
     // watched line by line.
-    if (running && iniFileData.followRun != 0 && session.OnVirtualBoard())
-        edit->FollowLine(program.wordLine[step]);
+    if (line > 0 && iniFileData.followRun != 0 && session.OnVirtualBoard()) edit->FollowLine(line);
 }
 
 void TMainForm::ShowLinkState() {

@@ -81,7 +81,7 @@ int ProgramEditor::GutterWidth() const {
 }
 
 void ProgramEditor::SetColours(const QColor& background, const QColor& text) {
-    colours = DeriveEditorColours(background, text);
+    colours = DeriveEditorColours(ToRgb(background), ToRgb(text));
     if (highlighter) {
         recolouring = true;
         highlighter->SetColours(colours);
@@ -233,9 +233,9 @@ void ProgramEditor::OnContentsChange(int, int removed, int added) {
 void ProgramEditor::ShowMarks() {
     QList<QTextEdit::ExtraSelection> selections;
     for (const int line : Breakpoints())
-        if (line != runningLine) selections.append(WholeLine(document(), line, colours.breakpointLine));
-    if (runningLine > 0) selections.append(WholeLine(document(), runningLine, colours.runningLine));
-    if (errorLine > 0) selections.append(WholeLine(document(), errorLine, colours.errorLine));
+        if (line != runningLine) selections.append(WholeLine(document(), line, ToQColor(colours.breakpointLine)));
+    if (runningLine > 0) selections.append(WholeLine(document(), runningLine, ToQColor(colours.runningLine)));
+    if (errorLine > 0) selections.append(WholeLine(document(), errorLine, ToQColor(colours.errorLine)));
     for (const Advice& a : advice) {
         const QTextBlock block = document()->findBlockByNumber(a.line - 1);
         if (!block.isValid()) continue;
@@ -246,7 +246,7 @@ void ProgramEditor::ShowMarks() {
                                  std::min(a.from + a.length, static_cast<int>(block.length()) - 1),
                              QTextCursor::KeepAnchor);
         s.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-        s.format.setUnderlineColor(a.error ? colours.error : colours.ignored);
+        s.format.setUnderlineColor(ToQColor(a.error ? colours.error : colours.ignored));
         selections.append(s);
     }
     setExtraSelections(selections);
@@ -333,9 +333,9 @@ void ProgramEditor::UpdateGutter(const QRect& rect, int dy) {
 
 void ProgramEditor::PaintGutter(QPaintEvent* event) {
     QPainter painter(gutter);
-    painter.fillRect(event->rect(), colours.gutterBackground);
+    painter.fillRect(event->rect(), ToQColor(colours.gutterBackground));
     painter.setFont(font());
-    painter.setPen(colours.gutterText);
+    painter.setPen(ToQColor(colours.gutterText));
     QTextBlock block = firstVisibleBlock();
     int top          = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
     const int height = fontMetrics().height();
@@ -345,10 +345,10 @@ void ProgramEditor::PaintGutter(QPaintEvent* event) {
             // not only a colour.
             const int d = std::max(6, height - 6);
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.setBrush(colours.breakpoint);
-            painter.setPen(QPen(colours.text, 1.5));
+            painter.setBrush(ToQColor(colours.breakpoint));
+            painter.setPen(QPen(ToQColor(colours.text), 1.5));
             painter.drawEllipse(QRectF(2, top + (height - d) / 2.0, d, d));
-            painter.setPen(colours.gutterText);
+            painter.setPen(ToQColor(colours.gutterText));
         }
         const int line = block.blockNumber() + 1;
         if (block.isVisible() && (line == errorLine || line == runningLine)) {
@@ -357,15 +357,15 @@ void ProgramEditor::PaintGutter(QPaintEvent* event) {
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
             if (line == errorLine) {
-                painter.setBrush(colours.errorMark);
+                painter.setBrush(ToQColor(colours.errorMark));
                 painter.drawRect(QRectF(right - 3, top, 3, height));
             } else {
-                painter.setBrush(colours.runningMark);
+                painter.setBrush(ToQColor(colours.runningMark));
                 painter.drawPolygon(QPolygonF({QPointF(right - kGutterPadding + 1, top + 2.0),
                                                QPointF(right, top + height / 2.0),
                                                QPointF(right - kGutterPadding + 1, top + height - 2.0)}));
             }
-            painter.setPen(colours.gutterText);
+            painter.setPen(ToQColor(colours.gutterText));
         }
         if (block.isVisible())
             painter.drawText(0, top, gutter->width() - kGutterPadding, height, Qt::AlignRight,

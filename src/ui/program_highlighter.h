@@ -1,40 +1,29 @@
 // The colours of the command language in the editor, and the highlighter that applies them. The
-// colours are derived from the user's background and text colours, so that every choice of the
-// settings dialog stays legible.
+// colours are the core's (view/editor_colours.h), derived from the user's background and text colours;
+// here they become Qt's.
 #pragma once
 
 #include <QColor>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 #include <array>
+#include <string>
 
 #include "language/line_advice.h"
+#include "view/editor_colours.h"
 
 namespace quorvel {
 
-// WCAG contrast ratio of two colours, 1..21.
-double ContrastRatio(const QColor& a, const QColor& b);
-// The least legible contrast any derived colour may have against the background.
-inline constexpr double kMinimumContrast = 4.5;
-// What a mark that is not text (a line's mark in the gutter, a breakpoint) keeps against its background.
-inline constexpr double kMarkContrast = 3.0;
+inline QColor ToQColor(Rgb rgb) {
+    return QColor::fromRgb(static_cast<QRgb>(rgb) | 0xFF000000u);
+}
 
-struct EditorColours {
-    QColor background, text;
-    std::array<QColor, 4> words; // by WordClass: keyword, value, label, comment
-    QColor gutterBackground, gutterText;
-    QColor error, ignored;             // the wavy underlines
-    QColor errorLine, runningLine;     // whole-line marks, behind the text
-    QColor breakpoint, breakpointLine; // a breakpoint's disc in the gutter, and its line's mark
-    // The gutter's marks of the error line (a bar) and the running line (an arrow): the line tints
-    // above are too faint to be seen alone.
-    QColor errorMark, runningMark;
-};
+inline Rgb ToRgb(const QColor& colour) {
+    return static_cast<Rgb>(colour.rgb()) & 0xFFFFFFu;
+}
 
-EditorColours DeriveEditorColours(const QColor& background, const QColor& text);
-
-// The line's text as the compiler reads it: one CP1251 byte for each character, so positions agree.
-// A character that CP1251 cannot hold becomes '?' and sets invalid.
+// The line's text as the compiler reads it (language/editor_line.h): one CP1251 byte for each
+// character, so positions agree. A character that CP1251 cannot hold becomes '?' and sets invalid.
 std::string EditorLineBytes(const QString& line, bool* invalid = nullptr);
 
 class ProgramHighlighter : public QSyntaxHighlighter {

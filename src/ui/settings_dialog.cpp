@@ -15,6 +15,7 @@
 #include "ui/accessibility.h"
 #include "ui/dialogs.h"
 #include "ui/program_highlighter.h"
+#include "ui/qstring_utf8.h"
 #include "ui/style.h"
 
 namespace quorvel {
@@ -164,13 +165,8 @@ void TFormConfig::ColourExample() {
         SetBackground(stExample, QColor::fromRgb(*bg));
     if (const auto fg = EditorColorTable::Text(selTxtColor)) SetForeground(stExample, QColor::fromRgb(*fg));
     // The choice is the user's; the dialog only says what it will look like.
-    const double contrast = ContrastRatio(Foreground(stExample), Background(stExample));
     stContrast->setText(
-        contrast < kMinimumContrast
-            ? QStringLiteral("текст плохо виден на этом фоне: контраст %1 : 1, нужно от %2 : 1")
-                  .arg(contrast, 0, 'f', 1)
-                  .arg(kMinimumContrast, 0, 'f', 1)
-            : QString());
+        ToQString(LowContrastText(ToRgb(Background(stExample)), ToRgb(Foreground(stExample)))));
 }
 
 void TFormConfig::cbBGcolorChange() {

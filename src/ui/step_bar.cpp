@@ -139,7 +139,7 @@ QString StepBar::LineText(const LineStep& line) const {
 void StepBar::RunToCursor() {
     if (!enabled) return SayWhyOff();
     if (!w.uploaded()) return;
-    const std::optional<std::uint16_t> word = FirstWordFromLine(w.program, w.editor.CaretLine());
+    const std::optional<std::uint16_t> word = FirstWordFromLine(WordLines(w.program), w.editor.CaretLine());
     if (!word) return;
     w.session.SetRunTo(*word);
     Say({});
@@ -163,7 +163,7 @@ void StepBar::ApplyBreakpoints(bool again) {
     std::vector<std::uint16_t> words;
     if (w.uploaded()) {
         const std::vector<int> lines = w.editor.Breakpoints();
-        words                        = FirstWordsOfLines(w.program, lines);
+        words                        = FirstWordsOfLines(WordLines(w.program), lines);
     }
     if (appliedOnce && words == applied) return;
     w.session.SetBreakpoints(words);

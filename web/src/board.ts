@@ -33,8 +33,8 @@ export async function startBoard(ctx: PageContext): Promise<void> {
     eepromError: () => ctx.message.show(boardTexts.eepromError, ctx.message.colour()),
     portReopened: () => {},
   });
-  const monitor = new MonitorPanel(ctx.slots.monitor, session);
-  const board = new VirtualBoardPanel(ctx.slots.monitor, session);
+  const monitor = new MonitorPanel(ctx.slots.monitor, session, ctx.core);
+  const board = new VirtualBoardPanel(ctx.slots.monitor, session, ctx.core);
   const steps = new StepBar(ctx.slots.step, ctx, session, () => imageLines, { monitor, board });
   stepBar = steps;
   const refresh = () => {
@@ -71,7 +71,12 @@ export async function startBoard(ctx: PageContext): Promise<void> {
   // The settings dialog works in the console too; a changed port is opened at once, as the desktop's.
   setAction('settings', async () => {
     const before = ctx.settings.read();
-    const saved = await openSettingsDialog(ctx.core.editorColours(), before, (s) => ctx.settings.write(s));
+    const saved = await openSettingsDialog(
+      ctx.core.editorColours(),
+      before,
+      (s) => ctx.settings.write(s),
+      (background, text) => ctx.core.lowContrastText(background, text),
+    );
     ctx.applySettings();
     if (!saved || saved.portName === before.portName) return;
     if (saved.portName === serialPortName) {
@@ -101,11 +106,9 @@ export async function startBoard(ctx: PageContext): Promise<void> {
   })();
 }
 
-// The line of the step the board's program is at, while the program on the board is the one on the
-// screen and runs, or stands stopped there (a step, a breakpoint, Стоп: Старт goes on from it); 0: none.
+// The line of the step the board's program is at (the core's rule, as the window's); 0: none.
 function runningLine(ctx: PageContext, m: ReturnType<BoardSession['monitor']>): number {
-  const running = (m.runState & 0x06) !== 0 && m.linkUp && ctx.view.program.isUploaded();
-  return running ? (imageLines[m.step] ?? 0) : 0;
+  return ctx.core.runningLine(m.runState, m.step, m.linkUp, ctx.view.program.isUploaded(), imageLines);
 }
 
 let imageLines: Uint16Array<ArrayBufferLike> = new Uint16Array(0); // the source line of every word uploaded last

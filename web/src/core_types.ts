@@ -84,6 +84,67 @@ export interface FirstRunSettings {
   highlight: boolean;
 }
 
+// The editor's colours for a background and text colour (each 0xRRGGBB), as the desktop derives them.
+export interface EditorColours {
+  background: number;
+  text: number;
+  keyword: number;
+  value: number;
+  label: number;
+  comment: number;
+  gutterBackground: number;
+  gutterText: number;
+  adviceError: number;
+  adviceIgnored: number;
+  errorLine: number;
+  runningLine: number;
+  breakpointLine: number;
+  errorMark: number; // the failed check's line: a bar at its left, on the line's tint
+  runningMark: number; // the running line: a frame, on the line's tint
+  breakpointMark: number; // the dot beside the line's number, on the gutter
+}
+
+// A monitor cell: what it shows, and what a screen reader says of it.
+export interface MonitorCell {
+  shown: string;
+  name: string;
+}
+
+// The monitor's words for a state, the desktop's and (where the page's cells differ) the page's.
+export interface MonitorTexts {
+  step: MonitorCell;
+  portValues: MonitorCell[];
+  portBits: MonitorCell[];
+  keys: MonitorCell[]; // shown: "вкл" or "выкл"
+  relays: MonitorCell[];
+  buttons: MonitorCell[];
+  a: MonitorCell;
+  b: MonitorCell;
+  runControl: string; // "управление: программа работает"
+  pagePorts: string[]; // "порт_1: 165 (10100101)": the page's one cell a port
+  pageStep: string; // "ШАГ: 12"
+  pageButtons: string[]; // "кн_1: вкл"
+}
+
+// What a status block holds, as the core's headers define it: the index of each signal in a block's
+// values (statusValues, the record's changes; порт_2..порт_7 follow порт_1), and the run-state bits.
+export interface StatusLayout {
+  size: number; // bytes
+  signals: {
+    step: number;
+    runState: number;
+    port1: number;
+    relays: number;
+    keys: number;
+    buttons: number;
+    a: number;
+    b: number;
+    note: number;
+  };
+  signalNames: string[]; // the CSV's columns after the time
+  runState: { running: number; stopped: number; atInitialState: number };
+}
+
 export interface QuorvelCore {
   classifyLine(line: string): WordSpan[];
   adviseLine(line: string): LineAdvice;
@@ -101,6 +162,19 @@ export interface QuorvelCore {
   examples(): { file: string; title: string }[];
   editorColours(): EditorColourTable;
   firstRunSettings(): FirstRunSettings;
+  // The view rules (src/view), as the window has them.
+  deriveEditorColours(background: number, text: number): EditorColours;
+  lowContrastText(background: number, text: number): string; // '' where the text reads well
+  contrastRatio(a: number, b: number): number; // WCAG's, 1..21
+  // The first words of the marked lines, of an image with these word lines.
+  firstWordsOfLines(wordLines: Uint16Array, marked: number[]): number[];
+  firstWordFromLine(wordLines: Uint16Array, line: number): number; // -1: none
+  // The line the editor marks as the board's; 0: none.
+  runningLine(runState: number, step: number, linkUp: boolean, uploaded: boolean, wordLines: Uint16Array): number;
+  monitorTexts(state: MonitorState): MonitorTexts;
+  portBitsText(byte: number): string; // "10100101": line 8 first
+  statusValues(status: Uint8Array): number[]; // by the layout's signals; [] for an empty block
+  statusLayout(): StatusLayout;
 }
 
 // The board's session in the core's module (plain exported functions: see web/core/session_exports.cpp).

@@ -21,6 +21,7 @@ import { Printout } from './print';
 import { ProgramView } from './program';
 import { askToPersist, KeptWork } from './kept_work';
 import { ProgramStore } from './program_store';
+import { useStatusLayout } from './record';
 import { applyEditorSettings, safeLocalStorage, SettingsStore } from './settings';
 import { boardTexts, messages } from './texts';
 import { buildToolbar, hintOf, toolButtons } from './toolbar';
@@ -38,6 +39,7 @@ async function start(): Promise<void> {
   window.addEventListener('error', (e) => void watch.report(e.error));
   window.addEventListener('unhandledrejection', (e) => void watch.report(e.reason));
   const core = await loadCore(watch.aborted);
+  useStatusLayout(core.statusLayout());
   const buttons = buildToolbar(element('toolbar'));
   const message = new MessageField(element('stError'), element('stNumLine'));
   const kept = new KeptWork({
@@ -76,7 +78,9 @@ async function start(): Promise<void> {
   const settings = new SettingsStore(core.firstRunSettings());
   const colours = core.editorColours();
   const applySettings = () =>
-    applyEditorSettings(document.documentElement, element('editor'), colours, settings.read());
+    applyEditorSettings(document.documentElement, element('editor'), colours, settings.read(), (background, text) =>
+      core.deriveEditorColours(background, text),
+    );
   applySettings();
   const ctx: PageContext = {
     core,

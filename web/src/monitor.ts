@@ -1,20 +1,18 @@
 // The monitor panel (step, the seven ports as bits and in decimal, keys, relays, buttons, А, В), run
 // control, and the status bar (port, link, clock): a view of the core's session, refreshed ten times a
-// second as on the desktop. Each cell is named by its caption and its value ("порт_1: 1 (00000001)",
-// "реле_2: вкл"), so a screen reader says both as one; the value shown is hidden from it, not to be
-// read twice.
-import { RunControlButton, type MonitorState } from './core_types';
+// second as on the desktop. What each cell shows and its name come from the core, as the window's do;
+// each cell is named by its caption and its value ("порт_1: 1 (00000001)", "реле_2: вкл"), so a screen
+// reader says both as one; the value shown is hidden from it, not to be read twice.
+import { RunControlButton, type MonitorCell, type MonitorState, type MonitorTexts, type QuorvelCore, type StatusLayout } from './core_types';
 import type { BoardSession } from './session';
 import { setAction, type ActionName } from './actions';
 import { bindingOf } from './keys';
 import { captioned } from './cells';
-import { bitsText, boardTexts, clockText } from './texts';
+import { boardTexts, clockText } from './texts';
 import { announce } from './announcer';
 
 export const refreshMs = 100;
 
-// Where the status block holds the board's values.
-export const statusBlock = { buttons: 0, port1: 2, keys: 10, relays: 11, a: 14, b: 15, step: 16, runState: 18, sound: 19 };
 // The link's "НЕТ СВЯЗИ" blinks: on for this many refreshes, then off as many.
 const blinkRefreshes = 5;
 
@@ -24,10 +22,9 @@ function cell(parent: HTMLElement, caption: string, className = 'cell'): HTMLEle
   return value;
 }
 
-// The cell's name: its caption and what it shows.
-function name(value: HTMLElement, said: string): void {
+// The cell's name: its caption and what it shows, as the core words it.
+function name(value: HTMLElement, text: string): void {
   const group = value.closest<HTMLElement>('[role="group"]')!;
-  const text = `${group.dataset.caption}: ${said}`;
   if (group.getAttribute('aria-label') !== text) group.setAttribute('aria-label', text);
 }
 
@@ -38,21 +35,25 @@ function setData(element: HTMLElement, on: boolean): void {
   if (element.dataset.on !== value) element.dataset.on = value;
 }
 
-// A lit cell (key, relay, button, lamp): "вкл" or "выкл" as its text, the light as its colour.
-function light(value: HTMLElement, on: boolean): void {
-  const text = on ? 'вкл' : 'выкл';
-  if (value.textContent !== text) value.textContent = text;
+// A lit cell (key, relay, button): its state's word as its text, the light as its colour.
+function light(value: HTMLElement, on: boolean, cell: MonitorCell): void {
+  set(value, cell.shown);
   setData(value.parentElement!, on);
-  name(value, text);
+  name(value, cell.name);
 }
 
 function set(value: HTMLElement, text: string): void {
   if (value.textContent !== text) value.textContent = text;
 }
 
-function setNamed(value: HTMLElement, text: string): void {
-  set(value, text);
-  name(value, text);
+function setNamed(value: HTMLElement, cell: MonitorCell): void {
+  set(value, cell.shown);
+  name(value, cell.name);
+}
+
+// The fields of the state that the monitor's words are made from.
+function wordedFields(m: MonitorState): number[] {
+  return [...m.ports, m.step, m.keys, m.relays, m.buttons, m.a, m.b, m.runState];
 }
 
 export class MonitorPanel {
@@ -69,11 +70,15 @@ export class MonitorPanel {
   // Told of every run-control press, before it goes to the board.
   onRunControl: ((button: RunControlButton) => void) | undefined;
   private readonly lamps = new Map<RunControlButton, HTMLElement>();
+  private readonly layout: StatusLayout;
+  private worded: { fields: number[]; texts: MonitorTexts } | undefined;
 
   constructor(
     slot: HTMLElement,
     private readonly session: BoardSession,
+    private readonly core: QuorvelCore,
   ) {
+    this.layout = core.statusLayout();
     const panel = document.createElement('section');
     panel.className = 'monitor';
     panel.setAttribute('aria-label', boardTexts.monitor);
@@ -105,7 +110,6 @@ export class MonitorPanel {
     this.control = document.createElement('div');
     this.control.className = 'run-control';
     this.control.setAttribute('role', 'group');
-    this.control.setAttribute('aria-label', boardTexts.runControl);
     const entries: [RunControlButton, string, ActionName][] = [
       [RunControlButton.Play, boardTexts.play, 'play'],
       [RunControlButton.Stop, boardTexts.stop, 'stop'],
@@ -142,18 +146,29 @@ export class MonitorPanel {
   // The cells a step changed (from the board's status blocks before and after it), each with a thick
   // frame until the next step or run; empty blocks clear them.
   markChanges(before: Uint8Array, after: Uint8Array): void {
-    const differs = (at: number, bit = -1) =>
-      before.length > at && after.length > at && (bit < 0 ? before[at] !== after[at] : ((before[at]! ^ after[at]!) >> bit) & 1) ? true : false;
+    const was = this.core.statusValues(before);
+    const now = this.core.statusValues(after);
+    const signals = this.layout.signals;
+    const differs = (signal: number, bit = -1) =>
+      was.length > 0 && now.length > 0 && (bit < 0 ? was[signal] !== now[signal] : ((was[signal]! ^ now[signal]!) >> bit) & 1) ? true : false;
     const mark = (value: HTMLElement, changed: boolean) => {
       const cellOf = value.closest<HTMLElement>('.cell') ?? value;
       if ((cellOf.dataset.changed === 'true') !== changed) cellOf.dataset.changed = String(changed);
     };
-    mark(this.step, differs(statusBlock.step) || differs(statusBlock.step + 1));
-    this.portBits.forEach((v, i) => mark(v, differs(statusBlock.port1 + i)));
-    this.keys.forEach((v, i) => mark(v, differs(statusBlock.keys, i)));
-    this.relays.forEach((v, i) => mark(v, differs(statusBlock.relays, i)));
-    mark(this.a, differs(statusBlock.a));
-    mark(this.b, differs(statusBlock.b));
+    mark(this.step, differs(signals.step));
+    this.portBits.forEach((v, i) => mark(v, differs(signals.port1 + i)));
+    this.keys.forEach((v, i) => mark(v, differs(signals.keys, i)));
+    this.relays.forEach((v, i) => mark(v, differs(signals.relays, i)));
+    mark(this.a, differs(signals.a));
+    mark(this.b, differs(signals.b));
+  }
+
+  // The core's words for the state, asked again only when a value they are made from changed.
+  private textsOf(m: MonitorState): MonitorTexts {
+    const fields = wordedFields(m);
+    if (!this.worded || fields.some((f, i) => f !== this.worded!.fields[i]))
+      this.worded = { fields, texts: this.core.monitorTexts(m) };
+    return this.worded.texts;
   }
 
   show(m: MonitorState): void {
@@ -163,24 +178,28 @@ export class MonitorPanel {
       const pressed = String(m.down === which);
       if (button.getAttribute('aria-pressed') !== pressed) button.setAttribute('aria-pressed', pressed);
     }
+    const bits = this.layout.runState;
     const run: [RunControlButton, number][] = [
-      [RunControlButton.Play, 0x02],
-      [RunControlButton.Stop, 0x04],
-      [RunControlButton.Back, 0x08],
+      [RunControlButton.Play, bits.running],
+      [RunControlButton.Stop, bits.stopped],
+      [RunControlButton.Back, bits.atInitialState],
     ];
     for (const [which, bit] of run) setData(this.lamps.get(which)!, (m.runState & bit) !== 0);
+    const t = this.textsOf(m);
+    // Run control says what the board does, which its lamps show.
+    if (this.control.getAttribute('aria-label') !== t.runControl) this.control.setAttribute('aria-label', t.runControl);
     if (!m.refresh) return;
-    setNamed(this.step, String(m.step));
-    m.ports.forEach((value, i) => {
-      set(this.portBits[i], bitsText(value));
-      set(this.portValues[i], String(value));
-      name(this.portBits[i], `${value} (${bitsText(value)})`);
+    setNamed(this.step, { shown: t.step.shown, name: t.pageStep });
+    m.ports.forEach((_, i) => {
+      set(this.portBits[i], t.portBits[i].shown);
+      set(this.portValues[i], t.portValues[i].shown);
+      name(this.portBits[i], t.pagePorts[i]);
     });
-    this.keys.forEach((v, i) => light(v, (m.keys & (1 << i)) !== 0));
-    this.relays.forEach((v, i) => light(v, (m.relays & (1 << i)) !== 0));
-    this.buttons.forEach((v, i) => light(v, (m.buttons & (1 << i)) !== 0));
-    setNamed(this.a, String(m.a));
-    setNamed(this.b, String(m.b));
+    this.keys.forEach((v, i) => light(v, (m.keys & (1 << i)) !== 0, t.keys[i]));
+    this.relays.forEach((v, i) => light(v, (m.relays & (1 << i)) !== 0, t.relays[i]));
+    this.buttons.forEach((v, i) => light(v, (m.buttons & (1 << i)) !== 0, { shown: t.buttons[i].shown, name: t.pageButtons[i] }));
+    setNamed(this.a, t.a);
+    setNamed(this.b, t.b);
   }
 }
 

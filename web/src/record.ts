@@ -2,25 +2,31 @@
 // src/protocol/status_recorder.h; the session module's quorvel_record_* exports read it): the
 // timeline and its files read it from there and keep none of it themselves, so the page's record is
 // the desktop's, change for change.
-import type { SessionModule } from './core_types';
+import type { SessionModule, StatusLayout } from './core_types';
 
-// The board's signals in the order of kStatusSignals (src/protocol/status_signals.h): the order of a
-// change's values and of the CSV's columns.
-export const Signal = {
-  Step: 0,
-  RunState: 1,
-  Port1: 2,
-  Relays: 9,
-  Keys: 10,
-  Buttons: 11,
-  VarA: 12,
-  VarB: 13,
-  Note: 14,
-} as const;
-export const signalCount = 15;
+// Where a change's values hold each signal of the board: the core's order of them (its
+// kStatusSignals, src/protocol/status_signals.h, the CSV's columns), given by the core's layout
+// (useStatusLayout) once it is loaded, before any record is read.
+export const Signal = { Step: -1, RunState: -1, Port1: -1, Relays: -1, Keys: -1, Buttons: -1, VarA: -1, VarB: -1, Note: -1 };
 
 // Per change: its time, the signals' values, whether the board itself recorded it.
-const changeFields = 1 + signalCount + 1;
+let changeFields = 0;
+
+export function useStatusLayout(layout: StatusLayout): void {
+  const s = layout.signals;
+  Object.assign(Signal, {
+    Step: s.step,
+    RunState: s.runState,
+    Port1: s.port1,
+    Relays: s.relays,
+    Keys: s.keys,
+    Buttons: s.buttons,
+    VarA: s.a,
+    VarB: s.b,
+    Note: s.note,
+  });
+  changeFields = 1 + layout.signalNames.length + 1;
+}
 
 // The changes of one answer, oldest first, read in place.
 export class Changes {

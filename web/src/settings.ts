@@ -2,8 +2,7 @@
 // colour (indexes into the core's colour table), the word colours on or off, and the port — the page's
 // own virtual board or a board on a serial port the browser granted. Kept in the browser's storage; a
 // first visit starts from the desktop's first run, on the virtual board.
-import type { EditorColourTable, FirstRunSettings } from './core_types';
-import { deriveEditorColours } from './editor_colours';
+import type { EditorColours, EditorColourTable, FirstRunSettings } from './core_types';
 
 export const virtualPortName = 'VIRTUAL';
 export const serialPortName = 'webserial';
@@ -59,20 +58,22 @@ export class SettingsStore {
   }
 }
 
-// Colours the editor: an index outside the table leaves that colour as it was, as on the desktop.
+// Colours the editor with the core's colours for the chosen pair (`derive`): an index outside the
+// table leaves that colour as it was, as on the desktop.
 export function applyEditorSettings(
   root: HTMLElement,
   editor: HTMLElement,
   table: EditorColourTable,
   settings: PageSettings,
+  derive: (background: number, text: number) => EditorColours,
 ): void {
   const style = root.style;
   const current = getComputedStyle(root);
-  const background = table.backgrounds[settings.bgColor] ?? cssColour(current.getPropertyValue('--editor-bg'));
-  const text = table.texts[settings.txtColor] ?? cssColour(current.getPropertyValue('--editor-text'));
+  const background = table.backgrounds[settings.bgColor] ?? colourOf(current.getPropertyValue('--editor-bg'));
+  const text = table.texts[settings.txtColor] ?? colourOf(current.getPropertyValue('--editor-text'));
   if (background !== undefined && text !== undefined) {
-    const c = deriveEditorColours(background, text);
-    const variables: Record<string, string> = {
+    const c = derive(background, text);
+    const variables: Record<string, number> = {
       '--editor-bg': c.background,
       '--editor-text': c.text,
       '--keyword': c.keyword,
@@ -90,13 +91,18 @@ export function applyEditorSettings(
       '--running-mark': c.runningMark,
       '--breakpoint': c.breakpointMark,
     };
-    for (const [name, value] of Object.entries(variables)) style.setProperty(name, value);
+    for (const [name, value] of Object.entries(variables)) style.setProperty(name, cssOf(value));
   }
   editor.dataset.words = settings.highlight ? 'on' : 'off';
 }
 
+// A colour of the core (0xRRGGBB) as the style sheet writes it.
+export function cssOf(rgb: number): string {
+  return `#${rgb.toString(16).padStart(6, '0')}`;
+}
+
 // The colour a variable holds now (#rrggbb), to derive the rest from when only one colour changes.
-function cssColour(value: string): number | undefined {
+function colourOf(value: string): number | undefined {
   const m = /^#([0-9a-f]{6})$/i.exec(value.trim());
   return m ? parseInt(m[1]!, 16) : undefined;
 }

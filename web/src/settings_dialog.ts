@@ -3,8 +3,7 @@
 // Cancel or Escape drops them.
 import type { EditorColourTable } from './core_types';
 import { openModal } from './dialogs';
-import { cssOf, minimumContrast, rgbOf, textContrast } from './editor_colours';
-import { serialPortName, virtualPortName, type PageSettings, type PortChoice } from './settings';
+import { cssOf, serialPortName, virtualPortName, type PageSettings, type PortChoice } from './settings';
 import { settingsTexts as t } from './texts';
 
 function labelled(caption: string, control: HTMLElement, id: string): HTMLElement {
@@ -34,11 +33,12 @@ function group(caption: string): HTMLFieldSetElement {
 }
 
 // Resolves with the settings saved, or undefined when the dialog was cancelled. `save` stores them and
-// says whether it could; a refusal keeps the dialog open.
+// says whether it could; a refusal keeps the dialog open. lowContrast: the core's warning for a pair.
 export function openSettingsDialog(
   table: EditorColourTable,
   current: PageSettings,
   save: (settings: PageSettings) => boolean,
+  lowContrast: (background: number, text: number) => string,
 ): Promise<PageSettings | undefined> {
   return new Promise((resolve) => {
     const dialog = document.createElement('dialog');
@@ -97,10 +97,9 @@ export function openSettingsDialog(
     const showExample = () => {
       const bg = table.backgrounds[background.selectedIndex];
       const fg = table.texts[text.selectedIndex];
-      if (bg !== undefined) example.style.background = cssOf(rgbOf(bg));
-      if (fg !== undefined) example.style.color = cssOf(rgbOf(fg));
-      const ratio = bg !== undefined && fg !== undefined ? textContrast(bg, fg) : minimumContrast;
-      contrast.textContent = ratio < minimumContrast ? t.lowContrast(ratio, minimumContrast) : '';
+      if (bg !== undefined) example.style.background = cssOf(bg);
+      if (fg !== undefined) example.style.color = cssOf(fg);
+      contrast.textContent = bg !== undefined && fg !== undefined ? lowContrast(bg, fg) : '';
     };
     showExample();
     background.addEventListener('change', showExample);

@@ -22,6 +22,7 @@ export class StepBar {
   readonly said: HTMLElement;
   private enabled = true;
   private applied = '';
+  private readonly stepSignal: number; // where a status block's values hold the step
 
   constructor(
     slot: HTMLElement,
@@ -30,6 +31,7 @@ export class StepBar {
     private readonly imageLines: () => Uint16Array,
     private readonly views: { monitor: MonitorPanel; board: VirtualBoardPanel },
   ) {
+    this.stepSignal = ctx.core.statusLayout().signals.step;
     const bar = document.createElement('div');
     bar.className = 'step-bar';
     bar.setAttribute('role', 'group');
@@ -120,9 +122,7 @@ export class StepBar {
     if (page.consoleMode) return;
     if (!this.enabled) return this.sayWhyOff();
     if (!this.ctx.view.program.isUploaded()) return;
-    const lines = this.imageLines();
-    const caret = this.ctx.editor.caretLine();
-    const word = lines.findIndex((l) => l >= caret);
+    const word = this.ctx.core.firstWordFromLine(this.imageLines(), this.ctx.editor.caretLine());
     if (word < 0) return;
     this.session.setRunTo(word);
     this.clear();
@@ -131,14 +131,9 @@ export class StepBar {
 
   // The first words of the marked lines, while the board runs the text on the screen.
   applyBreakpoints(): void {
-    const words: number[] = [];
-    if (this.ctx.view.program.isUploaded()) {
-      const marked = new Set(this.ctx.editor.breakpoints());
-      const lines = this.imageLines();
-      lines.forEach((line, word) => {
-        if (marked.has(line) && (word === 0 || lines[word - 1] !== line)) words.push(word);
-      });
-    }
+    const words = this.ctx.view.program.isUploaded()
+      ? this.ctx.core.firstWordsOfLines(this.imageLines(), this.ctx.editor.breakpoints())
+      : [];
     const key = words.join(',');
     if (key === this.applied) return;
     this.session.setBreakpoints(words);
@@ -147,10 +142,9 @@ export class StepBar {
 
   private lineOfBoardStep(): number {
     if (!this.ctx.view.program.isUploaded()) return 0;
-    const status = this.session.virtualBoardStatus();
-    if (status.length === 0) return 0;
-    const step = status[16]! | (status[17]! << 8);
-    return this.imageLines()[step] ?? 0;
+    const values = this.ctx.core.statusValues(this.session.virtualBoardStatus());
+    if (values.length === 0) return 0;
+    return this.imageLines()[values[this.stepSignal]!] ?? 0;
   }
 
   private say(text: string): void {

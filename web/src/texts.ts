@@ -71,7 +71,6 @@ export const boardTexts = {
   play: 'Старт',
   stop: 'Стоп',
   back: 'в Исходное',
-  runControl: 'управление программой',
   monitor: 'монитор',
   step: 'ШАГ',
   uploading: 'загрузка программы...',
@@ -127,11 +126,6 @@ export function clockText(now: Date): string {
   return `   ${two(now.getDate())}.${two(now.getMonth() + 1)}.${now.getFullYear()}                   ${two(now.getHours())}:${two(now.getMinutes())}:${two(now.getSeconds())}`;
 }
 
-// A port's byte as the monitor shows it: line 8 first.
-export function bitsText(byte: number): string {
-  return (byte & 0xff).toString(2).padStart(8, '0');
-}
-
 // The settings dialog, as the desktop words it; the port's two choices are the page's own.
 export const settingsTexts = {
   caption: 'Quorvel  Настройки',
@@ -143,8 +137,6 @@ export const settingsTexts = {
   example: ' пример текста',
   highlight: 'подсвечивать команды',
   highlightHint: 'слова команд, значения, метки и заметки своим цветом',
-  lowContrast: (ratio: number, minimum: number) =>
-    `текст плохо виден на этом фоне: контраст ${ratio.toFixed(1)} : 1, нужно от ${minimum.toFixed(1)} : 1`,
   link: '  Связь  ',
   port: 'порт связи',
   ports: ['виртуальная плата', 'плата на последовательном порту'],

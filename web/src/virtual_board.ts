@@ -2,10 +2,10 @@
 // seven ports, the relays and the keys, and its buttons кн_1…кн_4, which are pressed while held
 // (mouse, touch, or Space on the focused button). Each lamp shows 1 or 0, as the desktop's, and is named
 // with its line and state ("порт_1, линия 3: вкл"); a button says whether the board has it pressed.
-import { statusBlock as block } from './monitor';
+import type { QuorvelCore, StatusLayout } from './core_types';
 import type { BoardSession } from './session';
 import { captioned } from './cells';
-import { bitsText, boardTexts } from './texts';
+import { boardTexts } from './texts';
 
 export class VirtualBoardPanel {
   private readonly section: HTMLElement;
@@ -14,11 +14,14 @@ export class VirtualBoardPanel {
   private readonly keys: HTMLElement;
   private readonly note: HTMLElement;
   private readonly buttons: HTMLButtonElement[] = [];
+  private readonly signals: StatusLayout['signals'];
 
   constructor(
     slot: HTMLElement,
     private readonly session: BoardSession,
+    private readonly core: QuorvelCore,
   ) {
+    this.signals = core.statusLayout().signals;
     this.section = document.createElement('section');
     this.section.className = 'virtual-board';
     this.section.setAttribute('aria-label', boardTexts.virtualBoard);
@@ -57,14 +60,17 @@ export class VirtualBoardPanel {
 
   // The rows a step changed get a frame until the next step or run; empty blocks clear them.
   markChanges(before: Uint8Array, after: Uint8Array): void {
+    const was = this.core.statusValues(before);
+    const now = this.core.statusValues(after);
+    const signals = this.signals;
     const rows: [HTMLElement, number][] = [
-      ...this.ports.map((lamps, i): [HTMLElement, number] => [lamps, block.port1 + i]),
-      [this.relays, block.relays],
-      [this.keys, block.keys],
-      [this.note, block.sound],
+      ...this.ports.map((lamps, i): [HTMLElement, number] => [lamps, signals.port1 + i]),
+      [this.relays, signals.relays],
+      [this.keys, signals.keys],
+      [this.note, signals.note],
     ];
-    for (const [lamps, at] of rows) {
-      const changed = String(before.length > at && after.length > at && before[at] !== after[at]);
+    for (const [lamps, signal] of rows) {
+      const changed = String(was.length > 0 && now.length > 0 && was[signal] !== now[signal]);
       const row = lamps.parentElement!;
       if (row.dataset.changed !== changed) row.dataset.changed = changed;
     }
@@ -73,15 +79,17 @@ export class VirtualBoardPanel {
   // The lamps as the bits of their byte, line 8 first. Shown while the page's own board is the one on
   // the line.
   show(answering: boolean): void {
-    const status = this.session.virtualBoardStatus();
-    const hidden = !answering || status.length === 0;
+    const values = answering ? this.core.statusValues(this.session.virtualBoardStatus()) : [];
+    const hidden = values.length === 0;
     if (this.section.hidden !== hidden) this.section.hidden = hidden;
     if (hidden) return;
-    this.ports.forEach((lamps, i) => showLamps(lamps, status[block.port1 + i], 8, (line) => `порт_${i + 1}, линия ${line}`));
-    showLamps(this.relays, status[block.relays], 4, (line) => `реле_${line}`);
-    showLamps(this.keys, status[block.keys], 6, (line) => `ключ_${line}`);
+    const signals = this.signals;
+    const bits = (signal: number) => this.core.portBitsText(values[signal]!);
+    this.ports.forEach((lamps, i) => showLamps(lamps, bits(signals.port1 + i), 8, (line) => `порт_${i + 1}, линия ${line}`));
+    showLamps(this.relays, bits(signals.relays), 4, (line) => `реле_${line}`);
+    showLamps(this.keys, bits(signals.keys), 6, (line) => `ключ_${line}`);
     this.buttons.forEach((button, i) => {
-      const pressed = String((status[block.buttons] & (1 << i)) !== 0);
+      const pressed = String((values[signals.buttons]! & (1 << i)) !== 0);
       if (button.getAttribute('aria-pressed') !== pressed) button.setAttribute('aria-pressed', pressed);
     });
     const note = this.session.virtualBoardNote() || '—';
@@ -89,9 +97,10 @@ export class VirtualBoardPanel {
   }
 }
 
-// A row's lamps, line `width` first: each its bit as text, named by its line and state.
-function showLamps(lamps: HTMLElement, byte: number, width: number, lampName: (line: number) => string): void {
-  const bits = bitsText(byte).slice(8 - width);
+// A row's lamps, line `width` first: each its bit as text, named by its line and state. allBits: the
+// byte's eight bits, line 8 first.
+function showLamps(lamps: HTMLElement, allBits: string, width: number, lampName: (line: number) => string): void {
+  const bits = allBits.slice(8 - width);
   if (lamps.childElementCount !== width) {
     lamps.replaceChildren();
     for (let line = width; line >= 1; --line) {

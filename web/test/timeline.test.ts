@@ -1,7 +1,11 @@
 import { describe, expect, it } from 'vitest';
 
-import type { StatusRecord } from '../src/record';
+import { useStatusLayout, type StatusRecord } from '../src/record';
 import { TimelinePlot, portOf } from '../src/timeline_view';
+import { testCore } from './core';
+
+// The record's signals are where the core's layout puts them.
+useStatusLayout((await testCore()).statusLayout());
 
 // The rows alone: no record or canvas is reached while they are built.
 const plot = () => new TimelinePlot({} as StatusRecord, {} as CanvasRenderingContext2D, () => 0);
