@@ -168,6 +168,42 @@ TEST(TimelineModel, APixelColumnShowsTheTimeAndEveryValue) {
     EXPECT_EQ(states.back().name, "шаг: 0");
 }
 
+// The table beside the picture: every row's value at a time and its last change then, looked for
+// back beyond the view (a row still for a minute keeps the record's first time).
+TEST(TimelineModel, ValuesAtATimeWithEachRowsLastChange) {
+    Fixture f;
+    const std::int64_t first = f.now - 120'000;
+    f.recorder.RecordPolled(first, Block(0x05, BoardStatus::kRunning, 7));
+    f.recorder.RecordPolled(f.now - 30'000, Block(0x04, BoardStatus::kRunning, 7));
+    f.recorder.RecordPolled(f.now - 2'000, Block(0x04, BoardStatus::kRunning, 9));
+    f.recorder.RecordPolled(f.now, Block(0x04, BoardStatus::kRunning, 9));
+    const std::size_t a = f.model.Rows().size() - 3;
+    const struct {
+        const char* what;
+        std::int64_t ms;
+        std::string port1, bit1, a;
+        std::int64_t port1Changed, bit1Changed, aChanged, stepChanged;
+    } rows[] = {
+        {"now", f.now, "4", "0", "9", f.now - 30'000, f.now - 30'000, f.now - 2'000, first},
+        {"between the changes", f.now - 10'000, "4", "0", "7", f.now - 30'000, f.now - 30'000, first, first},
+        {"at the first", first, "5", "1", "7", first, first, first, first},
+    };
+    for (const auto& row : rows) {
+        const std::vector<TimelineValueAt> values = f.model.ValuesAt(row.ms);
+        ASSERT_EQ(values.size(), f.model.Rows().size()) << row.what;
+        EXPECT_EQ(values[0].text, row.port1) << row.what;
+        EXPECT_EQ(values[1].text, row.bit1) << row.what;
+        EXPECT_EQ(values[a].text, row.a) << row.what;
+        EXPECT_EQ(values[0].changedMs, row.port1Changed) << row.what;
+        EXPECT_EQ(values[1].changedMs, row.bit1Changed) << row.what;
+        EXPECT_EQ(values[a].changedMs, row.aChanged) << row.what;
+        EXPECT_EQ(values.back().changedMs, row.stepChanged) << row.what;
+    }
+    // Before the record, and past what is known: nothing.
+    EXPECT_TRUE(f.model.ValuesAt(first - 1).empty());
+    EXPECT_TRUE(f.model.ValuesAt(f.now + 1).empty());
+}
+
 // A value is written on its line where its step has room for it, and held at the left edge while its
 // step began before the view; the scale beside the name gives the highest and lowest value in view.
 TEST(TimelineModel, ValuesWhereTheyHaveRoom) {

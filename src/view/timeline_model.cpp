@@ -583,4 +583,43 @@ std::vector<TimelineRowState> TimelineModel::RowStates() const {
     return states;
 }
 
+std::vector<TimelineValueAt> TimelineModel::ValuesAt(std::int64_t ms) const {
+    std::vector<TimelineValueAt> values;
+    RecordedChange at;
+    if (ms > recorder.KnownUntilMs(clock()) || !recorder.At(ms, at)) return values;
+    values.resize(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (!Known(rows[r], at)) continue;
+        values[r].known = true;
+        values[r].text  = RowText(rows[r], RowValue(rows[r], at));
+    }
+    // Looked for backwards in growing spans: a row that changes often is found in the first, a still
+    // one costs a few more.
+    const std::int64_t first = recorder.FirstMs();
+    std::size_t missing      = rows.size();
+    for (std::int64_t span = 10'000;; span *= 4) {
+        const std::int64_t from                  = std::max(first, ms - span);
+        const std::vector<RecordedChange> inSpan = recorder.Between(from, ms);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            if (values[r].changedMs >= 0) continue;
+            for (std::size_t i = inSpan.size(); i-- > 1;) {
+                const RecordedChange& now    = inSpan[i];
+                const RecordedChange& before = inSpan[i - 1];
+                if (Known(rows[r], now) != Known(rows[r], before) ||
+                    RowValue(rows[r], now) != RowValue(rows[r], before)) {
+                    values[r].changedMs = now.timeMs;
+                    --missing;
+                    break;
+                }
+            }
+        }
+        if (from <= first) {
+            for (TimelineValueAt& value : values)
+                if (value.changedMs < 0 && !inSpan.empty()) value.changedMs = inSpan.front().timeMs;
+            return values;
+        }
+        if (missing == 0) return values;
+    }
+}
+
 } // namespace quorvel

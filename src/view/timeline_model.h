@@ -119,6 +119,14 @@ struct TimelineRowState {
     int y = 0, height = 0;
 };
 
+// A row's value at a time, and the time of its last change at or before it (the record's first time
+// where it has not changed since; -1 where the record holds nothing up to then).
+struct TimelineValueAt {
+    bool known = false;
+    std::string text;
+    std::int64_t changedMs = -1;
+};
+
 // The widths of texts as the painter writes them: a value's (on its line, in the scales, in the
 // cursor's boxes) and an axis label's.
 struct TimelineFonts {
@@ -213,6 +221,9 @@ class TimelineModel {
     TimelineCursor CursorAt(int x) const;
     // Every row's value now (or where the view is paused) and its last change in view.
     std::vector<TimelineRowState> RowStates() const;
+    // Every row's value at ms and its last change then, for a table of the values beside the
+    // picture; empty where the record does not reach ms.
+    std::vector<TimelineValueAt> ValuesAt(std::int64_t ms) const;
 
   private:
     // One level of a row: from its time until the next step's.

@@ -9,7 +9,9 @@
 // page drops a key or click that would start a second, as the window drops F5, F8 and the console's
 // Enter meanwhile. The upload sends the page's checked program from where the language's bindings keep
 // it: nothing of it goes through JavaScript.
+#include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
+#include <emscripten/val.h>
 
 #include <algorithm>
 #include <array>
@@ -27,6 +29,7 @@
 #include "platform/web_line.h"
 #include "protocol/status_recorder.h"
 #include "protocol/status_signals.h"
+#include "session_record.h"
 #include "web_program.h"
 
 namespace quorvel::web {
@@ -94,22 +97,33 @@ enum MonitorField {
 std::array<std::int32_t, kMonitorFields> monitor{};
 std::array<std::uint8_t, BoardStatus::kSize> boardStatus{};
 
-// The record's answers (quorvel_record_changes, quorvel_record_starts): the count first, then the
-// entries; valid until the next such call.
-std::vector<double> recordAnswer;
-// One change as the page reads it: its time, every signal of kStatusSignals in their order, whether
-// it is the board's own record.
-constexpr std::size_t kChangeFields = 1 + kStatusSignals.size() + 1;
-
-// A large answer's memory is given back once answers are small again: a zoom out over the whole
-// record must not hold megabytes for the rest of the visit.
-void StartRecordAnswer(std::size_t count, std::size_t fields) {
-    const std::size_t size = 1 + count * fields;
-    if (recordAnswer.capacity() > 65536 && recordAnswer.capacity() > 8 * size)
-        std::vector<double>().swap(recordAnswer);
-    recordAnswer.clear();
-    recordAnswer.reserve(size);
-    recordAnswer.push_back(static_cast<double>(count));
+// Where the page finds each of the monitor's fields (quorvel_monitor), and the size of the page's own
+// board's status block (quorvel_virtual_board_status): the page reads them by these, not by numbers
+// of its own.
+emscripten::val MonitorLayout() {
+    emscripten::val fields                             = emscripten::val::object();
+    const std::pair<const char*, MonitorField> named[] = {
+        {"port1", kPort1},
+        {"step", kStep},
+        {"keys", kKeys},
+        {"relays", kRelays},
+        {"buttons", kButtons},
+        {"a", kA},
+        {"b", kB},
+        {"runState", kRunState},
+        {"refresh", kRefresh},
+        {"linkUp", kLinkUp},
+        {"ioCount", kIoCount},
+        {"portOpen", kPortOpen},
+        {"down", kDown},
+        {"virtualBoard", kVirtualBoard},
+    };
+    for (const auto& [name, field] : named) fields.set(name, static_cast<int>(field));
+    emscripten::val layout = emscripten::val::object();
+    layout.set("fields", fields);
+    layout.set("count", static_cast<int>(kMonitorFields));
+    layout.set("boardStatusSize", static_cast<int>(BoardStatus::kSize));
+    return layout;
 }
 
 EM_JS(void, quorvel_serial_write, (const std::uint8_t* data, int length), {
@@ -117,6 +131,12 @@ EM_JS(void, quorvel_serial_write, (const std::uint8_t* data, int length), {
 });
 
 } // namespace
+} // namespace quorvel::web
+
+namespace quorvel::web {
+const StatusRecorder& SessionRecord() {
+    return board->session.Record();
+}
 } // namespace quorvel::web
 
 using namespace quorvel;
@@ -288,23 +308,11 @@ EMSCRIPTEN_KEEPALIVE void quorvel_serial_failed(const char* reason, int configur
     LineFailed("webserial", reason, configuring != 0);
 }
 
-// The record of the board's state over time (the timeline's), as the desktop keeps it: the page reads it
-// through these and keeps nothing of its own. Times are milliseconds of the record's clock, the steady
-// clock, which quorvel_record_now reads: a view's live right edge is "now" on the same axis.
+// The record of the board's state over time (the timeline's), as the desktop keeps it: the timeline's
+// model reads it in the core (timeline_bindings.cpp); the page asks only these, for the line above the
+// picture and the CSV. Times are milliseconds of the record's clock, the steady clock.
 EMSCRIPTEN_KEEPALIVE double quorvel_record_now() {
     return static_cast<double>(SteadyNowMs());
-}
-
-EMSCRIPTEN_KEEPALIVE double quorvel_record_revision() {
-    return static_cast<double>(board->session.Record().Revision());
-}
-
-EMSCRIPTEN_KEEPALIVE double quorvel_record_origin() {
-    return static_cast<double>(board->session.Record().OriginMs());
-}
-
-EMSCRIPTEN_KEEPALIVE double quorvel_record_known_until(double nowMs) {
-    return static_cast<double>(board->session.Record().KnownUntilMs(static_cast<std::int64_t>(nowMs)));
 }
 
 // The page's own board records its changes at its machine's time; the note is known only then.
@@ -320,41 +328,6 @@ EMSCRIPTEN_KEEPALIVE double quorvel_record_first() {
     return static_cast<double>(board->session.Record().FirstMs());
 }
 
-// The changes that shape [fromMs, toMs] (StatusRecorder::Between): the count, then kChangeFields
-// numbers a change.
-EMSCRIPTEN_KEEPALIVE const double* quorvel_record_changes(double fromMs, double toMs) {
-    const std::vector<RecordedChange> changes =
-        board->session.Record().Between(static_cast<std::int64_t>(fromMs), static_cast<std::int64_t>(toMs));
-    web::StartRecordAnswer(changes.size(), web::kChangeFields);
-    for (const RecordedChange& change : changes) {
-        web::recordAnswer.push_back(static_cast<double>(change.timeMs));
-        for (const SignalRow& row : kStatusSignals)
-            web::recordAnswer.push_back(SignalValue(change.status, row));
-        web::recordAnswer.push_back(change.exact ? 1 : 0);
-    }
-    return web::recordAnswer.data();
-}
-
-// The program's starts in [fromMs, toMs]: the count, then their times.
-EMSCRIPTEN_KEEPALIVE const double* quorvel_record_starts(double fromMs, double toMs) {
-    const std::vector<std::int64_t> starts = board->session.Record().StartsBetween(
-        static_cast<std::int64_t>(fromMs), static_cast<std::int64_t>(toMs));
-    web::StartRecordAnswer(starts.size(), 1);
-    for (const std::int64_t ms : starts) web::recordAnswer.push_back(static_cast<double>(ms));
-    return web::recordAnswer.data();
-}
-
-// The last start at or before timeMs; -1 for none.
-EMSCRIPTEN_KEEPALIVE double quorvel_record_last_start(double timeMs) {
-    return static_cast<double>(board->session.Record().LastStartMs(static_cast<std::int64_t>(timeMs)));
-}
-
-// The name of a note code as the language writes it ("До", "Соль+"); empty for silence.
-EMSCRIPTEN_KEEPALIVE const char* quorvel_note_name(int code) {
-    web::answer = NoteName(static_cast<unsigned>(code));
-    return web::answer.c_str();
-}
-
 // The whole record as the desktop's CSV (the same columns as `quorvel-cli status --json` names).
 EMSCRIPTEN_KEEPALIVE const char* quorvel_record_csv() {
     const StatusRecorder& record = board->session.Record();
@@ -365,3 +338,7 @@ EMSCRIPTEN_KEEPALIVE const char* quorvel_record_csv() {
 }
 
 } // extern "C"
+
+EMSCRIPTEN_BINDINGS(quorvel_session) {
+    emscripten::function("monitorLayout", &quorvel::web::MonitorLayout);
+}

@@ -145,6 +145,29 @@ export interface StatusLayout {
   runState: { running: number; stopped: number; atInitialState: number };
 }
 
+// Where the session's monitor fields are (the int32s at _quorvel_monitor), and the size of the page's
+// own board's status block.
+export interface MonitorLayout {
+  fields: {
+    port1: number; // порт_2..порт_7 follow it
+    step: number;
+    keys: number;
+    relays: number;
+    buttons: number;
+    a: number;
+    b: number;
+    runState: number;
+    refresh: number;
+    linkUp: number;
+    ioCount: number;
+    portOpen: number;
+    down: number;
+    virtualBoard: number;
+  };
+  count: number;
+  boardStatusSize: number;
+}
+
 export interface QuorvelCore {
   classifyLine(line: string): WordSpan[];
   adviseLine(line: string): LineAdvice;
@@ -175,13 +198,96 @@ export interface QuorvelCore {
   portBitsText(byte: number): string; // "10100101": line 8 first
   statusValues(status: Uint8Array): number[]; // by the layout's signals; [] for an empty block
   statusLayout(): StatusLayout;
+  monitorLayout(): MonitorLayout;
+  // The timeline's model over the session's record (src/view/timeline_model.h); the page paints it.
+  Timeline: { new (valueWidth: (text: string) => number, axisWidth: (text: string) => number): Timeline };
+  timelineLayout(): { labelWidth: number; axisHeight: number; frameMs: number; textHeight: number };
+  secondsText(ms: number, decimals: number): string; // "1.500 с"
+  timelineInfoText(exactFeed: boolean, changes: number, minutes: number): string;
+}
+
+export interface TimelineRowInfo {
+  name: string;
+  label: string; // as written beside the row (a port's with its fold mark)
+  bits: boolean;
+  y: number;
+  height: number;
+}
+
+// A text written with its left (or, in the scales, its right) edge at x and its bottom at `bottom`.
+export interface TimelineText {
+  x: number;
+  bottom: number;
+  width: number;
+  text: string;
+}
+
+export interface TimelineBox {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  text: string;
+}
+
+export interface TimelineStrip {
+  fromX: number;
+  toX: number;
+  top: number;
+  bottom: number;
+  empty: boolean;
+  rules: number[];
+  grid: number[];
+  starts: number[];
+  rows: {
+    row: number;
+    bits: boolean;
+    fills: Float64Array; // x, y, width, height of each
+    lines: Float64Array[]; // x, y of each point
+    values: TimelineText[];
+  }[];
+}
+
+export interface Timeline {
+  setGeometry(width: number, height: number, offset: number): void;
+  rows(): TimelineRowInfo[];
+  contentHeight(): number;
+  portOpen(port: number): boolean;
+  setPortOpen(port: number, open: boolean): boolean;
+  setNoteShown(shown: boolean): boolean;
+  portAt(x: number, y: number): number; // 0: none
+  setPaused(paused: boolean): boolean;
+  paused(): boolean;
+  zoom(notches: number, x: number): void;
+  panFrom(fromMs: number, moved: number): void;
+  invalidate(): void;
+  valid(): boolean;
+  plotRight(): number;
+  plotWidth(): number;
+  pictureWidth(): number;
+  rowsHeight(): number;
+  liveColumn(): number;
+  shownColumn(): number;
+  rightMs(): number;
+  axisOrigin(): number;
+  msAt(x: number): number | undefined;
+  hasNews(column: number): boolean;
+  frame(column: number, pictureKept: boolean): { whole: boolean; dx: number; bands: { fromX: number; toX: number; row: number }[] };
+  scalesMoved(): boolean;
+  strip(fromX: number, toX: number, only: number): TimelineStrip;
+  scales(): TimelineText[];
+  axis(): { ticks: { x: number; label: string }[]; starts: number[]; caption: string };
+  cursorAt(x: number): { shown: boolean; x: number; time: TimelineBox; values: TimelineBox[] };
+  valuesAt(ms: number): { text?: string; changedMs?: number }[];
+  whole(valueWidth: (text: string) => number, axisWidth: (text: string) => number): Timeline;
+  delete(): void;
 }
 
 // The board's session in the core's module (plain exported functions: see web/core/session_exports.cpp).
 export interface SessionModule {
   _quorvel_start(): void;
   _quorvel_monitor(): number; // address of the monitor's int32 fields
-  _quorvel_virtual_board_status(): number; // address of 24 bytes, or 0
+  _quorvel_virtual_board_status(): number; // address of the block (MonitorLayout's size), or 0
   _quorvel_run_control(button: number): void;
   _quorvel_virtual_board_note(): number; // address of a UTF-8 string
   UTF8ToString(address: number): string;
@@ -194,17 +300,10 @@ export interface SessionModule {
   _quorvel_busy(): number;
   // The record of the board's state (record.ts): times in ms of the record's clock.
   _quorvel_record_now(): number;
-  _quorvel_record_revision(): number;
-  _quorvel_record_origin(): number;
-  _quorvel_record_known_until(nowMs: number): number;
   _quorvel_record_exact_feed(): number;
   _quorvel_record_size(): number;
   _quorvel_record_first(): number;
-  _quorvel_record_changes(fromMs: number, toMs: number): number; // address of float64s: the count, then the changes
-  _quorvel_record_starts(fromMs: number, toMs: number): number; // address of float64s: the count, then the times
-  _quorvel_record_last_start(timeMs: number): number;
   _quorvel_record_csv(): number; // address of a UTF-8 string
-  _quorvel_note_name(code: number): number; // address of a UTF-8 string
   _quorvel_can_step(): number;
   _quorvel_breakpoint_words(): number; // address for the marked words
   _quorvel_set_breakpoints(count: number): void;

@@ -21,7 +21,6 @@ import { Printout } from './print';
 import { ProgramView } from './program';
 import { askToPersist, KeptWork } from './kept_work';
 import { ProgramStore } from './program_store';
-import { useStatusLayout } from './record';
 import { applyEditorSettings, safeLocalStorage, SettingsStore } from './settings';
 import { boardTexts, messages } from './texts';
 import { buildToolbar, hintOf, toolButtons } from './toolbar';
@@ -39,7 +38,6 @@ async function start(): Promise<void> {
   window.addEventListener('error', (e) => void watch.report(e.error));
   window.addEventListener('unhandledrejection', (e) => void watch.report(e.reason));
   const core = await loadCore(watch.aborted);
-  useStatusLayout(core.statusLayout());
   const buttons = buildToolbar(element('toolbar'));
   const message = new MessageField(element('stError'), element('stNumLine'));
   const kept = new KeptWork({

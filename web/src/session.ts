@@ -3,17 +3,19 @@
 // an operation that waits (an opening, the upload, a console line) is the core's own state machine, and
 // its promise is resolved when the core reports its end. One runs at a time, and a second is dropped, as
 // the desktop drops F5, F8 and the console's Enter meanwhile.
-import type { BoardView, MonitorState, QuorvelCore, RunControlButton, SessionModule } from './core_types';
+import type { BoardView, MonitorLayout, MonitorState, QuorvelCore, RunControlButton, SessionModule } from './core_types';
 import { StatusRecord } from './record';
-
-const monitorFields = 20; // web/core/session_exports.cpp MonitorField
 
 export class BoardSession {
   // The record of the board's state over time, which the session keeps from its start (the timeline's).
   readonly record: StatusRecord;
 
-  private constructor(private readonly m: SessionModule) {
+  // Where the monitor's fields are in the core's memory.
+  private readonly layout: MonitorLayout;
+
+  private constructor(private readonly m: SessionModule, core: QuorvelCore) {
     this.record = new StatusRecord(m);
+    this.layout = core.monitorLayout();
     m.sessionDone = (id, text) => {
       const resolve = this.pending.get(id);
       this.pending.delete(id);
@@ -26,7 +28,7 @@ export class BoardSession {
     const m = core as unknown as SessionModule;
     m.boardView = view;
     m._quorvel_start();
-    return new BoardSession(m);
+    return new BoardSession(m, core);
   }
 
   // Whether an operation that waits runs now.
@@ -81,29 +83,30 @@ export class BoardSession {
 
   monitor(): MonitorState {
     const at = this.m._quorvel_monitor() / 4;
-    const f = this.m.HEAP32.subarray(at, at + monitorFields);
+    const f = this.m.HEAP32.subarray(at, at + this.layout.count);
+    const i = this.layout.fields;
     return {
-      ports: Array.from(f.subarray(0, 7)),
-      step: f[7],
-      keys: f[8],
-      relays: f[9],
-      buttons: f[10],
-      a: f[11],
-      b: f[12],
-      runState: f[13],
-      refresh: f[14] !== 0,
-      linkUp: f[15] !== 0,
-      ioCount: f[16],
-      portOpen: f[17] !== 0,
-      down: f[18] as RunControlButton,
-      virtualBoard: f[19] !== 0,
+      ports: Array.from(f.subarray(i.port1, i.port1 + 7)),
+      step: f[i.step],
+      keys: f[i.keys],
+      relays: f[i.relays],
+      buttons: f[i.buttons],
+      a: f[i.a],
+      b: f[i.b],
+      runState: f[i.runState],
+      refresh: f[i.refresh] !== 0,
+      linkUp: f[i.linkUp] !== 0,
+      ioCount: f[i.ioCount],
+      portOpen: f[i.portOpen] !== 0,
+      down: f[i.down] as RunControlButton,
+      virtualBoard: f[i.virtualBoard] !== 0,
     };
   }
 
   // The page's own board's status block; empty before that board exists.
   virtualBoardStatus(): Uint8Array {
     const at = this.m._quorvel_virtual_board_status();
-    return at === 0 ? new Uint8Array(0) : this.m.HEAPU8.slice(at, at + 24);
+    return at === 0 ? new Uint8Array(0) : this.m.HEAPU8.slice(at, at + this.layout.boardStatusSize);
   }
 
   // The note the page's own board sounds ('' while silent).

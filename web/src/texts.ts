@@ -103,15 +103,6 @@ export const timelineTexts = {
   // The desktop's file dialogs propose these names.
   csvFile: 'timeline.csv',
   pngFile: 'timeline.png',
-  time: 'время',
-  paused: 'пауза',
-  silence: '—',
-  feed: (exact: boolean) =>
-    exact ? 'виртуальная плата: изменения в её собственном времени' : 'плата: состояние по опросам (20 в секунду)',
-  info: (exact: boolean, changes: number, minutes: number) =>
-    `${timelineTexts.feed(exact)} · записано изменений: ${changes} за ${minutes} мин`,
-  // A time on the axis: seconds since the program's last start.
-  seconds: (ms: number, decimals: number) => `${(ms / 1000).toFixed(decimals)} с`,
   // The values as text, for screen readers: at the cursor, or at the picture's right edge.
   values: 'значения',
   valuesAt: (time: string) => `значения в ${time}`,

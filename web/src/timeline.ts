@@ -9,9 +9,9 @@
 import { closeOnEscape, setAction } from './actions';
 import type { PageContext } from './context';
 import type { BoardSession } from './session';
-import type { StatusRecord } from './record';
+import type { QuorvelCore } from './core_types';
 import { timelineTexts } from './texts';
-import { TimelinePlot, axisHeight, frameMs, labelWidth, portOf } from './timeline_view';
+import { TimelinePlot } from './timeline_view';
 
 const infoMs = 1000;
 
@@ -40,7 +40,7 @@ export class TimelineView {
   onPaused: (paused: boolean) => void = () => {};
   onHover: () => void = () => {};
 
-  constructor(private readonly record: StatusRecord) {
+  constructor(readonly core: QuorvelCore) {
     this.element = document.createElement('div');
     this.element.className = 'timeline-view';
     const stage = document.createElement('div');
@@ -59,7 +59,7 @@ export class TimelineView {
     this.element.tabIndex = 0;
     this.element.setAttribute('role', 'group');
     this.element.setAttribute('aria-label', timelineTexts.rows);
-    this.plot = new TimelinePlot(record, context2d(this.canvas));
+    this.plot = new TimelinePlot(core, context2d(this.canvas));
     this.overlayContext = context2d(this.overlay);
 
     new ResizeObserver(() => this.resize()).observe(this.element);
@@ -97,50 +97,43 @@ export class TimelineView {
   }
 
   get paused(): boolean {
-    return this.plot.paused;
+    return this.plot.model.paused();
   }
 
   // Frozen where it stands; recording goes on.
   setPaused(pause: boolean): void {
-    if (pause === this.plot.paused) return;
-    // Where the picture stands, so that it does not jump (asked before it counts as paused).
-    if (pause) this.plot.frozenMs = this.plot.rightMs();
-    this.plot.paused = pause;
+    if (!this.plot.model.setPaused(pause)) return;
     this.runFrames();
     this.redraw();
     this.onPaused(pause);
   }
 
   setNoteShown(shown: boolean): void {
-    if (shown === this.plot.noteShown) return;
-    this.plot.setNoteShown(shown);
-    this.rowsChanged();
+    if (this.plot.model.setNoteShown(shown)) this.rowsChanged();
   }
 
   // The time under the cursor; undefined while it is off the plot.
   hoverMs(): number | undefined {
-    return this.hoverX < 0 ? undefined : this.plot.msAt(this.hoverX);
+    return this.hoverX < 0 ? undefined : this.plot.model.msAt(this.hoverX);
   }
 
   // The picture as it stands, with every row that is open, those scrolled out of view too.
   wholePicture(): HTMLCanvasElement {
     const canvas = document.createElement('canvas');
-    const whole = new TimelinePlot(this.record, context2d(canvas));
-    whole.portOpen.splice(0, 7, ...this.plot.portOpen);
-    whole.noteShown = this.plot.noteShown;
-    whole.buildRows();
-    whole.spanMs = this.plot.spanMs;
-    whole.paused = this.plot.paused;
-    whole.frozenMs = this.plot.frozenMs;
-    whole.resize(this.plot.width, whole.contentHeight + axisHeight, this.plot.ratio);
-    whole.drawWhole(this.plot.paused ? this.plot.frozenMs * this.plot.pxPerMs() : this.plot.drawnColumn);
+    const whole = this.plot.whole(this.core, context2d(canvas));
+    try {
+      whole.resize(this.plot.width, whole.model.contentHeight() + this.plot.layout.axisHeight, this.plot.ratio);
+      whole.drawWhole();
+    } finally {
+      whole.model.delete();
+    }
     return canvas;
   }
 
   // The frame timer runs while the picture is shown and live.
   private runFrames(): void {
-    const wanted = this.shown && !this.plot.paused;
-    if (wanted && this.timer === undefined) this.timer = setInterval(() => this.frame(), frameMs);
+    const wanted = this.shown && !this.paused;
+    if (wanted && this.timer === undefined) this.timer = setInterval(() => this.frame(), this.plot.layout.frameMs);
     if (!wanted && this.timer !== undefined) {
       clearInterval(this.timer);
       this.timer = undefined;
@@ -162,14 +155,13 @@ export class TimelineView {
 
   // Drawn whole with the next animation frame.
   private redraw(): void {
-    this.plot.plotValid = false;
+    this.plot.invalidate();
     if (this.redrawWanted || !this.shown) return;
     this.redrawWanted = true;
     requestAnimationFrame(() => {
       this.redrawWanted = false;
       if (!this.shown) return;
-      const plot = this.plot;
-      plot.drawWhole(plot.paused ? plot.frozenMs * plot.pxPerMs() : plot.liveColumn());
+      this.plot.drawWhole();
       this.drawCursor();
     });
   }
@@ -194,7 +186,7 @@ export class TimelineView {
 
   // The spacer gives the scroll bar the rows' whole height.
   private rowsChanged(): void {
-    const hidden = Math.max(0, this.plot.contentHeight + axisHeight - this.plot.height);
+    const hidden = Math.max(0, this.plot.model.contentHeight() + this.plot.layout.axisHeight - this.plot.height);
     this.spacer.style.height = `${hidden}px`;
     this.plot.offset = Math.min(this.element.scrollTop, hidden);
     this.redraw();
@@ -203,30 +195,26 @@ export class TimelineView {
 
   private wheel(e: WheelEvent): void {
     // Over the names the wheel scrolls the rows; over the plot it zooms in time.
-    if (e.offsetX < labelWidth || e.deltaY === 0) return;
+    if (e.offsetX < this.plot.layout.labelWidth || e.deltaY === 0) return;
     e.preventDefault();
     const perNotch =
       e.deltaMode === WheelEvent.DOM_DELTA_LINE ? 3 : e.deltaMode === WheelEvent.DOM_DELTA_PAGE ? 1 : 100;
-    this.plot.zoom(-e.deltaY / perNotch, e.offsetX);
+    this.plot.model.zoom(-e.deltaY / perNotch, e.offsetX);
     this.redraw();
   }
 
   private pointerDown(e: PointerEvent): void {
     if (e.button !== 0) return;
     const x = Math.floor(e.offsetX);
-    if (x < labelWidth) {
+    const model = this.plot.model;
+    if (x < this.plot.layout.labelWidth) {
       // A click on a port's name opens or folds its bits.
-      const y = e.offsetY + this.plot.offset;
-      const row = this.plot.rows.find((r) => portOf(r) && y >= r.y && y < r.y + r.height);
-      if (row) {
-        const port = portOf(row);
-        this.plot.setPortOpen(port, !this.plot.portOpen[port - 1]);
-        this.rowsChanged();
-      }
+      const port = model.portAt(x, Math.floor(e.offsetY));
+      if (port && model.setPortOpen(port, !model.portOpen(port))) this.rowsChanged();
       return;
     }
     this.canvas.setPointerCapture(e.pointerId);
-    this.drag = { fromX: x, fromMs: this.plot.rightMs() };
+    this.drag = { fromX: x, fromMs: model.rightMs() };
   }
 
   private pointerMove(e: PointerEvent): void {
@@ -234,9 +222,9 @@ export class TimelineView {
     if (this.drag) {
       const moved = this.hoverX - this.drag.fromX;
       // A view that is panned stops following the present.
-      if (moved !== 0 && !this.plot.paused) this.setPaused(true);
-      if (this.plot.paused) {
-        this.plot.frozenMs = this.drag.fromMs - Math.round((moved * this.plot.spanMs) / this.plot.plotWidth());
+      if (moved !== 0 && !this.paused) this.setPaused(true);
+      if (this.paused) {
+        this.plot.model.panFrom(this.drag.fromMs, moved);
         this.redraw();
       }
     }
@@ -272,8 +260,8 @@ class ValuesTable {
   }
 
   show(view: TimelineView, ms: number): void {
-    const plot = view.plot;
-    const names = plot.rows.map((row) => row.name.trim());
+    const model = view.plot.model;
+    const names = model.rows().map((row) => row.name.trim());
     if (names.join() !== this.names.join()) {
       this.names = names;
       this.body.replaceChildren();
@@ -285,17 +273,18 @@ class ValuesTable {
         row.append(head, document.createElement('td'), document.createElement('td'));
       }
     }
-    const caption = timelineTexts.valuesAt(timelineTexts.seconds(ms - plot.axisOrigin(), 3));
+    const origin = model.axisOrigin();
+    const caption = timelineTexts.valuesAt(view.core.secondsText(ms - origin, 3));
     if (this.caption.textContent !== caption) this.caption.textContent = caption;
-    const values = plot.valuesAt(ms);
-    const changes = values ? plot.lastChanges(ms) : [];
+    const values = model.valuesAt(ms);
     const write = (cell: HTMLTableCellElement, text: string) => {
       if (cell.textContent !== text) cell.textContent = text;
     };
     Array.from(this.body.rows).forEach((row, i) => {
-      write(row.cells[1], values?.[i] ?? '');
-      const changed = changes[i];
-      write(row.cells[2], changed === undefined ? '' : timelineTexts.seconds(changed - plot.axisOrigin(), 3));
+      const value = values[i];
+      write(row.cells[1], value?.text ?? '');
+      const changed = value?.changedMs;
+      write(row.cells[2], changed === undefined ? '' : view.core.secondsText(changed - origin, 3));
     });
   }
 }
@@ -326,7 +315,7 @@ export function startTimeline(ctx: PageContext, session: BoardSession): void {
   const section = document.getElementById('timeline-slot');
   if (!section) throw new Error('the page has no #timeline-slot');
   section.setAttribute('aria-label', timelineTexts.title);
-  const view = new TimelineView(record);
+  const view = new TimelineView(ctx.core);
   const values = new ValuesTable();
 
   const pause = barButton(timelineTexts.pause, timelineTexts.pauseHint, () => view.setPaused(!view.paused));
@@ -354,14 +343,14 @@ export function startTimeline(ctx: PageContext, session: BoardSession): void {
   section.append(bar, view.element, valuesBox);
 
   // The values under the cursor, else at the right edge, which moves on once a second.
-  const showValues = () => values.show(view, view.hoverMs() ?? view.plot.rightMs());
+  const showValues = () => values.show(view, view.hoverMs() ?? view.plot.model.rightMs());
   view.onHover = showValues;
   const showInfo = () => {
     const exact = record.exactFeed();
     view.setNoteShown(exact);
     const first = record.first();
     const minutes = first < 0 ? 0 : Math.floor(Math.max(0, record.now() - first) / 60000);
-    const text = timelineTexts.info(exact, record.size(), minutes);
+    const text = ctx.core.timelineInfoText(exact, record.size(), minutes);
     if (info.textContent !== text) info.textContent = text;
     if (view.hoverMs() === undefined) showValues();
   };

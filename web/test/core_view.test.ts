@@ -4,7 +4,6 @@
 import { describe, expect, it } from 'vitest';
 
 import type { MonitorState } from '../src/core_types';
-import { Changes, Signal, useStatusLayout } from '../src/record';
 import { testCore } from './core';
 
 const core = await testCore();
@@ -40,17 +39,18 @@ describe("the status block's layout, from the core", () => {
     for (const [what, got, expected] of rows) expect(got, what).toBe(expected);
     expect(core.statusValues(new Uint8Array(0))).toEqual([]);
   });
+});
 
-  it("places the record's values by it", () => {
-    useStatusLayout(layout);
-    expect(Signal.Port1).toBe(layout.signals.port1);
-    expect(Signal.Note).toBe(layout.signals.note);
-    // One change: its time, the fifteen values, whether the board itself recorded it.
-    const one = new Changes(Float64Array.from([5, ...layout.signalNames.map((_, i) => 100 + i), 1]));
-    expect(one.length).toBe(1);
-    expect(one.time(0)).toBe(5);
-    expect(one.value(0, Signal.VarB)).toBe(100 + layout.signals.b);
-    expect(one.exact(0)).toBe(true);
+describe("the session's monitor fields, from the core", () => {
+  it('place every field the page reads once, inside the block', () => {
+    const { fields, count, boardStatusSize } = core.monitorLayout();
+    const places = Object.values(fields);
+    // порт_1 takes seven places: the other six ports follow it.
+    const taken = [...places, ...[1, 2, 3, 4, 5, 6].map((n) => fields.port1 + n)];
+    expect(new Set(taken).size, 'a place read twice').toBe(taken.length);
+    expect(Math.min(...taken)).toBe(0);
+    expect(Math.max(...taken)).toBe(count - 1);
+    expect(boardStatusSize).toBe(layout.size);
   });
 });
 
