@@ -148,22 +148,8 @@ export interface StatusLayout {
 // Where the session's monitor fields are (the int32s at _quorvel_monitor), and the size of the page's
 // own board's status block.
 export interface MonitorLayout {
-  fields: {
-    port1: number; // порт_2..порт_7 follow it
-    step: number;
-    keys: number;
-    relays: number;
-    buttons: number;
-    a: number;
-    b: number;
-    runState: number;
-    refresh: number;
-    linkUp: number;
-    ioCount: number;
-    portOpen: number;
-    down: number;
-    virtualBoard: number;
-  };
+  // Each of MonitorState's fields; порт_1's place, the other six ports following it, for the ports.
+  fields: { [K in Exclude<keyof MonitorState, 'ports'> | 'port1']: number };
   count: number;
   boardStatusSize: number;
 }
