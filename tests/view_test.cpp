@@ -13,6 +13,7 @@
 #include "language/line_advice.h"
 #include "protocol/frame.h"
 #include "settings/settings.h"
+#include "view/command_keys.h"
 #include "view/editor_colours.h"
 #include "view/monitor_texts.h"
 #include "view/running_line.h"
@@ -225,6 +226,48 @@ TEST(RunningLineTest, TheBoardsWordOnTheScreen) {
     };
     for (const auto& row : rows)
         EXPECT_EQ(RunningLine(row.runState, row.step, row.linkUp, row.uploaded, lines), row.line) << row.what;
+}
+
+// Whether two chords can be the same key press: what the table's checks build on.
+TEST(CommandKeysTest, ChordsThatOneKeyPressCanBe) {
+    const struct {
+        KeyChord a, b;
+        bool overlap;
+    } rows[] = {
+        {{"F5", KeyMods::ShiftOrCtrl}, {"F5", KeyMods::Ctrl}, true},
+        {{"F5", KeyMods::ShiftOrCtrl}, {"F5", KeyMods::None}, true},
+        {{"F5", KeyMods::ShiftOrCtrl}, {"F5", KeyMods::Alt}, false},
+        {{"F9", KeyMods::Shift}, {"F9", KeyMods::Ctrl}, false},
+        {{"N", KeyMods::Ctrl}, {"N", KeyMods::Alt}, false},
+        {{"N", KeyMods::Ctrl}, {"O", KeyMods::Ctrl}, false},
+        {{"F1", KeyMods::ShiftOrCtrl}, {"F10", KeyMods::ShiftOrCtrl}, false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(Overlap(row.a, row.b), row.overlap) << row.a.key << " / " << row.b.key;
+        EXPECT_EQ(Overlap(row.b, row.a), row.overlap) << row.b.key << " / " << row.a.key;
+    }
+}
+
+TEST(CommandKeysTest, KeysAsAHintWritesThemAndAsAReaderNamesThem) {
+    const struct {
+        KeyChord chord;
+        const char* label;
+        const char* aria;
+    } rows[] = {
+        {{"F5", KeyMods::ShiftOrCtrl}, "F5", "F5"},
+        {{"O", KeyMods::Ctrl}, "Ctrl+O", "Control+O"},
+        {{"F9", KeyMods::Shift}, "Shift+F9", "Shift+F9"},
+        {{"N", KeyMods::Alt}, "Alt+N", "Alt+N"},
+        {{"F2", KeyMods::None}, "F2", "F2"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(KeyLabel(row.chord), row.label) << row.label;
+        EXPECT_EQ(KeyAria(row.chord), row.aria) << row.label;
+    }
+    // The window keeps the keys the browser takes from a page.
+    EXPECT_EQ(WindowKey("play").key, "F6");
+    EXPECT_EQ(WindowKey("new").mods, KeyMods::Ctrl);
+    EXPECT_TRUE(WindowKey("none").key.empty());
 }
 
 } // namespace

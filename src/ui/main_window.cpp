@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "board/virtual_board.h"
@@ -38,6 +39,7 @@
 #include "ui/style.h"
 #include "ui/timeline_window.h"
 #include "ui/virtual_board_window.h"
+#include "view/command_keys.h"
 
 namespace quorvel {
 namespace {
@@ -394,16 +396,45 @@ void TMainForm::ShowRunControlDown(RunControlButton button) {
 
 namespace {
 
-bool IsCommandKey(int key) {
-    return key == Qt::Key_F1 || key == Qt::Key_F5 || key == Qt::Key_F8 || key == Qt::Key_F10;
+// The Qt key of a chord's key: "F5" or a letter.
+int QtKeyOf(std::string_view key) {
+    if (key.size() > 1 && key.front() == 'F') {
+        int n = 0;
+        for (const char c : key.substr(1)) n = n * 10 + (c - '0');
+        return Qt::Key_F1 + n - 1;
+    }
+    return key.size() == 1 ? Qt::Key_A + (key.front() - 'A') : Qt::Key_unknown;
 }
 
-// The keys beside the command keys: the file buttons and the timeline with Ctrl, run control on keys of
-// their own.
-// None of them means anything to a text edit, and none is a key the command keys use.
+bool Matches(KeyChord chord, const QKeyEvent& key) {
+    if (QtKeyOf(chord.key) != key.key()) return false;
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    switch (chord.mods) {
+    case KeyMods::None:
+        return mods == Qt::NoModifier;
+    case KeyMods::Ctrl:
+        return mods == Qt::ControlModifier;
+    case KeyMods::Shift:
+        return mods == Qt::ShiftModifier;
+    case KeyMods::Alt:
+        return mods == Qt::AltModifier;
+    case KeyMods::ShiftOrCtrl:
+        return !(mods & Qt::AltModifier);
+    }
+    return false;
+}
+
+// F1, F5, F8 and F10: keys of every window of the program, handled before the others.
+bool IsCommandKey(int key) {
+    for (const CommandKey& c : kCommandKeys)
+        if (c.window.mods == KeyMods::ShiftOrCtrl && QtKeyOf(c.window.key) == key) return true;
+    return false;
+}
+
+// What the keys beside the command keys do: the file buttons, the timeline, run control, the steps.
+// Their keys are the command table's; none of them means anything to a text edit.
 struct ShortcutRow {
-    int key;
-    bool ctrl;
+    std::string_view command;
     void (TMainForm::*handler)();
 };
 
@@ -412,19 +443,23 @@ struct ShortcutRow {
 // A free function cannot name the private run-control handlers; the table lives with the class.
 struct TMainFormShortcuts {
     static constexpr ShortcutRow kRows[] = {
-        {Qt::Key_N, true, &TMainForm::btNewClick},        {Qt::Key_O, true, &TMainForm::btLoadFromFileClick},
-        {Qt::Key_S, true, &TMainForm::btSaveToFileClick}, {Qt::Key_P, true, &TMainForm::btPrintFileClick},
-        {Qt::Key_F6, false, &TMainForm::KeyPlay},         {Qt::Key_F7, false, &TMainForm::KeyStop},
-        {Qt::Key_F9, false, &TMainForm::KeyBack},         {Qt::Key_T, true, &TMainForm::KeyTimeline},
-        {Qt::Key_F2, false, &TMainForm::KeyStep},         {Qt::Key_F4, false, &TMainForm::KeyRunToCursor},
-        {Qt::Key_B, true, &TMainForm::KeyBreakpoint},     {Qt::Key_E, true, &TMainForm::btExamplesClick},
-        {Qt::Key_F3, false, &TMainForm::KeyLineAdvice},
+        {"new", &TMainForm::btNewClick},
+        {"open", &TMainForm::btLoadFromFileClick},
+        {"save", &TMainForm::btSaveToFileClick},
+        {"print", &TMainForm::btPrintFileClick},
+        {"play", &TMainForm::KeyPlay},
+        {"stop", &TMainForm::KeyStop},
+        {"back", &TMainForm::KeyBack},
+        {"timeline", &TMainForm::KeyTimeline},
+        {"step", &TMainForm::KeyStep},
+        {"runToCursor", &TMainForm::KeyRunToCursor},
+        {"breakpoint", &TMainForm::KeyBreakpoint},
+        {"examples", &TMainForm::btExamplesClick},
+        {"lineAdvice", &TMainForm::KeyLineAdvice},
     };
     static const ShortcutRow* Find(const QKeyEvent& key) {
-        const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
         for (const ShortcutRow& row : kRows)
-            if (row.key == key.key() && mods == (row.ctrl ? Qt::ControlModifier : Qt::NoModifier))
-                return &row;
+            if (Matches(WindowKey(row.command), key)) return &row;
         return nullptr;
     }
 };

@@ -15,6 +15,7 @@
 #include "language/program_check.h"
 #include "protocol/frame.h"
 #include "protocol/status_signals.h"
+#include "view/command_keys.h"
 #include "view/editor_colours.h"
 #include "view/monitor_texts.h"
 #include "view/running_line.h"
@@ -76,14 +77,14 @@ val FirstWordsOf(const val& wordLines, const val& marked) {
 
 // The first word of the line or of the next line that made one; -1: none.
 int FirstWordFrom(const val& wordLines, int line) {
-    const std::vector<std::uint16_t> lines = WordLinesOf(wordLines);
+    const std::vector<std::uint16_t> lines  = WordLinesOf(wordLines);
     const std::optional<std::uint16_t> word = FirstWordFromLine(lines, line);
     return word ? *word : -1;
 }
 
 int RunningLineOf(int runState, int step, bool linkUp, bool uploaded, const val& wordLines) {
-    return RunningLine(static_cast<std::uint8_t>(runState), static_cast<std::uint16_t>(step), linkUp, uploaded,
-                       WordLinesOf(wordLines));
+    return RunningLine(static_cast<std::uint8_t>(runState), static_cast<std::uint16_t>(step), linkUp,
+                       uploaded, WordLinesOf(wordLines));
 }
 
 // The status block of the monitor's state (MonitorState: ports, step, keys, relays, buttons, a, b,
@@ -93,7 +94,7 @@ BoardStatus StatusOf(const val& state) {
     const auto byte = [&](std::size_t at, const val& value) { status.bytes[at] = value.as<std::uint8_t>(); };
     const val ports = state["ports"];
     for (std::size_t i = 0; i < 7; ++i) byte(BoardStatus::kPort1 + i, ports[i]);
-    const auto step                    = state["step"].as<std::uint16_t>();
+    const auto step                      = state["step"].as<std::uint16_t>();
     status.bytes[BoardStatus::kStep]     = static_cast<std::uint8_t>(step & 0xFF);
     status.bytes[BoardStatus::kStep + 1] = static_cast<std::uint8_t>(step >> 8);
     byte(BoardStatus::kKeys, state["keys"]);
@@ -112,15 +113,13 @@ val Cell(const MonitorCellText& cell) {
     return c;
 }
 
-template <std::size_t N>
-val Cells(const std::array<MonitorCellText, N>& cells) {
+template <std::size_t N> val Cells(const std::array<MonitorCellText, N>& cells) {
     val array = val::array();
     for (const MonitorCellText& cell : cells) array.call<void>("push", Cell(cell));
     return array;
 }
 
-template <std::size_t N>
-val Texts(const std::array<std::string, N>& texts) {
+template <std::size_t N> val Texts(const std::array<std::string, N>& texts) {
     val array = val::array();
     for (const std::string& text : texts) array.call<void>("push", text);
     return array;
@@ -190,9 +189,29 @@ val StatusLayout() {
     return layout;
 }
 
+// KeyMods by name, in its order.
+constexpr std::array kModsNames = {"none", "ctrl", "shift", "alt", "shiftOrCtrl"};
+static_assert(kModsNames.size() == static_cast<std::size_t>(KeyMods::ShiftOrCtrl) + 1);
+
+// [{action, key, mods, label, aria}]: every command's key in the page, from the one command table.
+val CommandKeys() {
+    val keys = val::array();
+    for (const CommandKey& c : kCommandKeys) {
+        val key = val::object();
+        key.set("action", std::string(c.command));
+        key.set("key", std::string(c.page.key));
+        key.set("mods", std::string(kModsNames[static_cast<std::size_t>(c.page.mods)]));
+        key.set("label", KeyLabel(c.page));
+        key.set("aria", KeyAria(c.page));
+        keys.call<void>("push", key);
+    }
+    return keys;
+}
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(quorvel_view) {
+    emscripten::function("commandKeys", &CommandKeys);
     emscripten::function("deriveEditorColours", &DeriveColours);
     emscripten::function("lowContrastText", &LowContrast);
     emscripten::function("contrastRatio", &Contrast);

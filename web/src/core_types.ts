@@ -145,6 +145,14 @@ export interface StatusLayout {
   runState: { running: number; stopped: number; atInitialState: number };
 }
 
+export interface CommandKeyInfo {
+  action: string;
+  key: string; // "F5", or a letter: its place on the keyboard
+  mods: 'none' | 'ctrl' | 'shift' | 'alt' | 'shiftOrCtrl'; // shiftOrCtrl: with or without either, never Alt
+  label: string; // "Ctrl+O", as the hint writes it
+  aria: string; // "Control+O", as aria-keyshortcuts names it
+}
+
 // Where the session's monitor fields are (the int32s at _quorvel_monitor), and the size of the page's
 // own board's status block.
 export interface MonitorLayout {
@@ -185,6 +193,8 @@ export interface QuorvelCore {
   statusValues(status: Uint8Array): number[]; // by the layout's signals; [] for an empty block
   statusLayout(): StatusLayout;
   monitorLayout(): MonitorLayout;
+  // Every command's key in the page, from the command table both editions read.
+  commandKeys(): CommandKeyInfo[];
   // The timeline's model over the session's record (src/view/timeline_model.h); the page paints it.
   Timeline: { new (valueWidth: (text: string) => number, axisWidth: (text: string) => number): Timeline };
   timelineLayout(): { labelWidth: number; axisHeight: number; frameMs: number; textHeight: number };

@@ -13,7 +13,7 @@ import { ProgramEditor } from './editor';
 import { ExampleMenu } from './examples';
 import { ProgramFiles } from './files';
 import { HelpPanel } from './help';
-import { bindingOf, installKeys } from './keys';
+import { bindingOf, installKeys, useCommandKeys } from './keys';
 import { MessageField } from './messages';
 import { fallBackToKeptVersion, keepForOffline, startedWell } from './offline';
 import { parts } from './parts';
@@ -38,6 +38,7 @@ async function start(): Promise<void> {
   window.addEventListener('error', (e) => void watch.report(e.error));
   window.addEventListener('unhandledrejection', (e) => void watch.report(e.reason));
   const core = await loadCore(watch.aborted);
+  useCommandKeys(core.commandKeys()); // the tool bar's hints name the keys
   const buttons = buildToolbar(element('toolbar'));
   const message = new MessageField(element('stError'), element('stNumLine'));
   const kept = new KeptWork({

@@ -1,7 +1,10 @@
 import { afterEach, describe, expect, it } from 'vitest';
 
 import { exclusive, page } from '../src/actions';
-import { keyActs, keyBindings } from '../src/keys';
+import { keyActs, keyBindings, useCommandKeys } from '../src/keys';
+import { testCore } from './core';
+
+useCommandKeys((await testCore()).commandKeys());
 
 type Mods = Partial<Pick<KeyboardEvent, 'ctrlKey' | 'altKey' | 'shiftKey' | 'metaKey' | 'repeat'>>;
 const key = (code: string, mods: Mods = {}) =>
@@ -15,6 +18,18 @@ afterEach(() => {
 });
 
 describe('which command a key is', () => {
+  it('every command has its key, as the hints name it', () => {
+    const named = Object.fromEntries(keyBindings.map((b) => [b.action, [b.label, b.aria]]));
+    expect(named).toEqual({
+      help: ['F1', 'F1'], check: ['F5', 'F5'], upload: ['F8', 'F8'], console: ['F10', 'F10'],
+      new: ['Alt+N', 'Alt+N'], timeline: ['Alt+T', 'Alt+T'], open: ['Ctrl+O', 'Control+O'],
+      examples: ['Ctrl+E', 'Control+E'], save: ['Ctrl+S', 'Control+S'], print: ['Ctrl+P', 'Control+P'],
+      play: ['Shift+F9', 'Shift+F9'], stop: ['Ctrl+F9', 'Control+F9'], back: ['F9', 'F9'], step: ['F2', 'F2'],
+      lineAdvice: ['F3', 'F3'], runToCursor: ['F4', 'F4'], breakpoint: ['Ctrl+B', 'Control+B'],
+    });
+  });
+
+
   // Keys are told by their place on the keyboard, so a Russian layout gives the same commands.
   const cases: [string, KeyboardEvent, string | undefined][] = [
     ['F1', key('F1'), 'help'],

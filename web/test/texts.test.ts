@@ -2,7 +2,11 @@ import { describe, expect, it } from 'vitest';
 
 import { messages } from '../src/texts';
 import { numberedLines, printDate } from '../src/print';
+import { useCommandKeys } from '../src/keys';
 import { hintOf, toolButtons } from '../src/toolbar';
+import { testCore } from './core';
+
+useCommandKeys((await testCore()).commandKeys());
 
 describe('tool bar hints', () => {
   it("are the desktop's hints with the page's keys", () => {
