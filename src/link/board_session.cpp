@@ -124,6 +124,11 @@ bool BoardSession::TakeStopBefore() {
     return true;
 }
 
+std::optional<BoardState> BoardSession::SteppingState() const {
+    if (!CanStep()) return std::nullopt;
+    return virtualBoard->emulator.State();
+}
+
 std::optional<LineStep> BoardSession::TakePacedLine() {
     if (!CanStep()) return std::nullopt;
     return virtualBoard->emulator.TakePacedLine();

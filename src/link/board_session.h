@@ -159,6 +159,8 @@ class BoardSession final : private LinkClient {
     bool TakeStopBefore();
     // The line a slow run on the virtual board ran last, once.
     std::optional<LineStep> TakePacedLine();
+    // The virtual board's state while it can step (a step's changes are told by it); none else.
+    std::optional<BoardState> SteppingState() const;
 
     ExchangeScheduler& Link() { return link; }
     const ExchangeScheduler& Link() const { return link; }

@@ -95,8 +95,9 @@ void StepBar::Tick() {
         Say(ToQString(DescribeLineStep(LineText(*line).toStdString(), *line)));
     if (w.session.TakeStopBefore()) { // Стоп shown down by the session
         // The board's own step: the polls tell it a moment later.
-        const std::uint16_t step = w.session.Board()->emulator.State().step;
-        if (w.uploaded() && step < w.program.imageWordCount)
+        const std::optional<BoardState> state = w.session.SteppingState();
+        const std::uint16_t step              = state ? state->step : 0;
+        if (state && w.uploaded() && step < w.program.imageWordCount)
             Announce(QStringLiteral("остановка перед строкой %1").arg(w.program.wordLine[step]));
     }
 }
@@ -120,13 +121,12 @@ void StepBar::SayWhyOff() {
 
 void StepBar::Step() {
     if (!enabled) return SayWhyOff();
-    VirtualBoard* board                = w.session.Board();
-    const BoardState before            = board->emulator.State();
-    const std::optional<LineStep> line = w.session.StepLine();
-    if (!line) return;
-    const BoardState after = board->emulator.State();
+    const std::optional<BoardState> before = w.session.SteppingState();
+    const std::optional<LineStep> line     = w.session.StepLine();
+    const std::optional<BoardState> after  = w.session.SteppingState();
+    if (!line || !before || !after) return;
     Announce(ToQString(DescribeLineStep(LineText(*line).toStdString(), *line)));
-    w.stepped(before, after);
+    w.stepped(*before, *after);
 }
 
 // The line's text only while the board runs the text on the screen; else the words alone.
