@@ -33,6 +33,7 @@
 #include "ui/dialogs.h"
 #include "ui/docking.h"
 #include "ui/icons.h"
+#include "ui/key_chords.h"
 #include "ui/qstring_utf8.h"
 #include "ui/settings_dialog.h"
 #include "ui/step_bar.h"
@@ -395,41 +396,6 @@ void TMainForm::ShowRunControlDown(RunControlButton button) {
 // Keys.
 
 namespace {
-
-// The Qt key of a chord's key: "F5" or a letter.
-int QtKeyOf(std::string_view key) {
-    if (key.size() > 1 && key.front() == 'F') {
-        int n = 0;
-        for (const char c : key.substr(1)) n = n * 10 + (c - '0');
-        return Qt::Key_F1 + n - 1;
-    }
-    return key.size() == 1 ? Qt::Key_A + (key.front() - 'A') : Qt::Key_unknown;
-}
-
-bool Matches(KeyChord chord, const QKeyEvent& key) {
-    if (QtKeyOf(chord.key) != key.key()) return false;
-    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
-    switch (chord.mods) {
-    case KeyMods::None:
-        return mods == Qt::NoModifier;
-    case KeyMods::Ctrl:
-        return mods == Qt::ControlModifier;
-    case KeyMods::Shift:
-        return mods == Qt::ShiftModifier;
-    case KeyMods::Alt:
-        return mods == Qt::AltModifier;
-    case KeyMods::ShiftOrCtrl:
-        return !(mods & Qt::AltModifier);
-    }
-    return false;
-}
-
-// F1, F5, F8 and F10: keys of every window of the program, handled before the others.
-bool IsCommandKey(int key) {
-    for (const CommandKey& c : kCommandKeys)
-        if (c.window.mods == KeyMods::ShiftOrCtrl && QtKeyOf(c.window.key) == key) return true;
-    return false;
-}
 
 // What the keys beside the command keys do: the file buttons, the timeline, run control, the steps.
 // Their keys are the command table's; none of them means anything to a text edit.
