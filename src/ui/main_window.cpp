@@ -263,6 +263,8 @@ void TMainForm::BuildForm() {
     editConsol->setPlainText(ConsoleHeader(false).join('\n'));
     editConsol->moveCursor(QTextCursor::End);
     editConsol->hide();
+    consolePane = std::make_unique<ConsolePane>(
+        *editConsol, ConsolePane::Wiring{session, [this](const QString& t) { Announce(t); }});
 
     stepBar = new StepBar(PanelFreeResult, {session, *edit, program, [this] { return document.IsUploaded(); },
                                             [this] { PressRunControl(btPlay); },
@@ -430,6 +432,10 @@ struct TMainFormShortcuts {
     }
 };
 
+void TMainForm::editConsolKeyPress() {
+    consolePane->RunLastLine();
+}
+
 void TMainForm::ScheduleStartLink() {
     if (startScheduled) return;
     startScheduled = true;
@@ -496,9 +502,8 @@ bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
     if (key->key() == Qt::Key_F10 && widget->window() == this) return FormKeyDown(key);
     if (ShortcutKey(key)) return true;
     if (AccessKey(receiver, key)) return true;
-    if (ConsoleHistoryKey(receiver, key)) return true;
-    // Enter in the console, with any modifier, is the console's: it never inserts a line break itself.
-    if (IsConsoleEnter(receiver, key)) {
+    if (consolePane->HistoryKey(receiver, *key)) return true;
+    if (consolePane->IsEnter(receiver, *key)) {
         editConsolKeyPress();
         return true;
     }

@@ -4,8 +4,8 @@
 //
 // Its handlers are in one file per concern: main_window.cpp (start-up, keys, closing, the link's view),
 // main_window_program.cpp (check and upload), main_window_monitor.cpp (panel, run control, timer),
-// main_window_console.cpp, main_window_files.cpp and main_window_recovery.cpp (the title and the
-// recovery question).
+// main_window_files.cpp and main_window_recovery.cpp (the title and the recovery question); the console
+// is its ConsolePane.
 #pragma once
 
 #include <QPixmap>
@@ -26,7 +26,7 @@
 #include "language/program_check.h"
 #include "link/board_session.h"
 #include "link/waits.h"
-#include "ui/console_history.h"
+#include "ui/console_pane.h"
 #include "ui/dialogs.h"
 #include "ui/placement.h"
 #include "ui/program_editor.h"
@@ -58,9 +58,6 @@ int ClampTextZoom(int zoom);
 // Prints a program in a monospace font with line numbers, under a header line with the file's name,
 // the date and "page n of m". False when the printer cannot be started.
 bool PrintProgram(QPrinter& printer, const QStringList& lines, const QString& name);
-
-// The console's four first lines, as it starts and as ">очистить" writes them.
-const QStringList& ConsoleHeader(bool afterClear);
 
 // What a window larger than the screen says, once.
 inline const QString kWindowTooLargeText =
@@ -154,7 +151,7 @@ class TMainForm : public QWidget, public LinkView {
     const ProgramEnvironment& Environment() const { return environment; }
     // A check (its pause), an upload or a console command runs: F5, F8, the file keys and a second
     // Enter in the console are dropped meanwhile.
-    bool ProgramBusy() const { return checking || consoleRunning || session.Busy(); }
+    bool ProgramBusy() const { return checking || consolePane->Running() || session.Busy(); }
     bool Closing() const { return closing; }   // the closing order runs or has run
     bool Closed() const { return linkClosed; } // the closing order has run: the window has gone
     VirtualBoard* Board() const { return session.Board(); }
@@ -167,7 +164,7 @@ class TMainForm : public QWidget, public LinkView {
     QString SaveFileName() const { return QString::fromStdString(document.SaveFileName()); }
     bool HasUnsavedChanges() const; // the editor's text differs from the one last opened, saved or made new
     const QStringList& LastUploadMemo() const { return lastUploadMemo; } // of the last upload dialog
-    const ConsoleHistory& ConsoleCommands() const { return consoleHistory; }
+    const ConsoleHistory& ConsoleCommands() const { return consolePane->History(); }
     // The windows where the placement rule puts them (placement.h), with the side windows open now (and
     // the timeline too if `timelineOpening`): the group moves if that serves better, the board's and the
     // help windows dock, an open timeline follows unless the user moved it. Returns where they stand.
@@ -216,10 +213,7 @@ class TMainForm : public QWidget, public LinkView {
     bool AccessKey(QObject* receiver, QKeyEvent* key);
     bool CloseSideWindow(QWidget* window);
     bool IsAutoRepeat(const QKeyEvent& key) const;
-    bool IsConsoleEnter(QObject* receiver, const QKeyEvent* key) const;
-    bool ConsoleHistoryKey(QObject* receiver, const QKeyEvent* key); // Up, Down, Escape
-    void SetConsoleCommand(const QString& command);                  // the current '>' line
-    bool ShortcutKey(const QKeyEvent* key);                          // Ctrl+N/O/S/P, run control
+    bool ShortcutKey(const QKeyEvent* key); // Ctrl+N/O/S/P, run control
     void PressRunControl(QToolButton* button);
     void KeyPlay() { PressRunControl(btPlay); }
     void KeyStop() { PressRunControl(btStop); }
@@ -233,10 +227,7 @@ class TMainForm : public QWidget, public LinkView {
     // next step or a run.
     void MarkStepChanges(const BoardState& before, const BoardState& after);
     void ClearStepChanges();
-    void AddConsoleLine(const QString& line);
-    void ReplaceConsoleLine(int index, const QString& line);
     void UploadDone(UploadOutcome outcome);
-    void ConsoleDone(const ConsoleOutcome& outcome);
     // Keys and clicks for the main window during the check's pause: they reach it once the check has
     // read the text, as they would after a pause that served nothing.
     bool KeepForAfterTheCheck(QObject* receiver, QEvent* event);
@@ -279,7 +270,6 @@ class TMainForm : public QWidget, public LinkView {
     bool shownRefresh = false;
     bool statusShown  = false;
     QStringList lastUploadMemo;
-    ConsoleHistory consoleHistory;
 
     ProgramEnvironment environment;
     CheckedProgram program; // programImage, labelTable, imageWordCount
@@ -291,6 +281,7 @@ class TMainForm : public QWidget, public LinkView {
     // The help windows live for the whole run beside the main window.
     std::unique_ptr<THelpForm> HelpForm;
     std::unique_ptr<THelpConsolForm> HelpConsolForm;
+    std::unique_ptr<ConsolePane> consolePane; // over editConsol
     // The virtual board's window, while the port is "VIRTUAL".
     std::unique_ptr<TVirtualBoardForm> BoardForm;
     // The timeline over the session's record, for the whole run; destroyed before the session.
@@ -307,10 +298,8 @@ class TMainForm : public QWidget, public LinkView {
     bool titleChecked         = false;               // the framed window's title bar was found on the screen
     MessageAbout messageAbout = MessageAbout::Other; // what stError shows now
     std::optional<bool> announcedLinkUp;             // the link state last announced
-    bool linkClosed        = false;                  // the closing order has run: the window may go
-    bool checking          = false;                  // the check's pause runs
-    bool consoleRunning    = false;                  // a console command waits for its answer
-    int consoleRunningLine = -1;                     // its ">>выполняю... " line in the console
+    bool linkClosed = false;                         // the closing order has run: the window may go
+    bool checking   = false;                         // the check's pause runs
     HeldPause startPause;                            // before the first request, at the start
     HeldPause checkPause; // the check's second: the exchange stalls, the window lives
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> keptForAfterTheCheck;
