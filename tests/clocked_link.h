@@ -1,0 +1,88 @@
+// A board session on a clock the test moves: the manual loop, the exchange cycle from its timer, and a
+// board emulator on a line inside the test (no pseudo-terminal, no thread), its trace timed by the same
+// clock. The board starts with the clock, so a frame's time in the trace is the loop's time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/emulator.h"
+#include "board/line_server.h"
+#include "board/trace.h"
+#include "link/board_session.h"
+#include "link_harness.h"
+#include "manual_loop.h"
+
+namespace quorvel::test {
+
+inline constexpr const char* kBoardLine = "board";
+
+// The times (ms of the loop) of the requests with the given code that the board received.
+inline std::vector<std::int64_t> RequestTimes(const FrameTrace& trace, int code) {
+    std::vector<std::int64_t> times;
+    for (const TraceEntry& e : trace.Entries())
+        if (e.received && e.Code() == code) times.push_back(e.ms);
+    return times;
+}
+
+// Requests other than the polls, as (time, code).
+inline std::vector<std::pair<std::int64_t, int>> CommandsSent(const FrameTrace& trace) {
+    std::vector<std::pair<std::int64_t, int>> sent;
+    for (const TraceEntry& e : trace.Entries())
+        if (e.received && e.Code() != rqStatus) sent.emplace_back(e.ms, e.Code());
+    return sent;
+}
+
+struct ClockedLink {
+    explicit ClockedLink(bool fixedPauses = true)
+        : session(view, program, {.programDirectory = {}, .fixedPauses = fixedPauses, .timerCycle = true}) {}
+    ~ClockedLink() {
+        if (!session.Closed()) Close();
+    }
+
+    std::int64_t Now() const { return loop->NowMs(); }
+    void Advance(std::int64_t ms) { loop->Advance(ms); }
+    bool RunUntil(const std::function<bool()>& done, std::int64_t limitMs = 60000) {
+        return loop->RunUntil(done, limitMs);
+    }
+
+    // The board's line is pulled out (the open port is lost) or plugged in again.
+    void Unplug() { board.reset(); }
+    void Plug() { board = std::make_unique<LineBoardServer>(emulator, trace, kBoardLine); }
+
+    // The session's operations, run to their end on the clock.
+    bool Open(const std::string& name = kBoardLine) {
+        bool ended = false;
+        session.OpenPort(name, [&ended](bool) { ended = true; });
+        RunUntil([&ended] { return ended; });
+        return session.PortOpen();
+    }
+    void Close() {
+        bool ended = false;
+        session.Close([&ended] { ended = true; });
+        RunUntil([&ended] { return ended; });
+    }
+    // The line as the board sends it back, with when it ended.
+    ConsoleOutcome Console(std::string_view bytes) {
+        std::optional<ConsoleOutcome> outcome;
+        session.RunConsoleLine(bytes, false, {}, [&outcome](const ConsoleOutcome& ended) { outcome = ended; });
+        RunUntil([&outcome] { return outcome.has_value(); });
+        return outcome.value_or(ConsoleOutcome{});
+    }
+
+    ManualLoopScope loop; // first: everything below sets its timers on it
+    BoardEmulator emulator;
+    FrameTrace trace;
+    std::unique_ptr<LineBoardServer> board = std::make_unique<LineBoardServer>(emulator, trace, kBoardLine);
+    RecordingView view;
+    CheckedProgram program;
+    BoardSession session;
+    ExchangeScheduler& scheduler = session.Link();
+};
+
+} // namespace quorvel::test
