@@ -38,6 +38,18 @@ inline std::vector<std::pair<std::int64_t, int>> CommandsSent(const FrameTrace& 
     return sent;
 }
 
+// What the session showed, with when (ms of the loop).
+struct TimedView : RecordingView {
+    void ShowPortState(const std::string& portName, PortState state) override {
+        RecordingView::ShowPortState(portName, state);
+        stateTimes.push_back(MainEventLoop().NowMs());
+    }
+    void PortRetryEnded(bool reopened) override { retries.emplace_back(MainEventLoop().NowMs(), reopened); }
+
+    std::vector<std::int64_t> stateTimes; // of portStates
+    std::vector<std::pair<std::int64_t, bool>> retries;
+};
+
 struct ClockedLink {
     explicit ClockedLink(bool fixedPauses = true)
         : session(view, program, {.programDirectory = {}, .fixedPauses = fixedPauses, .timerCycle = true}) {}
@@ -51,9 +63,13 @@ struct ClockedLink {
         return loop->RunUntil(done, limitMs);
     }
 
-    // The board's line is pulled out (the open port is lost) or plugged in again.
+    // The board's line is pulled out (the open port is lost) or plugged in again, its trace starting anew
+    // with its clock.
     void Unplug() { board.reset(); }
-    void Plug() { board = std::make_unique<LineBoardServer>(emulator, trace, kBoardLine); }
+    void Plug() {
+        trace.Clear();
+        board = std::make_unique<LineBoardServer>(emulator, trace, kBoardLine);
+    }
 
     // The session's operations, run to their end on the clock.
     bool Open(const std::string& name = kBoardLine) {
@@ -67,7 +83,7 @@ struct ClockedLink {
         session.Close([&ended] { ended = true; });
         RunUntil([&ended] { return ended; });
     }
-    // The line as the board sends it back, with when it ended.
+    // bytes: CP1251.
     ConsoleOutcome Console(std::string_view bytes) {
         std::optional<ConsoleOutcome> outcome;
         session.RunConsoleLine(bytes, false, {}, [&outcome](const ConsoleOutcome& ended) { outcome = ended; });
@@ -75,11 +91,21 @@ struct ClockedLink {
         return outcome.value_or(ConsoleOutcome{});
     }
 
+    UploadOutcome Upload(bool dialogPauses, std::vector<std::string>* memo = nullptr) {
+        std::optional<UploadOutcome> outcome;
+        session.Upload({.started      = {},
+                        .memoLine     = [memo](std::string_view line) { if (memo) memo->emplace_back(line); },
+                        .done         = [&outcome](UploadOutcome ended) { outcome = ended; },
+                        .dialogPauses = dialogPauses});
+        RunUntil([&outcome] { return outcome.has_value(); });
+        return outcome.value_or(UploadOutcome::NoLink);
+    }
+
     ManualLoopScope loop; // first: everything below sets its timers on it
     BoardEmulator emulator;
     FrameTrace trace;
     std::unique_ptr<LineBoardServer> board = std::make_unique<LineBoardServer>(emulator, trace, kBoardLine);
-    RecordingView view;
+    TimedView view;
     CheckedProgram program;
     BoardSession session;
     ExchangeScheduler& scheduler = session.Link();
