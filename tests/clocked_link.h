@@ -101,6 +101,17 @@ struct ClockedLink {
         return outcome.value_or(UploadOutcome::NoLink);
     }
 
+    // One transaction of the test's own beside the session's, to its end.
+    Outcome Transact(Request request, const Waits& waits, CommandWord word = 0) {
+        Transaction transaction(scheduler);
+        const int listener = scheduler.OnProgress([&transaction] { transaction.Poke(); });
+        std::optional<Outcome> outcome;
+        transaction.Start(request, waits, word, [&outcome](const Outcome& ended) { outcome = ended; });
+        RunUntil([&outcome] { return outcome.has_value(); });
+        scheduler.RemoveProgressListener(listener);
+        return outcome.value_or(Outcome{});
+    }
+
     ManualLoopScope loop; // first: everything below sets its timers on it
     BoardEmulator emulator;
     FrameTrace trace;

@@ -300,3 +300,118 @@ TEST(ClockedSession, ASilentBoardIsNoUnplug) {
 
 } // namespace
 } // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// The exchange itself on the clock: polls, the order of raised requests, transactions.
+class ClockedExchange : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(link.Open());
+        link.Advance(110); // 10 ms after a cycle's end, the board's first answers in
+    }
+
+    ClockedLink link;
+};
+
+TEST_F(ClockedExchange, OnlyStatusPollsOnePerCycle) {
+    const std::int64_t start = link.Now();
+    link.Advance(500);
+    Sent polls;
+    for (std::int64_t t = 40; t <= 500; t += 50) polls.emplace_back(t, rqStatus);
+    EXPECT_EQ(RequestsFrom(link, start), polls);
+    EXPECT_EQ(link.scheduler.LinkWatchdog(), 40) << "full: every poll answered";
+    EXPECT_TRUE(link.scheduler.PanelRefresh());
+    EXPECT_EQ(link.scheduler.Status().bytes[BoardStatus::kRunState], BoardStatus::kAtInitialState);
+}
+
+// Raised together, the requests go one per cycle in their order (not the order raised); while a reply
+// is awaited no poll goes, and the polls resume once the waiter is done.
+TEST_F(ClockedExchange, PendingFlagsInOrderOnePerCycleAndNoPollsWhileAwaited) {
+    ExchangeScheduler& s     = link.scheduler;
+    const std::int64_t start = link.Now();
+    link.session.RunControl(RunControlButton::Play);
+    for (const Request r : {Request::LinkQuery, Request::EepromWrite}) s.Raise(r);
+    s.Raise(Request::DirectCommand, 0x21FF);
+    link.Advance(500);
+    EXPECT_EQ(RequestsFrom(link, start),
+              (Sent{{40, rqDirect}, {90, rqEepromWrite}, {140, rqLinkQuery}, {190, rqStart}}));
+    s.ResumePolling(); // the waiter is done
+    link.Advance(50);
+    EXPECT_EQ(RequestsFrom(link, start + 500), (Sent{{40, rqStatus}}));
+}
+
+// The transaction's outcomes against the board, with the console's waits for a direct command: the
+// rounds each wait ran say when its event came.
+TEST_F(ClockedExchange, TransactionOutcomes) {
+    constexpr Waits kDirect{20, 50, 0, 20, 50};
+    const struct {
+        const char* name;
+        BoardFaults faults;
+        bool taken, replied;
+        int takeRounds, replyRounds;
+        std::uint8_t status;
+    } rows[] = {
+        {"answered", {}, true, true, 1, 1, 0},
+        {"answered 260 ms late", {.delayMs = 260}, true, true, 1, 6, 0},
+        {"refused with status 0x10", {.status = {{rqDirect, 0x10}}}, true, true, 1, 1, 0x10},
+        {"not answered", {.ignore = {rqDirect}}, true, false, 1, 20, 0},
+    };
+    for (const auto& row : rows) {
+        link.emulator.SetFaults(row.faults);
+        const Outcome outcome = link.Transact(Request::DirectCommand, kDirect, 0x21FF); // порт_1 = вкл
+        EXPECT_EQ(outcome.taken, row.taken) << row.name;
+        EXPECT_EQ(outcome.replied, row.replied) << row.name;
+        EXPECT_EQ(outcome.takeRoundsRun, row.takeRounds) << row.name;
+        EXPECT_EQ(outcome.replyRoundsRun, row.replyRounds) << row.name;
+        EXPECT_EQ(outcome.status, row.status) << row.name;
+        EXPECT_EQ(link.scheduler.AwaitedReplyCode(), 0) << row.name << ": polling resumes in every outcome";
+        link.emulator.SetFaults({});
+        link.Advance(400); // a late reply is in
+    }
+    EXPECT_EQ(link.emulator.State().ports[0], 0xFF);
+    EXPECT_EQ(link.scheduler.Status().Port(1), 0xFF);
+
+    // Not taken: the exchange is off, so no cycle takes the request; it stays pending.
+    bool off = false;
+    link.session.SetExchangeEnabled(false, [&] { off = true; });
+    ASSERT_TRUE(link.RunUntil([&] { return off; }));
+    const Outcome idle = link.Transact(Request::BoardReset, {10, 50, 0, 50, 10});
+    EXPECT_FALSE(idle.taken);
+    EXPECT_FALSE(idle.replied);
+    EXPECT_EQ(idle.takeRoundsRun, 10);
+    EXPECT_TRUE(link.scheduler.Pending(Request::BoardReset));
+}
+
+// While a reply is awaited nothing is written, and the watchdog still counts every cycle down.
+TEST_F(ClockedExchange, NothingWrittenWhileAReplyIsAwaited) {
+    link.emulator.SetFaults({.ignore = {rqDirect}});
+    link.scheduler.Raise(Request::DirectCommand, 0x21FF);
+    link.Advance(50);
+    ASSERT_EQ(link.scheduler.AwaitedReplyCode(), rqDirect);
+    const std::int64_t start   = link.Now();
+    const std::int32_t counted = link.scheduler.LinkWatchdog();
+    link.Advance(500);
+    EXPECT_EQ(RequestsFrom(link, start + 1), Sent{});
+    EXPECT_EQ(link.scheduler.LinkWatchdog(), counted - 10);
+    link.scheduler.ResumePolling();
+}
+
+// A command on a port that does not open gives up before it is taken; once a working port is chosen it
+// is the first request on the line, and the polls go on after it.
+TEST_F(ClockedExchange, ACommandThatGaveUpStillGoesOutFirstAndThePollsGoOn) {
+    EXPECT_FALSE(link.Open("/nonexistent/ttyQ"));
+    EXPECT_EQ(link.scheduler.LinkWatchdog(), 0);
+    const Outcome outcome = link.Transact(Request::EepromErase, {20, 50, 50, 100, 50});
+    EXPECT_FALSE(outcome.taken);
+    const std::int64_t start = link.Now();
+    ASSERT_TRUE(link.Open());
+    link.Advance(100);
+    EXPECT_EQ(RequestsFrom(link, start), (Sent{{1200, rqEepromErase}, {1250, rqStatus}, {1300, rqStatus}}));
+    EXPECT_EQ(link.scheduler.AwaitedReplyCode(), 0);
+    EXPECT_TRUE(link.scheduler.LinkUp());
+}
+
+} // namespace
+} // namespace quorvel::test
