@@ -1,11 +1,12 @@
-// The whole link over a real pseudo-terminal against the board emulator.
+// The whole link over a real pseudo-terminal against the board emulator, with the I/O thread (so
+// ThreadSanitizer sees its hand-offs): broken replies, failed opens, the port's own settings. The
+// exchange's timing and order are tested on the test's clock (session_clock_test.cpp).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -22,10 +23,6 @@ std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }
 
-bool AllAre(const std::vector<int>& codes, int code) {
-    return std::all_of(codes.begin(), codes.end(), [code](int c) { return c == code; });
-}
-
 class LinkOverPty : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -37,103 +34,6 @@ protected:
     VirtualBoard board;
     Link link;
 };
-
-TEST_F(LinkOverPty, OnlyStatusPollsOnePerCycle) {
-    EXPECT_EQ(link.view.portStates.back(), "Порт " + board.DevicePath() + " - ОК");
-    board.trace.Clear();
-    // One poll per cycle: ten polls take nine cycles (a little less if the board read the first late).
-    ASSERT_TRUE(PumpUntil([&] { return Requests(board.trace).size() >= 10; }, 5000));
-    const std::vector<TraceEntry> entries = board.trace.Entries();
-    std::vector<std::int64_t> sent;
-    for (const TraceEntry& e : entries)
-        if (e.received) sent.push_back(e.ms);
-    EXPECT_GE(sent[9] - sent[0], 7 * IoCycle::kCycleMs);
-    EXPECT_TRUE(AllAre(Requests(board.trace), rqStatus));
-    EXPECT_GE(link.scheduler.LinkWatchdog(), 38);
-    EXPECT_TRUE(link.scheduler.PanelRefresh());
-    EXPECT_EQ(link.scheduler.Status().bytes[BoardStatus::kRunState], BoardStatus::kAtInitialState);
-}
-
-TEST_F(LinkOverPty, PendingFlagsInOrderOnePerCycleAndNoPollsWhileAwaited) {
-    ExchangeScheduler& s = link.scheduler;
-    board.trace.Clear();
-    link.session.RunControl(RunControlButton::Play);
-    for (const Request r : {Request::LinkQuery, Request::EepromWrite}) s.Raise(r);
-    s.Raise(Request::DirectCommand, 0x21FF);
-    // A poll already on its way when the flags went up may arrive first.
-    auto commands = [&] {
-        std::vector<TraceEntry> received;
-        for (const TraceEntry& e : board.trace.Entries())
-            if (e.received && (!received.empty() || e.Code() != rqStatus)) received.push_back(e);
-        return received;
-    };
-    ASSERT_TRUE(PumpUntil([&] { return commands().size() >= 4; }, 2000));
-    PumpFor(300);
-    std::vector<TraceEntry> sent = commands();
-    std::vector<int> codes;
-    for (const TraceEntry& e : sent) codes.push_back(e.Code());
-    EXPECT_EQ(codes, (std::vector<int>{37, 48, 18, 2}));
-    for (std::size_t i = 1; i < sent.size(); ++i) EXPECT_GE(sent[i].ms - sent[i - 1].ms, 30); // one per cycle
-
-    s.ResumePolling(); // the waiter is done
-    ASSERT_TRUE(PumpUntil([&] { return commands().size() >= 5; }, 2000));
-    EXPECT_EQ(commands()[4].Code(), rqStatus);
-}
-
-// The transaction's outcomes against the board, with the console's waits for a direct command.
-TEST_F(LinkOverPty, TransactionOutcomes) {
-    ExchangeScheduler& s = link.scheduler;
-    constexpr Waits kDirect{20, 50, 0, 20, 50};
-    const struct {
-        const char* name;
-        BoardFaults faults;
-        bool taken, replied;
-        std::uint8_t status;
-    } rows[] = {
-        {"answered", {}, true, true, 0},
-        {"refused with status 0x10", {.status = {{rqDirect, 0x10}}}, true, true, 0x10},
-        {"not answered", {.ignore = {rqDirect}}, true, false, 0},
-    };
-    for (const auto& row : rows) {
-        board.emulator.SetFaults(row.faults);
-        const Outcome outcome = Transact(s, Request::DirectCommand, kDirect, 0x21FF); // порт_1 = вкл
-        EXPECT_EQ(outcome.taken, row.taken) << row.name;
-        EXPECT_EQ(outcome.replied, row.replied) << row.name;
-        if (row.replied) {
-            EXPECT_EQ(outcome.status, row.status) << row.name;
-        }
-        EXPECT_EQ(s.AwaitedReplyCode(), 0) << row.name << ": polling resumes in every outcome";
-    }
-    board.emulator.SetFaults({});
-    ASSERT_TRUE(PumpUntil([&] { return s.Status().Port(1) == 0xFF; }, 2000));
-    EXPECT_EQ(board.emulator.State().ports[0], 0xFF);
-
-    // Not taken: the exchange is off, so no cycle takes the request; it stays pending. The cycle under
-    // way when it was switched off still ends with its collection.
-    SetExchangeEnabled(link.session, false);
-    PumpFor(2 * IoCycle::kCycleMs);
-    const Outcome idle = Transact(s, Request::BoardReset, {10, 50, 0, 50, 10});
-    EXPECT_FALSE(idle.taken);
-    EXPECT_FALSE(idle.replied);
-    EXPECT_EQ(idle.takeRoundsRun, 10);
-    EXPECT_TRUE(s.Pending(Request::BoardReset));
-    SetExchangeEnabled(link.session, true);
-}
-
-TEST_F(LinkOverPty, NothingWrittenWhileAReplyIsAwaited) {
-    BoardFaults faults;
-    faults.ignore = {rqDirect};
-    board.emulator.SetFaults(faults);
-    link.scheduler.Raise(Request::DirectCommand, 0x21FF);
-    ASSERT_TRUE(PumpUntil([&] { return link.scheduler.AwaitedReplyCode() == rqDirect; }, 2000));
-    PumpFor(100);
-    board.trace.Clear();
-    const std::int32_t before = link.scheduler.LinkWatchdog();
-    PumpFor(500);
-    EXPECT_TRUE(Requests(board.trace).empty());
-    EXPECT_LT(link.scheduler.LinkWatchdog(), before); // still counted down every cycle
-    link.scheduler.ResumePolling();
-}
 
 TEST_F(LinkOverPty, BoardErrorsAndEepromStatus) {
     ExchangeScheduler& s = link.scheduler;
@@ -192,23 +92,6 @@ TEST_F(LinkOverPty, FailedOpenTakesTheLinkDownAndSendsNothingThenReopens) {
         ASSERT_TRUE(PumpUntil([&] { return Requests(board.trace).size() >= seen + 3; }, 2000));
         EXPECT_TRUE(s.LinkUp());
     }
-}
-
-// A console command on a port that does not open gives up before it is taken; once a working port is
-// chosen it still reaches the board, and the polls go on after it.
-TEST_F(LinkOverPty, ACommandThatGaveUpStillGoesOutAndThePollsGoOn) {
-    ExchangeScheduler& s = link.scheduler;
-    OpenPort(link.session, "/nonexistent/ttyQ");
-    const Outcome outcome = Transact(s, Request::EepromErase, {20, 50, 50, 100, 50});
-    EXPECT_FALSE(outcome.Answered());
-    board.trace.Clear();
-    OpenPort(link.session, board.DevicePath());
-    ASSERT_TRUE(PumpUntil([&] { return Requests(board.trace).size() >= 8; }, 3000));
-    const std::vector<int> codes = Requests(board.trace);
-    EXPECT_EQ(codes[0], rqEepromErase);
-    EXPECT_TRUE(AllAre({codes.begin() + 1, codes.end()}, rqStatus));
-    EXPECT_EQ(s.AwaitedReplyCode(), 0);
-    EXPECT_TRUE(s.LinkUp());
 }
 
 // A pumping wait's round ends when its condition comes true, not when its sleep is over; the rounds

@@ -152,30 +152,5 @@ TEST_F(Replug, UnpluggedTheLinkGoesDownQuietlyAndComesBackByItself) {
     EXPECT_EQ(link.view.beeps, beeps);
 }
 
-TEST_F(Replug, ChoosingAnotherPortEndsTheRetries) {
-    board.Unplug();
-    ASSERT_TRUE(PumpUntil([&] { return link.session.RetryingPort(); }, 1000));
-    VirtualBoard other;
-    OpenPort(link.session, other.DevicePath());
-    EXPECT_FALSE(link.session.RetryingPort());
-    ASSERT_TRUE(PumpUntil([&] { return link.scheduler.LinkUp(); }, 3000));
-
-    board.trace.Clear();
-    ASSERT_TRUE(board.Plug());
-    PumpFor(3000); // a retry would have found the board and reopened it by now
-    EXPECT_TRUE(Requests(board.trace).empty());
-    EXPECT_EQ(link.view.portStates.back(), "Порт " + other.DevicePath() + " - ОК");
-    EXPECT_TRUE(link.scheduler.LinkUp());
-}
-
-TEST_F(Replug, ASilentBoardIsNoUnplug) {
-    BoardFaults faults;
-    faults.silent = true;
-    board.emulator.SetFaults(faults);
-    ASSERT_TRUE(PumpUntil([&] { return !link.scheduler.LinkUp(); }, 5000));
-    EXPECT_TRUE(link.session.PortOpen());
-    EXPECT_FALSE(link.session.RetryingPort());
-}
-
 } // namespace
 } // namespace quorvel::test

@@ -1,13 +1,14 @@
-// The link's two kinds of wait as steps on the main loop: a bounded wait's rounds and its early end,
-// and a held pause that keeps the I/O thread's hand-offs waiting while the loop goes on.
+// The link's two kinds of wait as steps on the main loop: a bounded wait's rounds and its early end (on
+// the test's clock), and a held pause that keeps a real worker thread's hand-off waiting while the
+// loop goes on.
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "link/waits.h"
 #include "link_harness.h"
+#include "manual_loop.h"
 #include "platform/event_loop.h"
 #include "platform/main_thread.h"
 
@@ -15,8 +16,10 @@ namespace quorvel::test {
 namespace {
 
 // The rounds a wait ran, by when its condition first holds: the condition is asked before the first
-// round and after each, so "from its Nth asking" puts the event at a known round with no clock.
+// round and after each, so "from its Nth asking" puts the event at a known round. The wait ends with
+// that round, on the test's clock.
 TEST(BoundedWait, RoundsRunAndWhatCountsAsTimedOut) {
+    constexpr int kStepMs = 5;
     const struct {
         const char* what;
         int rounds;
@@ -30,48 +33,51 @@ TEST(BoundedWait, RoundsRunAndWhatCountsAsTimedOut) {
         {"no round at all", 0, 0, 0},
     };
     for (const auto& row : rows) {
+        ManualLoopScope loop;
         BoundedWait wait;
         int asked = 0;
         std::optional<int> ran;
-        wait.Start(row.rounds, 5, [&] { return row.holdsFromAsking > 0 && ++asked >= row.holdsFromAsking; },
+        wait.Start(row.rounds, kStepMs, [&] { return row.holdsFromAsking > 0 && ++asked >= row.holdsFromAsking; },
                    [&](int rounds) { ran = rounds; });
         EXPECT_FALSE(ran.has_value()) << row.what << ": the callback ran inside Start";
-        ASSERT_TRUE(PumpUntil([&] { return ran.has_value(); }, 5000)) << row.what;
+        ASSERT_TRUE(loop->RunUntil([&] { return ran.has_value(); }, 1000)) << row.what;
         EXPECT_EQ(*ran, row.expected) << row.what;
+        EXPECT_EQ(loop->NowMs(), row.expected * kStepMs) << row.what;
         EXPECT_FALSE(wait.Active()) << row.what;
     }
 }
 
 // A poke with the event there ends the round under way at once (a reply ends the console's wait as
 // soon as it comes, not on the next tick); a poke without it changes nothing; a time-out ends the
-// wait with all its rounds counted.
+// wait at once with all its rounds counted.
 TEST(BoundedWait, APokeEndsTheRoundUnderWayATimeOutEndsTheWait) {
     constexpr int kLongRoundMs = 2000;
     {
+        ManualLoopScope loop;
         BoundedWait wait;
         bool event = false;
         std::optional<int> ran;
         wait.Start(5, kLongRoundMs, [&] { return event; }, [&](int rounds) { ran = rounds; });
-        PumpFor(20);
+        loop->Advance(20);
         wait.Poke(); // nothing yet
-        PumpFor(20);
+        loop->Advance(20);
         EXPECT_FALSE(ran.has_value());
         event = true;
-        const auto poked = std::chrono::steady_clock::now();
         wait.Poke();
-        ASSERT_TRUE(PumpUntil([&] { return ran.has_value(); }, 5000));
+        ASSERT_TRUE(loop->RunUntil([&] { return ran.has_value(); }, 5 * kLongRoundMs));
         EXPECT_EQ(*ran, 1) << "the round under way counts";
-        EXPECT_LT(std::chrono::steady_clock::now() - poked, std::chrono::milliseconds(kLongRoundMs / 2))
-            << "the round ran its length";
+        EXPECT_EQ(loop->NowMs(), 40) << "ended at the poke, not at the round's end";
     }
     {
+        ManualLoopScope loop;
         BoundedWait wait;
         std::optional<int> ran;
         wait.Start(5, kLongRoundMs, [] { return false; }, [&](int rounds) { ran = rounds; });
-        PumpFor(20);
+        loop->Advance(20);
         wait.TimeOut();
-        ASSERT_TRUE(PumpUntil([&] { return ran.has_value(); }, kLongRoundMs / 2));
+        ASSERT_TRUE(loop->RunUntil([&] { return ran.has_value(); }, 5 * kLongRoundMs));
         EXPECT_EQ(*ran, 5);
+        EXPECT_EQ(loop->NowMs(), 20);
     }
 }
 

@@ -26,9 +26,12 @@ std::string FrameTrace::Format(const TraceEntry& entry) {
 }
 
 void FrameTrace::Add(bool received, const std::vector<std::uint8_t>& bytes) {
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
-            .count();
+    AddAt(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
+              .count(),
+          received, bytes);
+}
+
+void FrameTrace::AddAt(std::int64_t ms, bool received, const std::vector<std::uint8_t>& bytes) {
     std::lock_guard guard(lock_);
     if (entries_.size() >= kRecentEntries) entries_.pop_front();
     entries_.push_back({ms, received, bytes});

@@ -31,7 +31,9 @@ class FrameTrace {
     ~FrameTrace();
     bool AppendToFile(const std::string& path); // false when it cannot be opened
 
-    void Add(bool received, const std::vector<std::uint8_t>& bytes);
+    void Add(bool received, const std::vector<std::uint8_t>& bytes); // timed since the trace began
+    // Timed by the caller's clock (a board served on the main loop's: the loop's time since it started).
+    void AddAt(std::int64_t ms, bool received, const std::vector<std::uint8_t>& bytes);
     // The most recent frames (at most kRecentEntries), oldest first.
     std::vector<TraceEntry> Entries() const;
     void Clear();

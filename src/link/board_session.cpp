@@ -72,7 +72,7 @@ void BoardSession::Start(Done done) {
                                                      : options.programDirectory + kVirtualEepromFile);
             return virtualBoard->DevicePath();
         },
-        options.fixedPauses);
+        options.fixedPauses, options.timerCycle ? StartTimerCycle : StartIoCycle);
     operation = Operation::Starting;
     kxcom->Start([this, done] {
         operation = Operation::None;

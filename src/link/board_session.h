@@ -69,6 +69,9 @@ struct SessionOptions {
     // command-line tool, which has no window to serve meanwhile, parks the I/O thread by handshake
     // instead and keeps only "back first" and a settling pause after opening a real port.
     bool fixedPauses = true;
+    // The exchange cycle from the main loop's timer instead of the build's own (a page has no other):
+    // for a port on a line inside the program (line.h), as the tests run the link on their own clock.
+    bool timerCycle = false;
 };
 
 // What a console line came to: the line to add to the console, or that it clears itself.

@@ -1,7 +1,9 @@
 // The port owner's exchange cycle, apart from what runs it. On the desktop the cycle is an I/O thread
 // of its own (TCOMport, io_thread.h) that waits on the port; where the program has one thread only (a
 // web page), it runs from a timer of the main loop and reads what the line delivered meanwhile. Both
-// keep the 50 ms cycle and hand the owner the same calls, and the build takes one of the two.
+// keep the 50 ms cycle and hand the owner the same calls. The build takes one of the two; the timer's
+// is built everywhere, for a port on a line inside the program (line.h), whose far end answers on the
+// same thread, so a test runs the whole link on a clock it moves itself.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +49,10 @@ class IoCycle {
     virtual std::int64_t LastWriteNs() const = 0;
 };
 
-// Starts the cycle at once, idling until the exchange is switched on.
+// Start the cycle at once, idling until the exchange is switched on. StartIoCycle is the build's own
+// (the I/O thread on the desktop, the timer in a page); StartTimerCycle the main loop's timer.
+using IoCycleStart = std::unique_ptr<IoCycle> (*)(IoThreadOwner& owner, SerialPort& port);
 std::unique_ptr<IoCycle> StartIoCycle(IoThreadOwner& owner, SerialPort& port);
+std::unique_ptr<IoCycle> StartTimerCycle(IoThreadOwner& owner, SerialPort& port);
 
 } // namespace quorvel

@@ -16,9 +16,10 @@ constexpr int kBusyPollMs        = 10;
 
 } // namespace
 
-TKXCOM::TKXCOM(LinkClient* linkClient, VirtualPortProvider provider, bool pausesFixed)
+TKXCOM::TKXCOM(LinkClient* linkClient, VirtualPortProvider provider, bool pausesFixed,
+               IoCycleStart startCycle)
     : client(linkClient), virtualPort(std::move(provider)), fixedPauses(pausesFixed) {
-    thread         = StartIoCycle(static_cast<IoThreadOwner&>(*this), port);
+    thread         = startCycle(static_cast<IoThreadOwner&>(*this), port);
     exchangeWanted = false;
     errorText      = " COM-port has NO Errors ";
 }

@@ -53,7 +53,9 @@ class TKXCOM final : private IoThreadOwner {
 
     // fixedPauses: the window's fixed pauses around every change of the exchange; without them (a
     // command-line tool, which serves nothing meanwhile) a change waits only until the cycle is parked.
-    explicit TKXCOM(LinkClient* client, VirtualPortProvider virtualPort = {}, bool fixedPauses = true);
+    // startCycle: the build's own cycle, or the main loop's timer for a port on a line (io_cycle.h).
+    explicit TKXCOM(LinkClient* client, VirtualPortProvider virtualPort = {}, bool fixedPauses = true,
+                    IoCycleStart startCycle = StartIoCycle);
     ~TKXCOM();
     TKXCOM(const TKXCOM&)            = delete;
     TKXCOM& operator=(const TKXCOM&) = delete;

@@ -26,7 +26,7 @@ class BrowserEventLoop final : public EventLoop {
   public:
     void ProcessEvents() override {}
 
-    // A page watches no descriptors: its line delivers through web_line.h.
+    // A page watches no descriptors: its line delivers through line.h.
     int WatchReadable(int, std::function<void()>) override { return 0; }
 
     int StartTimer(int intervalMs, std::function<void()> fired) override {

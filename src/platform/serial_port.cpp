@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <utility>
+
+#include "platform/line.h"
 
 namespace quorvel {
 namespace {
@@ -33,6 +36,7 @@ constexpr int kWriteStallMs = 1000;
 } // namespace
 
 std::string SerialDevicePath(const std::string& portName) {
+    if (LineAttached(portName)) return portName;
     if (portName.find('/') != std::string::npos) return portName;
     if (portName.size() > 3 && portName.compare(0, 3, "COM") == 0) {
         bool digits = true;
@@ -47,6 +51,7 @@ std::string SerialDevicePath(const std::string& portName) {
 }
 
 bool SerialDeviceOpens(const std::string& path) {
+    if (LineAttached(path)) return true;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     ::close(fd);
@@ -60,6 +65,10 @@ SerialPort::~SerialPort() {
 SerialPort::OpenResult SerialPort::Open(const std::string& path, int baud) {
     std::lock_guard guard(lock_);
     CloseLocked();
+    if (LineAttached(path)) {
+        onLine_ = OpenLine(path).opened;
+        return OpenResult::Ok;
+    }
 
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -113,6 +122,7 @@ void SerialPort::Close() {
 
 void SerialPort::CloseLocked() {
     lost_ = false;
+    if (std::exchange(onLine_, false)) CloseLine();
     if (fd_ < 0) return;
     if (haveSaved_) ::tcsetattr(fd_, TCSANOW, &saved_);
     haveSaved_ = false;
@@ -122,7 +132,7 @@ void SerialPort::CloseLocked() {
 
 bool SerialPort::IsHeld() const {
     std::lock_guard guard(lock_);
-    return fd_ >= 0;
+    return fd_ >= 0 || onLine_;
 }
 
 int SerialPort::LastError() const {
@@ -132,7 +142,7 @@ int SerialPort::LastError() const {
 
 bool SerialPort::Lost() const {
     std::lock_guard guard(lock_);
-    return lost_;
+    return onLine_ ? LineLost() : lost_;
 }
 
 void SerialPort::Failed(int error) {
@@ -142,6 +152,7 @@ void SerialPort::Failed(int error) {
 
 std::size_t SerialPort::BytesWaiting() {
     std::lock_guard guard(lock_);
+    if (onLine_) return LineBytesWaiting();
     if (fd_ < 0) return 0;
     int n = 0;
     if (::ioctl(fd_, FIONREAD, &n) != 0) {
@@ -153,6 +164,7 @@ std::size_t SerialPort::BytesWaiting() {
 
 std::size_t SerialPort::ReadAvailable(std::uint8_t* buffer, std::size_t n) {
     std::lock_guard guard(lock_);
+    if (onLine_) return ReadLine(buffer, n);
     if (fd_ < 0 || n == 0) return 0;
     const ssize_t got = ::read(fd_, buffer, n);
     if (got < 0) {
@@ -164,6 +176,7 @@ std::size_t SerialPort::ReadAvailable(std::uint8_t* buffer, std::size_t n) {
 
 bool SerialPort::Write(const std::uint8_t* data, std::size_t n) {
     std::lock_guard guard(lock_);
+    if (onLine_) return WriteLine(data, n);
     if (fd_ < 0) return false;
     std::size_t done = 0;
     while (done < n) {

@@ -1,4 +1,5 @@
-// A serial device over POSIX termios, in place of the Windows communications calls.
+// A serial device over POSIX termios, in place of the Windows communications calls; or a line inside
+// the program (line.h) when the name is one attached there.
 //
 // Thread use: every operation takes the port's own lock, and the descriptor never leaves this class.
 // The owner (main thread) opens and closes; the I/O thread reads and writes. Once Close has run, a
@@ -20,7 +21,8 @@ namespace quorvel {
 inline constexpr const char* kVirtualPortName = "VIRTUAL";
 
 // Device path for a port name: a name with '/' is a path, "COMn" (n >= 1) is /dev/ttyS(n-1), any other
-// name is /dev/ + name. "VIRTUAL" is resolved by the owner of the virtual board, not here.
+// name is /dev/ + name; the name of an attached line (line.h) stays as it is. "VIRTUAL" is resolved by
+// the owner of the virtual board, not here.
 std::string SerialDevicePath(const std::string& portName);
 
 // Whether the device can be opened at all just now: a plain open and close, without any setting.
@@ -71,6 +73,7 @@ class SerialPort {
     termios saved_{};
     int lastError_ = 0;
     bool lost_     = false;
+    bool onLine_   = false; // a line of line.h is open instead of a device
 };
 
 } // namespace quorvel

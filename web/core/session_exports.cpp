@@ -26,7 +26,7 @@
 #include "link/console_command.h"
 #include "platform/cp1251.h"
 #include "platform/event_loop_web.h"
-#include "platform/web_line.h"
+#include "platform/line.h"
 #include "protocol/status_recorder.h"
 #include "protocol/status_signals.h"
 #include "session_record.h"
