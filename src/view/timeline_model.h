@@ -200,8 +200,9 @@ class TimelineModel {
     // The right edge now: live, the clock's column; paused, where it was frozen.
     double LiveColumn() const;
     double ShownColumn() const;
-    std::int64_t RightMs() const;    // the time at the plot's right edge, as last drawn
-    std::int64_t AxisOrigin() const; // the time the axis shows as 0 s
+    double DrawnColumn() const { return drawnColumn; } // the right edge as last drawn
+    std::int64_t RightMs() const;                      // the time at the plot's right edge, as last drawn
+    std::int64_t AxisOrigin() const;                   // the time the axis shows as 0 s
     // The time under column x of the plot; false outside it.
     bool MsAt(int x, std::int64_t& ms) const;
 

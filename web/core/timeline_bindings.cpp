@@ -117,6 +117,7 @@ class PageTimeline {
     int RowsHeight() const { return model.RowsHeight(); }
     double LiveColumn() const { return model.LiveColumn(); }
     double ShownColumn() const { return model.ShownColumn(); }
+    double DrawnColumn() const { return model.DrawnColumn(); }
     double RightMs() const { return static_cast<double>(model.RightMs()); }
     double AxisOrigin() const { return static_cast<double>(model.AxisOrigin()); }
     // The time under column x of the plot; undefined outside it.
@@ -260,6 +261,7 @@ EMSCRIPTEN_BINDINGS(quorvel_timeline) {
         .function("rowsHeight", &PageTimeline::RowsHeight)
         .function("liveColumn", &PageTimeline::LiveColumn)
         .function("shownColumn", &PageTimeline::ShownColumn)
+        .function("drawnColumn", &PageTimeline::DrawnColumn)
         .function("rightMs", &PageTimeline::RightMs)
         .function("axisOrigin", &PageTimeline::AxisOrigin)
         .function("msAt", &PageTimeline::MsAt)

@@ -264,6 +264,7 @@ export interface Timeline {
   rowsHeight(): number;
   liveColumn(): number;
   shownColumn(): number;
+  drawnColumn(): number; // the right edge as last drawn
   rightMs(): number;
   axisOrigin(): number;
   msAt(x: number): number | undefined;

@@ -123,7 +123,10 @@ export class TimelineView {
     const whole = this.plot.whole(this.core, context2d(canvas));
     try {
       whole.resize(this.plot.width, whole.model.contentHeight() + this.plot.layout.axisHeight, this.plot.ratio);
-      whole.drawWhole();
+      // Live, at the very column this picture stands at: a time in whole milliseconds may round to
+      // the column beside it.
+      const model = this.plot.model;
+      whole.drawWhole(model.paused() ? undefined : model.drawnColumn());
     } finally {
       whole.model.delete();
     }

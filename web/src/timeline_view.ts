@@ -80,10 +80,12 @@ export class TimelinePlot {
     return this.model;
   }
 
-  // The whole picture at the view's right edge: the plot, the names with their scales, the axis.
-  drawWhole(): void {
+  // The whole picture at the view's right edge (or at `column`): the plot, the names with their
+  // scales, the axis.
+  drawWhole(column?: number): void {
     this.invalidate();
-    this.drawPlot(this.synced().shownColumn());
+    const m = this.synced();
+    this.drawPlot(column ?? m.shownColumn());
     this.drawNames();
     this.drawMargin();
     this.drawAxis();
