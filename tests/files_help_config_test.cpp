@@ -765,7 +765,7 @@ TEST_F(Help, ButtonToggleSwapOnF10AndDocking) {
     open.board = form->BoardWindow() != nullptr;
     open.help  = true;
     EXPECT_EQ(help.frameGeometry(),
-              PlaceWindows(screen, form->frameGeometry(), open, form->PlacementSizes(), false).help);
+              PlaceWindows(screen, form->frameGeometry(), open, form->Arranger().Sizes(), false).help);
     EXPECT_TRUE(screen.contains(help.frameGeometry()));
 
     QTest::keyClick(form->edit, Qt::Key_F10);

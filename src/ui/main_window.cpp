@@ -140,9 +140,9 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     HelpConsolForm = std::make_unique<THelpConsolForm>(this);
     TimelineForm   = std::make_unique<TTimelineForm>(session.Record(), environment.directory, this);
     btTimeline     = TimelineForm->MakeToolButton(this);
-    HelpForm->SetPlacement([this] { return HelpFrame(); });
-    HelpConsolForm->SetPlacement([this] { return HelpFrame(); });
-    TimelineForm->SetPlacement([this] { return ArrangeWindows(true).timeline; });
+    HelpForm->SetPlacement([this] { return arranger.HelpFrame(); });
+    HelpConsolForm->SetPlacement([this] { return arranger.HelpFrame(); });
+    TimelineForm->SetPlacement([this] { return arranger.Arrange(true).timeline; });
     BuildAccess();
     ApplyTextZoom();
     edit->setFocus(); // the user types a program first
@@ -196,7 +196,7 @@ void TMainForm::UpdateBoardWindow() {
     BoardForm->DockNow();
     if (isVisible() && !BoardForm->isVisible()) {
         BoardForm->show();
-        ArrangeWindows(); // the group may have to move for it
+        arranger.Arrange(); // the group may have to move for it
     }
 }
 
@@ -204,7 +204,7 @@ void TMainForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!firstShown) {
         firstShown = true;
-        ArrangeWindows();
+        arranger.Arrange();
         // The port's waits begin once the window is on the screen (its first expose), so the user sees
         // the window at once; a window that is never exposed (started minimised) starts a moment later.
         if (windowHandle()) windowHandle()->installEventFilter(this);
@@ -448,7 +448,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         ScheduleStartLink();
     if (KeepForAfterTheCheck(watched, event)) return true;
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::MouseButtonPress)
-        if (const auto* widget = qobject_cast<QWidget*>(watched)) KeepSideWindowsOver(widget->window());
+        if (const auto* widget = qobject_cast<QWidget*>(watched))
+            arranger.KeepSideWindowsOver(widget->window());
     if (event->type() == QEvent::KeyPress && HandleAppMessage(watched, static_cast<QKeyEvent*>(event)))
         return true;
     if (event->type() == QEvent::KeyRelease) {
@@ -572,7 +573,7 @@ bool TMainForm::FormKeyDown(QKeyEvent* key) {
         leavingHelp->hide();
     }
     // The console must not stand under another window any more than the editor's message field.
-    ArrangeWindows();
+    arranger.Arrange();
     // Every switch sends the board's program back to its initial state.
     ProcessMessages();
     btBack->setChecked(true);
@@ -588,7 +589,7 @@ bool TMainForm::FormKeyDown(QKeyEvent* key) {
 void TMainForm::btHelpClick() {
     QWidget* help = consoleMode ? static_cast<QWidget*>(HelpConsolForm.get()) : HelpForm.get();
     help->setVisible(!help->isVisible());
-    ArrangeWindows();
+    arranger.Arrange();
 }
 
 void TMainForm::btParamClick() {

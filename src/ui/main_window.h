@@ -30,6 +30,7 @@
 #include "ui/dialogs.h"
 #include "ui/placement.h"
 #include "ui/program_editor.h"
+#include "ui/window_arranger.h"
 
 class QButtonGroup;
 class QFrame;
@@ -58,11 +59,6 @@ int ClampTextZoom(int zoom);
 // Prints a program in a monospace font with line numbers, under a header line with the file's name,
 // the date and "page n of m". False when the printer cannot be started.
 bool PrintProgram(QPrinter& printer, const QStringList& lines, const QString& name);
-
-// What a window larger than the screen says, once.
-inline const QString kWindowTooLargeText =
-    QStringLiteral("Окно программы не помещается на экране. Выберите в настройках экрана меньший масштаб, "
-                   "а текст программы увеличьте клавишами Ctrl+плюс.");
 
 // The link indicator's text while the link is up.
 QString LinkUpText(std::int32_t ioCount);
@@ -165,12 +161,8 @@ class TMainForm : public QWidget, public LinkView {
     bool HasUnsavedChanges() const; // the editor's text differs from the one last opened, saved or made new
     const QStringList& LastUploadMemo() const { return lastUploadMemo; } // of the last upload dialog
     const ConsoleHistory& ConsoleCommands() const { return consolePane->History(); }
-    // The windows where the placement rule puts them (placement.h), with the side windows open now (and
-    // the timeline too if `timelineOpening`): the group moves if that serves better, the board's and the
-    // help windows dock, an open timeline follows unless the user moved it. Returns where they stand.
-    Layout ArrangeWindows(bool timelineOpening = false);
-    // What the rule needs to know of the windows: their sizes and the window manager's frame.
-    WindowSizes PlacementSizes() const;
+    // Where the windows stand: the main window, the board's, the help windows and the timeline.
+    WindowArranger& Arranger() { return arranger; }
 
     // Controls.
     QToolButton *btNew, *btLoadFromFile, *btExamples, *btSaveToFile, *btPrintFile, *btParam, *btHelp,
@@ -237,14 +229,6 @@ class TMainForm : public QWidget, public LinkView {
     void ShowGlyph(QToolButton* button, const QPixmap& glyph);
     void StartLink(); // the port owner, the first open, the first request, the keys and the timer
     void ScheduleStartLink();
-    QRect HelpFrame(); // where a help window docks now, the main window standing where it is
-    void SayWindowTooLarge();
-    // Once the window manager has framed the window (only then is its title bar's place known): a
-    // window larger than the screen may have been put with the bar above the top, out of reach.
-    void KeepTitleOnScreen();
-    // A click raises the main or the board's window: a help window or the timeline placed over its
-    // parts that give way stays over them.
-    void KeepSideWindowsOver(const QWidget* raised);
     void UpdateBoardWindow();
     std::string ScreenText() const; // the editor's text, as the document takes it
     void AcceptTextAsSaved();       // after New, Open, Save: the text settles before the document takes it
@@ -286,7 +270,8 @@ class TMainForm : public QWidget, public LinkView {
     std::unique_ptr<TVirtualBoardForm> BoardForm;
     // The timeline over the session's record, for the whole run; destroyed before the session.
     std::unique_ptr<TTimelineForm> TimelineForm;
-    PlacementMemo helpPlacement;
+    WindowArranger arranger{
+        {*this, HelpForm, HelpConsolForm, BoardForm, TimelineForm, [this] { return consoleMode != 0; }}};
 
     bool closing              = false;
     bool closingFromSignal    = false;
@@ -294,8 +279,6 @@ class TMainForm : public QWidget, public LinkView {
     bool startScheduled       = false;
     bool linkStarted          = false;
     bool choosingExample      = false;               // the examples' menu is open
-    bool toldTooLarge         = false;               // the window larger than the screen has been said
-    bool titleChecked         = false;               // the framed window's title bar was found on the screen
     MessageAbout messageAbout = MessageAbout::Other; // what stError shows now
     std::optional<bool> announcedLinkUp;             // the link state last announced
     bool linkClosed = false;                         // the closing order has run: the window may go

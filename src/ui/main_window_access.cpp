@@ -281,7 +281,7 @@ bool TMainForm::AccessKey(QObject* receiver, QKeyEvent* key) {
 bool TMainForm::CloseSideWindow(QWidget* window) {
     if (window == HelpForm.get() || window == HelpConsolForm.get()) {
         window->hide();
-        ArrangeWindows();
+        arranger.Arrange();
     } else if (window == TimelineForm.get()) {
         TimelineForm->hide();
     } else if (window != BoardForm.get()) {

@@ -190,7 +190,7 @@ QString LinkUpText(std::int32_t ioCount) {
 // Displays only: the values come from the link's reply handling, the requests go out through it.
 void TMainForm::TmTimer() {
     ++tickCount;
-    KeepTitleOnScreen();
+    arranger.KeepTitleOnScreen();
     ShowRunControlImages();
     ShowBoardStatus();
     ShowLineCounter();
