@@ -116,8 +116,12 @@ class Display:
         found = self.run(["xdotool", "search", "--onlyvisible", "--classname", "quorvel"], check_=False)
         result = []
         for wid in found.stdout.split():
+            # A window may go between the search and this look at it (a dialog closing): it is not there.
+            looked = self.run(["xwininfo", "-id", wid], check_=False)
+            if looked.returncode != 0:
+                continue
             info = dict(line.strip().split(":", 1) for line in
-                        self.run(["xwininfo", "-id", wid]).stdout.splitlines() if ":" in line and "Window id" not in line)
+                        looked.stdout.splitlines() if ":" in line and "Window id" not in line)
             name = self.run(["xdotool", "getwindowname", wid], check_=False).stdout.rstrip("\n")
             extents = self.run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], check_=False).stdout
             left = right = top = bottom = 0
@@ -474,6 +478,10 @@ def choose_port(display, port):
     main = next(client for name, _, client in display.framed_windows() if name.startswith(MAIN_TITLE))
     display.click(main[0] + SETTINGS_BUTTON[0], main[1] + SETTINGS_BUTTON[1])
     wait_for(lambda: SETTINGS_TITLE in display.titles(), 5, "the settings dialog")
+    # Keys typed before the window manager gave the dialog the focus would go to the main window (a
+    # loaded machine maps the dialog well before it activates it).
+    active = lambda: display.run(["xdotool", "getactivewindow", "getwindowname"], check_=False).stdout.strip()
+    wait_for(lambda: active() == SETTINGS_TITLE, 5, "the settings dialog to take the keys")
     time.sleep(0.5)
     # By the keyboard, as the dialog's order has it: the background, the text colour, the highlighting, the port.
     display.key("Tab", "Tab", "Tab")
