@@ -186,7 +186,7 @@ TEST_F(Editor, TheRunningLineFollowsTheBoardStaysOnStopAndGoesOnBackAndEdit) {
     form->edit->moveCursor(QTextCursor::Start);
     const int scroll = form->edit->verticalScrollBar()->value();
 
-    form->btPlay->click();
+    form->pnControl->btPlay->click();
     std::vector<int> visits;
     PumpUntil([&] {
         const int line = form->edit->RunningLine();
@@ -203,15 +203,15 @@ TEST_F(Editor, TheRunningLineFollowsTheBoardStaysOnStopAndGoesOnBackAndEdit) {
     EXPECT_EQ(form->edit->verticalScrollBar()->value(), scroll);
 
     // Stopped, the line Старт goes on from stays marked; back at the start, none is.
-    form->btStop->click();
+    form->pnControl->btStop->click();
     PumpFor(300);
     const int stoppedAt = form->edit->RunningLine();
     EXPECT_NE(stoppedAt, 0);
     PumpFor(300);
     EXPECT_EQ(form->edit->RunningLine(), stoppedAt);
-    form->btBack->click();
+    form->pnControl->btBack->click();
     EXPECT_TRUE(PumpUntil([&] { return form->edit->RunningLine() == 0; }, 2000));
-    form->btPlay->click();
+    form->pnControl->btPlay->click();
     ASSERT_TRUE(PumpUntil([&] { return form->edit->RunningLine() != 0; }, 2000));
     Type("// x\n");
     EXPECT_EQ(form->edit->RunningLine(), 0);
@@ -262,9 +262,9 @@ TEST_F(Editor, KeysForTheFileButtonsAndRunControl) {
     // Hints name the keys.
     EXPECT_EQ(form->btNew->toolTip(), "новый... ( Ctrl+N )");
     EXPECT_EQ(form->btSaveToFile->toolTip(), "записать программу в файл ( Ctrl+S )");
-    EXPECT_EQ(form->btPlay->toolTip(), "Старт ( F6 )");
-    EXPECT_EQ(form->btStop->toolTip(), "Стоп ( F7 )");
-    EXPECT_EQ(form->btBack->toolTip(), "в Исходное ( F9 )");
+    EXPECT_EQ(form->pnControl->btPlay->toolTip(), "Старт ( F6 )");
+    EXPECT_EQ(form->pnControl->btStop->toolTip(), "Стоп ( F7 )");
+    EXPECT_EQ(form->pnControl->btBack->toolTip(), "в Исходное ( F9 )");
 
     form->edit->setPlainText("пауза");
     const QString file = QString::fromStdString(directory->Path()) + "ключи.txt";
@@ -283,7 +283,7 @@ TEST_F(Editor, KeysForTheFileButtonsAndRunControl) {
     const std::size_t n = Requests(board->trace).size();
     QTest::keyClick(form->edit, Qt::Key_F6);
     ASSERT_TRUE(PumpUntil([&] { return CommandsSince(n) == std::vector<int>{rqStart}; }, 5000));
-    EXPECT_TRUE(form->btPlay->isChecked());
+    EXPECT_TRUE(form->pnControl->btPlay->isChecked());
     // A held key's repeats do nothing.
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier, QString(), true);
     QApplication::sendEvent(form->edit, &repeat);

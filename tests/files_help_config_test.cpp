@@ -839,7 +839,7 @@ TEST_F(Help, ThePartsThePlacementKeepsInViewAreTheWindowsOwn) {
             EXPECT_FALSE(bar[i]->geometry().intersects(bar[j]->geometry()))
                 << bar[i]->toolTip().toStdString() << " and " << bar[j]->toolTip().toStdString();
     EXPECT_EQ(area(main, Cover::Monitor) | area(main, Cover::RunControl), onForm(form->pnControl));
-    for (const QWidget* button : {form->btPlay, form->btStop, form->btBack})
+    for (const QWidget* button : {form->pnControl->btPlay, form->pnControl->btStop, form->pnControl->btBack})
         EXPECT_TRUE(area(main, Cover::RunControl).contains(onForm(button)));
     EXPECT_TRUE(area(main, Cover::MessageField).contains(onForm(form->stError)));
     EXPECT_TRUE(area(main, Cover::MessageField).contains(onForm(form->stNumLine)));
@@ -963,18 +963,18 @@ TEST_F(VirtualBoardRun, AProgramFromTheEditorRunsAndTheBoardWindowSteersIt) {
     ASSERT_EQ(form->stError->text(), "загрузка программы...ОК");
     BoardEmulator& emulator = form->Board()->emulator;
     ASSERT_EQ(emulator.Program().size(), 7u);
-    form->btPlay->click();
+    form->pnControl->btPlay->click();
     ASSERT_TRUE(PumpUntil([&] { return emulator.State().a >= 3; }, 6000)) // it runs, a word every 0.1 s
         << "run state " << int(emulator.State().runState) << ", step " << emulator.State().step << ", А "
         << int(emulator.State().a) << ", last requests " << ::testing::PrintToString([&] {
                std::vector<int> codes = Requests(form->Board()->trace);
                return std::vector<int>(codes.end() - std::min<std::ptrdiff_t>(8, std::ssize(codes)), codes.end());
            }());
-    EXPECT_TRUE(PumpUntil([&] { return form->stVarA->text().toInt() >= 3; }, 1000)); // the monitor follows
+    EXPECT_TRUE(PumpUntil([&] { return form->pnControl->stVarA->text().toInt() >= 3; }, 1000)); // the monitor follows
 
     QTest::mousePress(window.buttons[0], Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([&] { return emulator.State().ports[0] == 0xFF; }, 1000));
-    EXPECT_TRUE(PumpUntil([&] { return form->stP[0]->text() == "11111111"; }, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return form->pnControl->stP[0]->text() == "11111111"; }, 1000));
     EXPECT_TRUE(PumpUntil([&] { return window.Shown().ports[0] == 0xFF; }, 1000));
     if (const char* shot = std::getenv("QUORVEL_SCREENSHOT_BOARD")) window.grab().save(shot);
     QTest::mouseRelease(window.buttons[0], Qt::LeftButton);

@@ -105,7 +105,7 @@ TEST_F(MainWindow, F5ChecksWithExactMessagesAndAnyShiftOrCtrl) {
 }
 
 TEST_F(MainWindow, ConsoleModeLetsF5ThroughTakesF1AndF10SendsBack) {
-    form->btPlay->click();
+    form->pnControl->btPlay->click();
     const std::size_t seen = Requests(board->trace).size();
     ASSERT_TRUE(PumpUntil([&] { return CommandsSince(seen) == std::vector<int>{rqStart}; }, 2000));
 
@@ -114,7 +114,7 @@ TEST_F(MainWindow, ConsoleModeLetsF5ThroughTakesF1AndF10SendsBack) {
     EXPECT_EQ(form->ConsoleMode(), true);
     EXPECT_FALSE(form->editConsol->isHidden());
     EXPECT_TRUE(form->edit->isHidden());
-    EXPECT_TRUE(form->btBack->isChecked());
+    EXPECT_TRUE(form->pnControl->btBack->isChecked());
     ASSERT_TRUE(PumpUntil([&] { return CommandsSince(before) == std::vector<int>{rqBack}; }, 2000));
 
     KeySpy spy;
@@ -143,22 +143,22 @@ TEST_F(MainWindow, RunControlSendsOneRequestPerChange) {
     auto settle = [] { PumpFor(400); }; // the request goes out and a tick sees the buttons
     settle();
     std::size_t n = Requests(board->trace).size();
-    form->btPlay->click();
+    form->pnControl->btPlay->click();
     settle();
-    form->btPlay->click(); // already down: nothing
+    form->pnControl->btPlay->click(); // already down: nothing
     settle();
     EXPECT_EQ(CommandsSince(n), std::vector<int>{rqStart});
 
     n = Requests(board->trace).size();
-    form->btStop->click();
+    form->pnControl->btStop->click();
     settle();
-    form->btPlay->click();
+    form->pnControl->btPlay->click();
     settle();
     EXPECT_EQ(CommandsSince(n), (std::vector<int>{rqStop, rqStart}));
 
     n = Requests(board->trace).size();
-    form->btStop->click(); // two clicks before the request goes out: one request, for Back
-    form->btBack->click();
+    form->pnControl->btStop->click(); // two clicks before the request goes out: one request, for Back
+    form->pnControl->btBack->click();
     settle();
     EXPECT_EQ(CommandsSince(n), std::vector<int>{rqBack});
     EXPECT_EQ(board->emulator.State().runState, BoardStatus::kAtInitialState);
@@ -183,34 +183,34 @@ TEST_F(MainWindow, MonitorCellsAndLamps) {
     status.bytes[BoardStatus::kVarA] = 200;
     status.bytes[BoardStatus::kRunState] = BoardStatus::kRunning;
     show(status);
-    EXPECT_EQ(Text(form->stP[0]), "10100101");
-    EXPECT_EQ(Text(form->stPd[0]), "165");
-    EXPECT_EQ(Text(form->stP[6]), "00000000");
-    EXPECT_EQ(Text(form->stPd[6]), "0");
+    EXPECT_EQ(Text(form->pnControl->stP[0]), "10100101");
+    EXPECT_EQ(Text(form->pnControl->stPd[0]), "165");
+    EXPECT_EQ(Text(form->pnControl->stP[6]), "00000000");
+    EXPECT_EQ(Text(form->pnControl->stPd[6]), "0");
     // The digits run from bit 7 down, while a program writes line 1 first: each cell says its order.
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(form->stP[i]->toolTip(), QStringLiteral("порт_%1: линии 8 … 1").arg(i + 1)) << i;
-    EXPECT_EQ(Text(form->stStep), "65535");
-    EXPECT_EQ(Text(form->stVarA), "200");
-    EXPECT_EQ(Background(form->stKey[0]), colour::clLime);
-    EXPECT_EQ(Background(form->stKey[1]), colour::clSilver);
-    EXPECT_EQ(Background(form->stKey[5]), colour::clLime);
-    EXPECT_EQ(Background(form->stRele[3]), colour::clLime);
-    EXPECT_EQ(Background(form->stButton[1]), colour::clLime);
-    EXPECT_EQ(Background(form->ledRun), colour::clLime);
-    EXPECT_EQ(Background(form->ledBack), colour::clSilver);
+        EXPECT_EQ(form->pnControl->stP[i]->toolTip(), QStringLiteral("порт_%1: линии 8 … 1").arg(i + 1)) << i;
+    EXPECT_EQ(Text(form->pnControl->stStep), "65535");
+    EXPECT_EQ(Text(form->pnControl->stVarA), "200");
+    EXPECT_EQ(Background(form->pnControl->stKey[0]), colour::clLime);
+    EXPECT_EQ(Background(form->pnControl->stKey[1]), colour::clSilver);
+    EXPECT_EQ(Background(form->pnControl->stKey[5]), colour::clLime);
+    EXPECT_EQ(Background(form->pnControl->stRele[3]), colour::clLime);
+    EXPECT_EQ(Background(form->pnControl->stButton[1]), colour::clLime);
+    EXPECT_EQ(Background(form->pnControl->ledRun), colour::clLime);
+    EXPECT_EQ(Background(form->pnControl->ledBack), colour::clSilver);
     // Not by colour alone: an unlit lamp is an outline, a lit one a filled bar; a lit cell's caption bold.
-    EXPECT_EQ(form->ledBack->frameShape(), QFrame::Box);
-    EXPECT_EQ(form->ledRun->frameShape(), QFrame::NoFrame);
-    EXPECT_TRUE(form->stKey[0]->font().bold());
-    EXPECT_FALSE(form->stKey[1]->font().bold());
+    EXPECT_EQ(form->pnControl->ledBack->frameShape(), QFrame::Box);
+    EXPECT_EQ(form->pnControl->ledRun->frameShape(), QFrame::NoFrame);
+    EXPECT_TRUE(form->pnControl->stKey[0]->font().bold());
+    EXPECT_FALSE(form->pnControl->stKey[1]->font().bold());
     // What a screen reader reads: each cell's caption with its value or state.
     const std::pair<QLabel*, const char*> names[] = {
-        {form->stPd[0], "порт_1: 165"},       {form->stP[0], "порт_1, линии 8…1: 10100101"},
-        {form->stStep, "шаг: 65535"},         {form->stVarA, "А: 200"},
-        {form->stKey[0], "ключ_1: вкл"},      {form->stKey[1], "ключ_2: выкл"},
-        {form->stRele[3], "реле_4: вкл"},     {form->stButton[1], "кн_2: нажата"},
-        {form->stButton[0], "кн_1: отпущена"}};
+        {form->pnControl->stPd[0], "порт_1: 165"},       {form->pnControl->stP[0], "порт_1, линии 8…1: 10100101"},
+        {form->pnControl->stStep, "шаг: 65535"},         {form->pnControl->stVarA, "А: 200"},
+        {form->pnControl->stKey[0], "ключ_1: вкл"},      {form->pnControl->stKey[1], "ключ_2: выкл"},
+        {form->pnControl->stRele[3], "реле_4: вкл"},     {form->pnControl->stButton[1], "кн_2: нажата"},
+        {form->pnControl->stButton[0], "кн_1: отпущена"}};
     for (const auto& [cell, name] : names) EXPECT_EQ(cell->accessibleName(), QString::fromUtf8(name)) << name;
 
     // Gate bytes that clear the refresh freeze the cells, not the lamps.
@@ -218,9 +218,9 @@ TEST_F(MainWindow, MonitorCellsAndLamps) {
     status.bytes[BoardStatus::kRunState] = BoardStatus::kStopped;
     status.bytes[BoardStatus::kGateB] = 5;
     show(status);
-    EXPECT_EQ(Text(form->stP[0]), "10100101");
-    EXPECT_EQ(Background(form->ledRun), colour::clSilver);
-    EXPECT_EQ(Background(form->ledStop), colour::clLime);
+    EXPECT_EQ(Text(form->pnControl->stP[0]), "10100101");
+    EXPECT_EQ(Background(form->pnControl->ledRun), colour::clSilver);
+    EXPECT_EQ(Background(form->pnControl->ledStop), colour::clLime);
 }
 
 TEST(LinkIndicator, TextWhileTheLinkIsUp) {
@@ -361,8 +361,8 @@ TEST_F(MainWindow, IdleTicksRepaintTheLinkPanelAlone) {
         const char* name;
         const QWidget* widget;
     } still[] = {{"port panel", form->stBarPanels[0]}, {"status bar", statusBar}, {"main window", form},
-                 {"monitor", form->pnControl},        {"step", form->stStep},     {"порт_1", form->stP[0]},
-                 {"А", form->stVarA},                 {"lamp", form->ledBack}};
+                 {"monitor", form->pnControl},        {"step", form->pnControl->stStep},     {"порт_1", form->pnControl->stP[0]},
+                 {"А", form->pnControl->stVarA},                 {"lamp", form->pnControl->ledBack}};
     for (const auto& w : still) EXPECT_EQ(counter.Of(w.widget).paints, 0) << w.name;
     int layoutRequests = 0;
     for (const EventCounter::Counts& c : counter.ByWidget()) layoutRequests += c.layoutRequests;

@@ -57,15 +57,15 @@ TEST_F(Steps, EachStepRunsOneLineSaysWhatItDidAndMarksTheChanges) {
         QLabel* marked;
         QLabel* unmarked;
     } rows[] = {
-        {"А=1: А = 1", 2, form->stVarA, form->stP[0]},
-        {"порт_1 = вкл: все линии порта 1 включены", 3, form->stP[0], form->stVarA},
-        {"пауза: пауза 1,0 с пропущена, без ожидания", 4, form->stStep, form->stP[0]},
-        {"порт_2.1 = 1: линия 1 порта 2 включена", 0, form->stPd[1], form->stP[0]},
+        {"А=1: А = 1", 2, form->pnControl->stVarA, form->pnControl->stP[0]},
+        {"порт_1 = вкл: все линии порта 1 включены", 3, form->pnControl->stP[0], form->pnControl->stVarA},
+        {"пауза: пауза 1,0 с пропущена, без ожидания", 4, form->pnControl->stStep, form->pnControl->stP[0]},
+        {"порт_2.1 = 1: линия 1 порта 2 включена", 0, form->pnControl->stPd[1], form->pnControl->stP[0]},
     };
     for (const auto& row : rows) {
         Key(Qt::Key_F2);
         EXPECT_EQ(Said(), row.said);
-        EXPECT_TRUE(form->btStop->isChecked()) << "Стоп is down: Старт goes on from here";
+        EXPECT_TRUE(form->pnControl->btStop->isChecked()) << "Стоп is down: Старт goes on from here";
         EXPECT_EQ(row.marked->lineWidth(), 3) << row.said.toStdString();
         EXPECT_EQ(row.unmarked->lineWidth(), 1) << row.said.toStdString();
         EXPECT_TRUE(PumpUntil([&] { return RunningLineIs(row.line); }, 2000))
@@ -75,8 +75,8 @@ TEST_F(Steps, EachStepRunsOneLineSaysWhatItDidAndMarksTheChanges) {
     EXPECT_EQ(Emulator().State().ports[1], 0x01);
     if (const char* shot = std::getenv("QUORVEL_SCREENSHOT_STEP")) form->grab().save(shot);
     // A run clears the marks and the words.
-    form->btBack->click();
-    EXPECT_EQ(form->stVarA->lineWidth(), 1);
+    form->pnControl->btBack->click();
+    EXPECT_EQ(form->pnControl->stVarA->lineWidth(), 1);
     EXPECT_EQ(Said(), "");
 }
 
@@ -86,7 +86,7 @@ TEST_F(Steps, ABreakpointStopsBeforeItsLineInALoopAndAfterAnEditAbove) {
     EXPECT_EQ(form->edit->Breakpoints(), std::vector<int>{3});
     for (int round = 1; round <= 2; ++round) {
         Key(Qt::Key_F6); // Старт: on from the mark, round after round
-        ASSERT_TRUE(PumpUntil([&] { return form->btStop->isChecked() && RunningLineIs(3); }, 3000))
+        ASSERT_TRUE(PumpUntil([&] { return form->pnControl->btStop->isChecked() && RunningLineIs(3); }, 3000))
             << "round " << round;
         EXPECT_EQ(Emulator().State().a, round);
         EXPECT_EQ(Emulator().State().ports[0], round - 1) << "stopped before the port took А";
@@ -101,8 +101,8 @@ TEST_F(Steps, ABreakpointStopsBeforeItsLineInALoopAndAfterAnEditAbove) {
     Uploaded({"// счётчик", "метка_1:", "А=А+1", "порт_1 = А", "пауза+", "переход метка_1"});
     EXPECT_EQ(form->edit->Breakpoints(), std::vector<int>{}) << "a new text has no marks";
     form->edit->ToggleBreakpoint(4);
-    form->btPlay->click();
-    ASSERT_TRUE(PumpUntil([&] { return form->btStop->isChecked() && RunningLineIs(4); }, 3000));
+    form->pnControl->btPlay->click();
+    ASSERT_TRUE(PumpUntil([&] { return form->pnControl->btStop->isChecked() && RunningLineIs(4); }, 3000));
     EXPECT_EQ(Emulator().State().a, 1);
 
     // Ctrl+B marks the caret's line; cleared, the loop runs on.
@@ -110,7 +110,7 @@ TEST_F(Steps, ABreakpointStopsBeforeItsLineInALoopAndAfterAnEditAbove) {
     Key(Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(form->edit->Breakpoints(), (std::vector<int>{3, 4}));
     form->edit->ClearBreakpoints();
-    form->btPlay->click();
+    form->pnControl->btPlay->click();
     PumpFor(500);
     EXPECT_EQ(Emulator().State().runState, BoardStatus::kRunning);
 }
@@ -120,15 +120,15 @@ TEST_F(Steps, RunToTheCursorAndTheSlowPace) {
     QTextCursor caret(form->edit->document()->findBlockByNumber(4)); // "порт_3 = вкл"
     form->edit->setTextCursor(caret);
     Key(Qt::Key_F4);
-    ASSERT_TRUE(PumpUntil([&] { return form->btStop->isChecked() && RunningLineIs(5); }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return form->pnControl->btStop->isChecked() && RunningLineIs(5); }, 3000));
     EXPECT_EQ(Emulator().State().b, 1);
     EXPECT_EQ(Emulator().State().ports[2], 0);
 
-    form->btBack->click();
+    form->pnControl->btBack->click();
     PumpFor(200);
     form->stepBar->cbPace->setCurrentIndex(2); // 2 lines a second
     EXPECT_EQ(Emulator().Pace(), 500);
-    form->btPlay->click();
+    form->pnControl->btPlay->click();
     PumpFor(700); // two lines at most: 0 ms and 500 ms
     EXPECT_EQ(Emulator().State().a, 1);
     EXPECT_LE(Emulator().State().step, 2) << "one line an interval";
@@ -148,7 +148,7 @@ TEST_F(Steps, ASlowRunSaysEachLineAndTheViewFollowsIt) {
     form->stepBar->cbPace->setCurrentIndex(4); // 10 lines a second
     EXPECT_EQ(form->stepBar->cbPace->currentText(), "Медленно: 10 стр./с");
     form->edit->moveCursor(QTextCursor::Start);
-    form->btPlay->click();
+    form->pnControl->btPlay->click();
     ASSERT_TRUE(PumpUntil([&] { return Said().startsWith("порт_1.1 = 1"); }, 10000)) << Said().toStdString();
     QLabel* info = form->stepBar->stStepInfo;
     EXPECT_LE(info->heightForWidth(info->width()), info->height()) << "cut: " << Said().toStdString();
@@ -166,12 +166,12 @@ TEST_F(Steps, ASlowRunSaysEachLineAndTheViewFollowsIt) {
     EXPECT_EQ(form->edit->verticalScrollBar()->value(), 0);
 
     // Off in the settings, the view stays.
-    form->btStop->click();
+    form->pnControl->btStop->click();
     INI_FILE_DATA settings = iniFileData;
     settings.followRun     = 0;
     SetSettings(settings);
     PumpFor(ProgramEditor::kFollowPauseMs);
-    form->btPlay->click();
+    form->pnControl->btPlay->click();
     PumpFor(1000);
     EXPECT_EQ(form->edit->verticalScrollBar()->value(), 0);
     form->stepBar->cbPace->setCurrentIndex(0);

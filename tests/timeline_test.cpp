@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 5000));
         Send(form);
         ASSERT_EQ(form->stError->text(), "загрузка программы...ОК");
-        form->btPlay->click();
+        form->pnControl->btPlay->click();
     }
 };
 

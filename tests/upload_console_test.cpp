@@ -88,14 +88,14 @@ TEST_F(Upload, LoadsTheImageWithTheSixMemoLines) {
 
 TEST_F(Upload, WhileRunningTheBoardGoesBackFirst) {
     Checked({"пауза"});
-    form->btPlay->click();
+    form->pnControl->btPlay->click();
     PumpFor(300);
     const std::size_t n = board->trace.Entries().size();
     QTest::keyClick(form->edit, Qt::Key_F8);
     Settle(form);
     EXPECT_EQ(RequestsSince(n), (std::vector<int>{rqBack, rqLinkQuery, rqUpload}));
     EXPECT_EQ(form->stError->text(), "загрузка программы...ОК");
-    EXPECT_TRUE(form->btBack->isChecked());
+    EXPECT_TRUE(form->pnControl->btBack->isChecked());
 }
 
 TEST_F(Upload, FailuresReadAsTheBoardMisbehaves) {
@@ -196,8 +196,8 @@ protected:
 
 TEST_F(Console, DirectCommandsAndTheBoardFollows) {
     EXPECT_EQ(Enter("порт_1 = вкл"), (QStringList{">порт_1 = вкл", ">>выполняю...  OK", ">"}));
-    ASSERT_TRUE(PumpUntil([&] { return form->stP[0]->text() == "11111111"; }, 1000));
-    EXPECT_EQ(form->stPd[0]->text(), "255");
+    ASSERT_TRUE(PumpUntil([&] { return form->pnControl->stP[0]->text() == "11111111"; }, 1000));
+    EXPECT_EQ(form->pnControl->stPd[0]->text(), "255");
     EXPECT_EQ(Enter("А=А+7", Qt::ShiftModifier), (QStringList{">А=А+7", ">>выполняю...  OK", ">"}));
     EXPECT_EQ(board->emulator.State().a, 7);
 
@@ -221,7 +221,7 @@ TEST_F(Console, ACommandOnAPortThatDidNotOpenGoesOutLaterAndThePollsGoOn) {
     const std::vector<int> codes = RequestsSince(n, true);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), rqDirect), 1);
     EXPECT_EQ(codes.back(), rqStatus);
-    ASSERT_TRUE(PumpUntil([&] { return form->stP[0]->text() == "11111111"; }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return form->pnControl->stP[0]->text() == "11111111"; }, 1000));
     EXPECT_EQ(form->Link().AwaitedReplyCode(), 0);
     EXPECT_EQ(Enter("порт_1 = выкл"), (QStringList{">порт_1 = выкл", ">>выполняю...  OK", ">"}));
 }

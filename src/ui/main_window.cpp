@@ -121,11 +121,7 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     // says what is going on.
     ShowPortState(iniFileData.portName, PortState::Opening);
     ShowClock();
-    // A missing image ends the start-up before anything reaches the line.
-    LoadGlyphs();
-    ShowGlyph(btPlay, glyphPlayUp);
-    ShowGlyph(btStop, glyphStopUp);
-    ShowGlyph(btBack, glyphBackUp); // down, but its down image comes with the first tick
+    pnControl->LoadGlyphs(environment.Resources());
     ApplyEditorColors();
     // The editor's one empty line: the first change test finds no change, and nothing is unsaved.
     document.Start(ScreenText());
@@ -160,8 +156,8 @@ void TMainForm::StartLink() {
             kStartPauseMs,
             [this] {
                 if (closing) return;
-                btBack->setChecked(true);
-                btBackClick();
+                pnControl->btBack->setChecked(true);
+                pnControl->btBackClick();
                 qApp->installEventFilter(this);
                 Tm->start();
                 recoveryTimer->start();
@@ -267,7 +263,7 @@ void TMainForm::BuildForm() {
         *editConsol, ConsolePane::Wiring{session, [this](const QString& t) { Announce(t); }});
 
     stepBar = new StepBar(PanelFreeResult, {session, *edit, program, [this] { return document.IsUploaded(); },
-                                            [this] { PressRunControl(btPlay); },
+                                            [this] { pnControl->Press(RunControlButton::Play); },
                                             [this](const BoardState& before, const BoardState& after) {
                                                 MarkStepChanges(before, after);
                                             },
@@ -278,7 +274,7 @@ void TMainForm::BuildForm() {
     stNumLine = FramedText(Panel3, {5, 5, 132, 20}, DesignFont(Face::CourierNew, 15, true), colour::clBlue);
     stError   = FramedText(Panel3, {142, 5, 337, 20}, DesignFont(Face::Arial, 15, true), colour::clBlack);
 
-    BuildMonitorPanel();
+    pnControl = new MonitorPanel(this, {session, [this] { ClearStepChanges(); }});
 
     announcer = new Announcer(this);
     stBar     = new StatusBarFrame(this);
@@ -307,20 +303,6 @@ void TMainForm::BuildForm() {
     Tm = new QTimer(this);
     Tm->setInterval(kTimerMs);
     connect(Tm, &QTimer::timeout, this, [this] { TmTimer(); });
-}
-
-void TMainForm::LoadGlyphs() {
-    const struct {
-        QPixmap TMainForm::*member;
-        const char* file;
-    } glyphs[] = {{&TMainForm::glyphPlayUp, "Res/play1.bmp"}, {&TMainForm::glyphPlayDown, "Res/play2.bmp"},
-                  {&TMainForm::glyphStopUp, "Res/stop1.bmp"}, {&TMainForm::glyphStopDown, "Res/stop2.bmp"},
-                  {&TMainForm::glyphBackUp, "Res/back1.bmp"}, {&TMainForm::glyphBackDown, "Res/back2.bmp"}};
-    for (const auto& g : glyphs) {
-        const QString path = QString::fromStdString(environment.Resources()) + g.file;
-        if (!(this->*g.member).load(path, "BMP"))
-            throw std::runtime_error("Cannot open file " + path.toStdString());
-    }
 }
 
 void TMainForm::ApplyEditorColors() {
@@ -387,11 +369,7 @@ void TMainForm::PortRetryEnded(bool reopened) {
 // Стоп after a step or a stop at a mark, в Исходное after a reopened port: at once, not at the next
 // tick, so a click on Старт right after it sends it.
 void TMainForm::ShowRunControlDown(RunControlButton button) {
-    QToolButton* down = button == RunControlButton::Play   ? btPlay
-                        : button == RunControlButton::Stop ? btStop
-                                                           : btBack;
-    down->setChecked(true);
-    ShowRunControlImages();
+    pnControl->ShowDown(button);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -548,11 +526,6 @@ void TMainForm::KeyLineAdvice() {
     Announce(said);
 }
 
-void TMainForm::PressRunControl(QToolButton* button) {
-    if (!pnControl->isVisible()) return;
-    button->click();
-}
-
 bool TMainForm::FormKeyDown(QKeyEvent* key) {
     if (key->key() != Qt::Key_F10) return false;
     const bool toConsole    = consoleMode == 0;
@@ -576,9 +549,9 @@ bool TMainForm::FormKeyDown(QKeyEvent* key) {
     arranger.Arrange();
     // Every switch sends the board's program back to its initial state.
     ProcessMessages();
-    btBack->setChecked(true);
+    pnControl->btBack->setChecked(true);
     session.RunControl(RunControlButton::Back);
-    ShowRunControlImages();
+    pnControl->ShowRunControlImages();
     ProcessMessages();
     return true;
 }
@@ -653,8 +626,8 @@ void TMainForm::FormClose() {
     startPause.Cut();
     checkPause.Cut();
     session.Close([this] {
-        glyphPlayUp = glyphPlayDown = glyphStopUp = glyphStopDown = glyphBackUp = glyphBackDown = QPixmap();
-        linkClosed                                                                              = true;
+        pnControl->ReleaseGlyphs();
+        linkClosed = true;
         close();
     });
 }

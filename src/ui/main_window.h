@@ -28,6 +28,7 @@
 #include "link/waits.h"
 #include "ui/console_pane.h"
 #include "ui/dialogs.h"
+#include "ui/monitor_panel.h"
 #include "ui/placement.h"
 #include "ui/program_editor.h"
 #include "ui/window_arranger.h"
@@ -93,9 +94,6 @@ class TMainForm : public QWidget, public LinkView {
     void FormClose();
     bool FormKeyDown(QKeyEvent* key); // true when it took the key (F10)
     void TmTimer();
-    void btPlayClick();
-    void btStopClick();
-    void btBackClick();
     void btCheckClick();
     void btSendClick();
     void btHelpClick();
@@ -114,8 +112,6 @@ class TMainForm : public QWidget, public LinkView {
     void OpenPort(const std::string& portName, std::function<void()> opened = {});
 
     // The timer's steps, in the order it runs them.
-    void ShowRunControlImages();
-    void ShowBoardStatus();
     void ShowLineCounter();
     void ShowClock();
     void CheckTextChange(); // once a second: a changed text voids the checked program
@@ -170,21 +166,11 @@ class TMainForm : public QWidget, public LinkView {
     ProgramEditor* edit;
     QPlainTextEdit* editConsol;
     QLabel *stNumLine, *stError;
-    QFrame* pnControl;
+    MonitorPanel* pnControl; // the board's state and run control, while the link is up
     std::array<QLabel*, 3> stBarPanels{};
-    // Monitor panel.
-    QLabel* stStep;
-    std::array<QLabel*, 7> stP{}, stPd{};
-    std::array<QLabel*, 6> stKey{};
-    std::array<QLabel*, 4> stRele{}, stButton{};
-    QLabel *stVarA, *stVarB;
-    QToolButton *btPlay, *btStop, *btBack;
-    QFrame *ledRun, *ledStop, *ledBack;
     StepBar* stepBar; // Шаг, До курсора, Медленно and what a step did, under the editor
     StatusBarFrame* stBar;
     Announcer* announcer; // says the outcomes to a screen reader
-    // The monitor's cells in the order the arrow keys go through them.
-    std::vector<QWidget*> monitorCells;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -196,8 +182,6 @@ class TMainForm : public QWidget, public LinkView {
     bool HandleAppMessage(QObject* receiver, QKeyEvent* key);
     // Reaching things by keys and hearing them (main_window_access.cpp).
     void BuildAccess();
-    void NameMonitorCells();
-    void NameRunState();
     void Announce(const QString& text);
     void AnnounceLinkState();
     void ApplyTextZoom();
@@ -206,10 +190,9 @@ class TMainForm : public QWidget, public LinkView {
     bool CloseSideWindow(QWidget* window);
     bool IsAutoRepeat(const QKeyEvent& key) const;
     bool ShortcutKey(const QKeyEvent* key); // Ctrl+N/O/S/P, run control
-    void PressRunControl(QToolButton* button);
-    void KeyPlay() { PressRunControl(btPlay); }
-    void KeyStop() { PressRunControl(btStop); }
-    void KeyBack() { PressRunControl(btBack); }
+    void KeyPlay() { pnControl->Press(RunControlButton::Play); }
+    void KeyStop() { pnControl->Press(RunControlButton::Stop); }
+    void KeyBack() { pnControl->Press(RunControlButton::Back); }
     void KeyTimeline();
     void KeyStep();
     void KeyRunToCursor();
@@ -224,9 +207,6 @@ class TMainForm : public QWidget, public LinkView {
     // read the text, as they would after a pause that served nothing.
     bool KeepForAfterTheCheck(QObject* receiver, QEvent* event);
     void BuildForm();
-    void BuildMonitorPanel();
-    void LoadGlyphs();
-    void ShowGlyph(QToolButton* button, const QPixmap& glyph);
     void StartLink(); // the port owner, the first open, the first request, the keys and the timer
     void ScheduleStartLink();
     void UpdateBoardWindow();
@@ -241,18 +221,11 @@ class TMainForm : public QWidget, public LinkView {
 
     QFrame* PanelFreeResult;
     QFrame* Panel3;
-    QFrame* Panel1;
-    QButtonGroup* runControlGroup;
     QTimer* Tm;
 
-    QPixmap glyphPlayUp, glyphPlayDown, glyphStopUp, glyphStopDown, glyphBackUp, glyphBackDown;
     std::uint8_t consoleMode = 0;
-    std::uint8_t playWasDown = 0, stopWasDown = 0, backWasDown = 0;
     QTimer* recoveryTimer; // keeps unsaved work in the recovery file every so often
     std::int32_t tickCount = 0;
-    BoardStatus shownStatus; // the block the monitor shows, and whether its values were refreshed
-    bool shownRefresh = false;
-    bool statusShown  = false;
     QStringList lastUploadMemo;
 
     ProgramEnvironment environment;

@@ -18,13 +18,13 @@
 #include "ui/accessibility.h"
 #include "ui/command_help_window.h"
 #include "ui/console_help_window.h"
+#include "ui/key_chords.h"
 #include "ui/main_window.h"
 #include "ui/qstring_utf8.h"
 #include "ui/step_bar.h"
 #include "ui/style.h"
 #include "ui/timeline_window.h"
 #include "ui/virtual_board_window.h"
-#include "view/monitor_texts.h"
 
 namespace quorvel {
 namespace {
@@ -41,35 +41,6 @@ int ZoomedPx(int px, int zoom) {
     return static_cast<int>(std::lround(px * zoom / 100.0));
 }
 
-bool IsTabKey(const QKeyEvent& key) {
-    return key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab;
-}
-
-// The arrows, Home and End within a group that is one Tab stop: true when the key was one of them.
-bool FocusWithin(const std::vector<QWidget*>& group, std::size_t at, const QKeyEvent& key) {
-    std::size_t to = at;
-    switch (key.key()) {
-    case Qt::Key_Down:
-    case Qt::Key_Right:
-        to = std::min(at + 1, group.size() - 1);
-        break;
-    case Qt::Key_Up:
-    case Qt::Key_Left:
-        to = at > 0 ? at - 1 : 0;
-        break;
-    case Qt::Key_Home:
-        to = 0;
-        break;
-    case Qt::Key_End:
-        to = group.size() - 1;
-        break;
-    default:
-        return false;
-    }
-    group[to]->setFocus(Qt::OtherFocusReason);
-    return true;
-}
-
 } // namespace
 
 int ClampTextZoom(int zoom) {
@@ -78,7 +49,7 @@ int ClampTextZoom(int zoom) {
 
 void TMainForm::BuildAccess() {
     for (QToolButton* b : {btNew, btLoadFromFile, btExamples, btSaveToFile, btPrintFile, btParam, btHelp,
-                           btCheck, btSend, btTimeline, btPlay, btStop, btBack})
+                           btCheck, btSend, btTimeline})
         b->setFocusPolicy(Qt::TabFocus); // a click leaves the focus in the editor, Tab reaches them
     const QString textKeys = QStringLiteral("Tab вставляет табуляцию; Ctrl+Tab и Ctrl+Shift+Tab — к "
                                             "следующему и предыдущему элементу окна");
@@ -101,26 +72,6 @@ void TMainForm::BuildAccess() {
     stBar->setAccessibleName(QStringLiteral("строка состояния"));
     stNumLine->setAccessibleName(QStringLiteral("строка"));
     stError->setAccessibleName(QStringLiteral("сообщение"));
-    // A section, not a panel: entering a panel, a reader reads out every longer label in it at once.
-    SetAccessibleRole(pnControl, QAccessible::Section);
-    pnControl->setAccessibleName(QStringLiteral("плата"));
-    pnControl->setAccessibleDescription(QStringLiteral("стрелки — от ячейки к ячейке"));
-    SetAccessibleRole(Panel1, QAccessible::Grouping);
-
-    // The monitor is one Tab stop; the arrows go from cell to cell within it.
-    monitorCells = {stStep};
-    for (std::size_t i = 0; i < stP.size(); ++i) {
-        monitorCells.push_back(stPd[i]);
-        monitorCells.push_back(stP[i]);
-    }
-    for (QLabel* cell : stKey) monitorCells.push_back(cell);
-    for (QLabel* cell : stRele) monitorCells.push_back(cell);
-    for (QLabel* cell : stButton) monitorCells.push_back(cell);
-    monitorCells.push_back(stVarA);
-    monitorCells.push_back(stVarB);
-    stStep->setFocusPolicy(Qt::TabFocus);
-    NameMonitorCells();
-    NameRunState();
 
     QWidget* const order[] = {btNew,
                               btLoadFromFile,
@@ -137,42 +88,11 @@ void TMainForm::BuildAccess() {
                               stepBar->btStep,
                               stepBar->btRunToCursor,
                               stepBar->cbPace,
-                              stStep,
-                              btPlay,
-                              btStop,
-                              btBack};
+                              pnControl->stStep,
+                              pnControl->btPlay,
+                              pnControl->btStop,
+                              pnControl->btBack};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-}
-
-// Each cell says what it is and what it shows; a lamp's state in words.
-void TMainForm::NameMonitorCells() {
-    const auto name = [](QLabel* cell, const std::string& text) {
-        const QString said = ToQString(text);
-        if (cell->accessibleName() != said) cell->setAccessibleName(said);
-    };
-    const auto shown = [](const QLabel* cell) { return cell->text().toStdString(); };
-    const BoardStatus& status = Link().Status();
-    name(stStep, StepName(shown(stStep)));
-    for (std::size_t i = 0; i < stP.size(); ++i) {
-        const int port = static_cast<int>(i) + 1;
-        name(stPd[i], PortName(port, shown(stPd[i])));
-        name(stP[i], PortBitsName(port, shown(stP[i])));
-    }
-    const auto lamps = [&](const auto& cells, Lamp lamp, std::size_t byte) {
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            name(cells[i], LampName(lamp, static_cast<int>(i) + 1, ((status.bytes[byte] >> i) & 1u) != 0));
-    };
-    lamps(stKey, Lamp::Key, BoardStatus::kKeys);
-    lamps(stRele, Lamp::Relay, BoardStatus::kRelays);
-    lamps(stButton, Lamp::Button, BoardStatus::kButtons);
-    name(stVarA, VariableName(false, shown(stVarA)));
-    name(stVarB, VariableName(true, shown(stVarB)));
-}
-
-// The run-control group says what the board does, which its lamps show.
-void TMainForm::NameRunState() {
-    const QString control = ToQString(RunControlName(Link().Status().bytes[BoardStatus::kRunState]));
-    if (Panel1->accessibleName() != control) Panel1->setAccessibleName(control);
 }
 
 void TMainForm::Announce(const QString& text) {
@@ -236,26 +156,7 @@ bool TMainForm::AccessKey(QObject* receiver, QKeyEvent* key) {
     if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier && widget->window() != this)
         return CloseSideWindow(widget->window());
 
-    // The monitor and run control are one Tab stop each, as a group of choices is; the arrows move
-    // within them, never pressing a run-control button (Space or the button's key does).
-    const auto cell = std::find(monitorCells.begin(), monitorCells.end(), widget);
-    if (cell != monitorCells.end() && mods == Qt::NoModifier) {
-        if (IsTabKey(*key)) {
-            // Tab leaves the monitor from any cell, to where it would from the first.
-            const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
-            QWidget* next      = stStep;
-            do next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
-            while (next != stStep &&
-                   !((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()));
-            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-        return FocusWithin(monitorCells, static_cast<std::size_t>(cell - monitorCells.begin()), *key);
-    }
-    const std::vector<QWidget*> runControl = {btPlay, btStop, btBack};
-    const auto run                         = std::find(runControl.begin(), runControl.end(), widget);
-    if (run != runControl.end() && mods == Qt::NoModifier)
-        return FocusWithin(runControl, static_cast<std::size_t>(run - runControl.begin()), *key);
+    if (mods == Qt::NoModifier && pnControl->NavigationKey(widget, *key)) return true;
 
     if (mods == Qt::ControlModifier && widget->window() == this) {
         switch (key->key()) {
