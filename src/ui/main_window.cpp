@@ -124,13 +124,13 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     pnControl->LoadGlyphs(environment.Resources());
     ApplyEditorColors();
     // The editor's one empty line: the first change test finds no change, and nothing is unsaved.
-    document.Start(ScreenText());
-    connect(edit->document(), &QTextDocument::contentsChanged, this, [this] { UpdateTitle(); });
+    document.Start(edit->ScreenText());
+    connect(edit->document(), &QTextDocument::contentsChanged, this, [this] { files->UpdateTitle(); });
     connect(edit, &ProgramEditor::Edited, this, [this] { document.Edited(); });
-    UpdateTitle();
+    files->UpdateTitle();
     recoveryTimer = new QTimer(this);
     recoveryTimer->setInterval(environment.recoveryIntervalMs);
-    connect(recoveryTimer, &QTimer::timeout, this, [this] { document.KeepRecovery(ScreenText()); });
+    connect(recoveryTimer, &QTimer::timeout, this, [this] { document.KeepRecovery(edit->ScreenText()); });
     // The program's other windows: the two help windows, hidden until asked for.
     HelpForm       = std::make_unique<THelpForm>(this);
     HelpConsolForm = std::make_unique<THelpConsolForm>(this);
@@ -164,7 +164,7 @@ void TMainForm::StartLink() {
                 linkStarted = true;
                 // The question waits for its answer: the I/O thread is served first, the link runs.
                 QTimer::singleShot(0, this, [this] {
-                    if (!closing) OfferRecovery();
+                    if (!closing) files->OfferRecovery([this] { return closing; });
                 });
             },
             HeldPause::Then::Continue);
@@ -259,6 +259,10 @@ void TMainForm::BuildForm() {
     editConsol->setPlainText(ConsoleHeader(false).join('\n'));
     editConsol->moveCursor(QTextCursor::End);
     editConsol->hide();
+    files       = std::make_unique<FileCommands>(FileCommands::Wiring{
+        *this, *edit, document, environment, *btSaveToFile, *btPrintFile, *btExamples,
+        [this] { return consoleMode != 0; },
+        [this](const QString& text) { ShowMessage(text, colour::clBlue); }, [this] { ClearMessage(); }});
     consolePane = std::make_unique<ConsolePane>(
         *editConsol, ConsolePane::Wiring{session, [this](const QString& t) { Announce(t); }});
 
@@ -452,7 +456,8 @@ bool TMainForm::IsAutoRepeat(const QKeyEvent& key) const {
 // or message box of the program is open (the keys are that dialog's then).
 bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
     const auto* widget = qobject_cast<QWidget*>(receiver);
-    if (!widget || choosingExample) return false; // the examples' menu has the keys, as a dialog would
+    if (!widget || files->ChoosingExample())
+        return false; // the examples' menu has the keys, as a dialog would
     const bool noAlt = !(key->modifiers() & Qt::AltModifier);
     // F1 is the help button's key in both modes, as its hint says; the button shows the mode's help.
     const bool helpKey = noAlt && key->key() == Qt::Key_F1;
@@ -590,9 +595,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     if (closing) return; // the closing order runs
     // A stop signal may have nobody to answer a question: the text goes to the recovery file.
     if (closingFromSignal) {
-        const std::string path = document.KeepRecovery(ScreenText());
+        const std::string path = document.KeepRecovery(edit->ScreenText());
         if (!path.empty()) std::fprintf(stderr, "unsaved program kept in %s\n", path.c_str());
-    } else if (!MayDiscardText()) {
+    } else if (!files->MayDiscardText()) {
         return;
     } else {
         document.RemoveRecovery();

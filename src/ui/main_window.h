@@ -1,11 +1,10 @@
-// TMainForm: the main window, the hub of the program. It owns the link (the scheduler with the pending
-// requests and reply state, and the port owner), the checked program, the program's document, the
-// editor and console, the monitor panel with run control, and the closing order. Main thread only.
-//
-// Its handlers are in one file per concern: main_window.cpp (start-up, keys, closing, the link's view),
-// main_window_program.cpp (check and upload), main_window_monitor.cpp (panel, run control, timer),
-// main_window_files.cpp and main_window_recovery.cpp (the title and the recovery question); the console
-// is its ConsolePane.
+// TMainForm: the main window, the composition root of the program. It owns the session with the board,
+// the checked program and its document, the side windows and the 100 ms timer, and wires the parts
+// that do the work: the monitor panel (MonitorPanel), the console (ConsolePane), the file commands
+// (FileCommands), the step bar (StepBar) and where the windows stand (WindowArranger). Itself it keeps
+// the keys, the check and the upload, the link's view and the closing order: main_window.cpp (start-up,
+// keys, closing, the link's view), main_window_program.cpp (check and upload), main_window_timer.cpp (the
+// timer) and main_window_access.cpp (reaching things by keys and hearing them). Main thread only.
 #pragma once
 
 #include <QPixmap>
@@ -28,9 +27,11 @@
 #include "link/waits.h"
 #include "ui/console_pane.h"
 #include "ui/dialogs.h"
+#include "ui/file_commands.h"
 #include "ui/monitor_panel.h"
 #include "ui/placement.h"
 #include "ui/program_editor.h"
+#include "ui/program_environment.h"
 #include "ui/window_arranger.h"
 
 class QButtonGroup;
@@ -57,31 +58,11 @@ class Announcer;
 // The text size (per cent) within the steps Ctrl+plus and Ctrl+minus go through.
 int ClampTextZoom(int zoom);
 
-// Prints a program in a monospace font with line numbers, under a header line with the file's name,
-// the date and "page n of m". False when the printer cannot be started.
-bool PrintProgram(QPrinter& printer, const QStringList& lines, const QString& name);
-
 // The link indicator's text while the link is up.
 QString LinkUpText(std::int32_t ioCount);
 
 // The port panel's whole text ("Порт COM1 - ОК"); the panel itself may shorten the name to fit.
 QString PortStateText(const QString& portName, PortState state);
-
-// Where the program finds its files; each folder ends with '/'.
-struct ProgramEnvironment {
-    // Quorvel.ini, the virtual board's EEPROM and the recovery file.
-    std::string directory;
-    // How often an edited, unsaved text is written to the recovery file.
-    int recoveryIntervalMs = 30000;
-    // The folder that holds Res/ (and examples/ beside it), and the default program file's; empty:
-    // directory.
-    std::string resources = {};
-    std::string programs  = {};
-
-    const std::string& Resources() const { return resources.empty() ? directory : resources; }
-    std::string Examples() const { return ExamplesDirectory(Resources()); }
-    const std::string& Programs() const { return programs.empty() ? directory : programs; }
-};
 
 class TMainForm : public QWidget, public LinkView {
     Q_OBJECT
@@ -98,11 +79,11 @@ class TMainForm : public QWidget, public LinkView {
     void btSendClick();
     void btHelpClick();
     void editConsolKeyPress(); // Enter in the console
-    void btNewClick();
-    void btLoadFromFileClick();
-    void btExamplesClick(); // the examples' menu; the chosen one opens as new, unsaved work
-    void btSaveToFileClick();
-    void btPrintFileClick();
+    void btNewClick() { files->New(); }
+    void btLoadFromFileClick() { files->Open(); }
+    void btExamplesClick() { files->Examples(); }
+    void btSaveToFileClick() { files->Save(); }
+    void btPrintFileClick() { files->Print(); }
     void btParamClick();
     void ApplyEditorColors();
     void SetStatusText(int panel, const QString& text);
@@ -154,7 +135,7 @@ class TMainForm : public QWidget, public LinkView {
     const ProgramDocument& Document() const { return document; }
     QString OpenFileName() const { return QString::fromStdString(document.OpenFileName()); }
     QString SaveFileName() const { return QString::fromStdString(document.SaveFileName()); }
-    bool HasUnsavedChanges() const; // the editor's text differs from the one last opened, saved or made new
+    bool HasUnsavedChanges() const { return files->HasUnsavedChanges(); }
     const QStringList& LastUploadMemo() const { return lastUploadMemo; } // of the last upload dialog
     const ConsoleHistory& ConsoleCommands() const { return consolePane->History(); }
     // Where the windows stand: the main window, the board's, the help windows and the timeline.
@@ -210,14 +191,6 @@ class TMainForm : public QWidget, public LinkView {
     void StartLink(); // the port owner, the first open, the first request, the keys and the timer
     void ScheduleStartLink();
     void UpdateBoardWindow();
-    std::string ScreenText() const; // the editor's text, as the document takes it
-    void AcceptTextAsSaved();       // after New, Open, Save: the text settles before the document takes it
-    bool MayDiscardText();          // asks before unsaved work goes
-    bool SaveProgram();             // false when cancelled or failed
-    void OpenExample(const ExampleProgram& example);
-    QString ProgramName() const;
-    void UpdateTitle();   // the file's name, and a mark while it has unsaved changes; Save's state
-    void OfferRecovery(); // once, after the start
 
     QFrame* PanelFreeResult;
     QFrame* Panel3;
@@ -239,6 +212,7 @@ class TMainForm : public QWidget, public LinkView {
     std::unique_ptr<THelpForm> HelpForm;
     std::unique_ptr<THelpConsolForm> HelpConsolForm;
     std::unique_ptr<ConsolePane> consolePane; // over editConsol
+    std::unique_ptr<FileCommands> files;      // over edit and the file buttons
     // The virtual board's window, while the port is "VIRTUAL".
     std::unique_ptr<TVirtualBoardForm> BoardForm;
     // The timeline over the session's record, for the whole run; destroyed before the session.
@@ -251,7 +225,6 @@ class TMainForm : public QWidget, public LinkView {
     bool firstShown           = false;
     bool startScheduled       = false;
     bool linkStarted          = false;
-    bool choosingExample      = false;               // the examples' menu is open
     MessageAbout messageAbout = MessageAbout::Other; // what stError shows now
     std::optional<bool> announcedLinkUp;             // the link state last announced
     bool linkClosed = false;                         // the closing order has run: the window may go

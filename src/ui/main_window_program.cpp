@@ -62,7 +62,7 @@ bool TMainForm::KeepForAfterTheCheck(QObject* receiver, QEvent* event) {
 // the upload, whose dialog shows its memo.
 void TMainForm::btSendClick() {
     if (consoleMode || ProgramBusy()) return;
-    if (document.CheckUpload(ScreenText()) == UploadCheck::NotChecked) {
+    if (document.CheckUpload(edit->ScreenText()) == UploadCheck::NotChecked) {
         AppDialogs().MessageBeep(BeepKind::Error);
         AppDialogs().ShowMessage(ToQString(kUploadNotCheckedText));
         return;
@@ -93,7 +93,7 @@ void TMainForm::UploadDone(UploadOutcome outcome) {
         lastUploadMemo = uploadDialog->MemoLines();
         uploadDialog->done(loaded ? QDialog::Accepted : QDialog::Rejected);
     }
-    document.UploadEnded(loaded, ScreenText());
+    document.UploadEnded(loaded, edit->ScreenText());
     stepBar->ApplyBreakpoints(true); // the board took a new image: its marks went with the old one
     ShowMessage(ToQString(UploadOutcomeText(outcome)), loaded ? colour::clGreen : colour::kErrorText,
                 MessageAbout::Upload);

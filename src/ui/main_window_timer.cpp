@@ -83,7 +83,7 @@ void TMainForm::ShowClock() {
 
 // By content: a character replaced by another of the same length is a change too.
 void TMainForm::CheckTextChange() {
-    if (!document.TextChanged(ScreenText())) return; // a change voids the checked image
+    if (!document.TextChanged(edit->ScreenText())) return; // a change voids the checked image
     ShowMessage(QStringLiteral("программа изменена..."), colour::clBlue, MessageAbout::Program);
     if (!btSaveToFile->isEnabled()) btSaveToFile->setEnabled(true);
 }

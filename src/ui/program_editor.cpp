@@ -233,7 +233,8 @@ void ProgramEditor::OnContentsChange(int, int removed, int added) {
 void ProgramEditor::ShowMarks() {
     QList<QTextEdit::ExtraSelection> selections;
     for (const int line : Breakpoints())
-        if (line != runningLine) selections.append(WholeLine(document(), line, ToQColor(colours.breakpointLine)));
+        if (line != runningLine)
+            selections.append(WholeLine(document(), line, ToQColor(colours.breakpointLine)));
     if (runningLine > 0) selections.append(WholeLine(document(), runningLine, ToQColor(colours.runningLine)));
     if (errorLine > 0) selections.append(WholeLine(document(), errorLine, ToQColor(colours.errorLine)));
     for (const Advice& a : advice) {

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QString>
+#include <string>
 #include <vector>
 
 #include "ui/program_highlighter.h"
@@ -31,6 +32,9 @@ class ProgramEditor : public QPlainTextEdit {
     };
 
     explicit ProgramEditor(QWidget* parent);
+
+    // The text, as the document takes it.
+    std::string ScreenText() const { return toPlainText().toStdString(); }
 
     void SetColours(const QColor& background, const QColor& text);
     void SetHighlighting(bool on);

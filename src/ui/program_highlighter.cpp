@@ -6,7 +6,8 @@ namespace quorvel {
 
 std::string EditorLineBytes(const QString& line, bool* invalid) {
     const QByteArray utf8 = line.toUtf8();
-    EditorLine editorLine = EditorLineBytes(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    EditorLine editorLine =
+        EditorLineBytes(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
     if (invalid) *invalid = editorLine.invalid;
     return std::move(editorLine.bytes);
 }

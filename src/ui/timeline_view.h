@@ -42,7 +42,7 @@ class TimelineView : public QWidget, public PaintedParts {
     const std::vector<TimelineRow>& Rows() const { return model.Rows(); }
     double SpanMs() const { return model.SpanMs(); }
     std::int64_t RightMs() const { return Synced().RightMs(); } // the time at the plot's right edge
-    int Frames() const { return frames; }                        // pictures drawn so far
+    int Frames() const { return frames; }                       // pictures drawn so far
     int ContentHeight() const { return model.ContentHeight(); }
     std::int64_t AxisOriginMs() const { return Synced().AxisOrigin(); } // the time the axis shows as 0 s
     // The picture as it stands, with every row that is open (those scrolled out of view too).

@@ -1,7 +1,5 @@
-// Program files: new, open, the examples, save and print. The files' form, their reading and their
-// bytes are document/program_file.h's, the bookkeeping the document's; here are the dialogs and the
-// messages. A file in UTF-8 (as Linux editors write it) is read as such, and Save writes it in the
-// program files' form.
+#include "ui/file_commands.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +11,7 @@
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QToolButton>
+#include <QWidget>
 
 #include "document/examples.h"
 #include "document/program_file.h"
@@ -20,7 +19,7 @@
 #include "language/program_source.h"
 #include "platform/main_thread.h"
 #include "ui/dialogs.h"
-#include "ui/main_window.h"
+#include "ui/program_editor.h"
 #include "ui/qstring_utf8.h"
 #include "ui/style.h"
 
@@ -38,30 +37,22 @@ QString DirectoryOf(const QString& path) {
 
 } // namespace
 
-std::string TMainForm::ScreenText() const {
-    return edit->toPlainText().toStdString();
-}
-
 // After New, Open and Save: the events the change left behind run first, then the message field clears.
-void TMainForm::AcceptTextAsSaved() {
+void FileCommands::AcceptTextAsSaved() {
     ProcessMessages();
-    ClearMessage();
+    w.clearMessage();
 }
 
-// The name the program is known by: its file's, or the default name while it has none.
-QString TMainForm::ProgramName() const {
-    return QString::fromStdString(document.Name());
-}
-
-bool TMainForm::HasUnsavedChanges() const {
-    return document.Unsaved(ScreenText());
+bool FileCommands::HasUnsavedChanges() const {
+    return w.document.Unsaved(w.editor.ScreenText());
 }
 
 // Before the text is replaced or the window closes: true when it may go (nothing unsaved, saved now,
 // or given up by the user); false leaves everything as it was.
-bool TMainForm::MayDiscardText() {
-    if (!document.HasWorkToLose(ScreenText())) return true;
-    switch (AppDialogs().AskSaveChanges(QStringLiteral("Сохранить изменения в %1?").arg(ProgramName()))) {
+bool FileCommands::MayDiscardText() {
+    if (!w.document.HasWorkToLose(w.editor.ScreenText())) return true;
+    switch (AppDialogs().AskSaveChanges(
+        QStringLiteral("Сохранить изменения в %1?").arg(QString::fromStdString(w.document.Name())))) {
     case SaveChoice::Save:
         return SaveProgram();
     case SaveChoice::Discard:
@@ -72,31 +63,31 @@ bool TMainForm::MayDiscardText() {
     return false;
 }
 
-void TMainForm::btNewClick() {
-    if (consoleMode || !MayDiscardText()) return;
-    edit->clear();
-    edit->appendPlainText(kNewProgramHeader);
+void FileCommands::New() {
+    if (w.consoleMode() || !MayDiscardText()) return;
+    w.editor.clear();
+    w.editor.appendPlainText(kNewProgramHeader);
     // The caret on a line of its own under the header: what is typed first must not join the remark,
     // where the check would find nothing wrong and the board would never see it.
-    edit->appendPlainText(QString());
-    edit->moveCursor(QTextCursor::End);
+    w.editor.appendPlainText(QString());
+    w.editor.moveCursor(QTextCursor::End);
     AcceptTextAsSaved();
-    document.MadeNew(ScreenText());
+    w.document.MadeNew(w.editor.ScreenText());
     UpdateTitle();
     ProcessMessages();
 }
 
-void TMainForm::btLoadFromFileClick() {
-    if (consoleMode || !MayDiscardText()) return;
+void FileCommands::Open() {
+    if (w.consoleMode() || !MayDiscardText()) return;
     const std::optional<QString> chosen =
         AppDialogs().OpenFileName({QStringLiteral("Открыть файл с программой..."),
                                    kFilter,
-                                   QString::fromStdString(document.SaveFileName()),
-                                   DirectoryOf(QString::fromStdString(document.OpenFileName())),
+                                   QString::fromStdString(w.document.SaveFileName()),
+                                   DirectoryOf(QString::fromStdString(w.document.OpenFileName())),
                                    {},
                                    false});
     if (!chosen) return;
-    document.OpenChosen(chosen->toStdString());
+    w.document.OpenChosen(chosen->toStdString());
 
     // A file that cannot be read leaves the editor's text as it was. Anything larger than the limit is
     // no program, and loading it would hold up the window and the link.
@@ -114,23 +105,23 @@ void TMainForm::btLoadFromFileClick() {
                                      .arg(static_cast<qint64>(kMaxProgramFileBytes)));
         return;
     }
-    edit->setPlainText(QString::fromStdString(read.file.Text()));
+    w.editor.setPlainText(QString::fromStdString(read.file.Text()));
     AcceptTextAsSaved();
     // A UTF-8 file differs from what Save writes, so the text has something to save.
-    document.Opened(ScreenText(), read.file.utf8);
+    w.document.Opened(w.editor.ScreenText(), read.file.utf8);
     UpdateTitle();
-    if (read.file.utf8) ShowMessage(kUtf8FileText, colour::clBlue);
-    btPrintFile->setEnabled(true);
+    if (read.file.utf8) w.note(kUtf8FileText);
+    w.print.setEnabled(true);
 }
 
 // The menu under the button, for the key as well: a learner sees where the examples come from.
-void TMainForm::btExamplesClick() {
-    if (consoleMode || choosingExample) return;
+void FileCommands::Examples() {
+    if (w.consoleMode() || choosingExample) return;
     QStringList titles;
     for (const ExampleProgram& example : ExamplePrograms()) titles << ToQString(example.title);
     choosingExample = true; // the menu's own loop takes the keys meanwhile, Ctrl+E too
     const std::optional<int> chosen =
-        AppDialogs().ChooseFromMenu(titles, btExamples->mapToGlobal(QPoint(0, btExamples->height())));
+        AppDialogs().ChooseFromMenu(titles, w.examples.mapToGlobal(QPoint(0, w.examples.height())));
     choosingExample = false;
     if (chosen && *chosen >= 0 && *chosen < static_cast<int>(ExamplePrograms().size()))
         OpenExample(ExamplePrograms()[static_cast<std::size_t>(*chosen)]);
@@ -138,39 +129,38 @@ void TMainForm::btExamplesClick() {
 
 // Read first: an example that is not there asks nothing. Then the question New asks, and the text as
 // new work that Save writes to a file of the user's choosing, never over the example.
-void TMainForm::OpenExample(const ExampleProgram& example) {
-    const ProgramFileRead read = ReadExample(environment.Examples(), example);
+void FileCommands::OpenExample(const ExampleProgram& example) {
+    const ProgramFileRead read = ReadExample(w.environment.Examples(), example);
     if (read.status != FileReadStatus::Read) {
-        const std::string path = environment.Examples() + std::string(example.file);
+        const std::string path = w.environment.Examples() + std::string(example.file);
         AppDialogs().ErrorBox(QStringLiteral("Cannot open file %1").arg(QFile::decodeName(path.c_str())));
         return;
     }
     if (!MayDiscardText()) return;
-    edit->setPlainText(QString::fromStdString(read.file.Text()));
+    w.editor.setPlainText(QString::fromStdString(read.file.Text()));
     AcceptTextAsSaved();
-    document.OpenedExample(ScreenText(), std::string(example.title));
+    w.document.OpenedExample(w.editor.ScreenText(), std::string(example.title));
     UpdateTitle();
 }
 
-void TMainForm::btSaveToFileClick() {
-    if (consoleMode) return;
-    SaveProgram();
+void FileCommands::Save() {
+    if (!w.consoleMode()) SaveProgram();
 }
 
 // Save proposes the file the text came from (its folder and name), or the default name for a program
 // that has none.
-bool TMainForm::SaveProgram() {
-    const QString proposed = QString::fromStdString(document.SaveProposal());
+bool FileCommands::SaveProgram() {
+    const QString proposed = QString::fromStdString(w.document.SaveProposal());
     const std::optional<QString> chosen =
         AppDialogs().SaveFileName({QStringLiteral("Сохранить программу..."), kFilter, proposed,
                                    DirectoryOf(proposed), QStringLiteral("txt"), true});
     if (!chosen) return false;
     const QString saveFileName = *chosen;
-    document.SaveChosen(saveFileName.toStdString());
+    w.document.SaveChosen(saveFileName.toStdString());
 
     // The editor's lines as they are (a block's text keeps what the whole text would turn into blanks).
     std::vector<std::string> lines;
-    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next())
+    for (QTextBlock block = w.editor.document()->begin(); block.isValid(); block = block.next())
         lines.push_back(block.text().toStdString());
     const EncodedProgramFile encoded = EncodeProgramFile(lines);
     if (encoded.invalidLine != 0) {
@@ -191,29 +181,54 @@ bool TMainForm::SaveProgram() {
         return false;
     }
     AcceptTextAsSaved();
-    document.Saved(ScreenText());
+    w.document.Saved(w.editor.ScreenText());
     UpdateTitle();
-    btPrintFile->setEnabled(true);
+    w.print.setEnabled(true);
     return true;
 }
 
-void TMainForm::btPrintFileClick() {
-    if (consoleMode) return;
-    const QString printName = QString::fromStdString(document.PrintName());
+void FileCommands::Print() {
+    if (w.consoleMode()) return;
+    const QString printName = QString::fromStdString(w.document.PrintName());
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QFileInfo(printName).fileName());
     // Printing to a file proposes the program files' folder, not whatever folder the program was
     // started in. The name makes the printer a PDF one; a machine with a printer keeps it as the
     // default, and the name waits for the dialog's file choice.
     const QPrinter::OutputFormat format = printer.outputFormat();
-    printer.setOutputFileName(QString::fromStdString(environment.Programs()) +
+    printer.setOutputFileName(QString::fromStdString(w.environment.Programs()) +
                               QFileInfo(printName).completeBaseName() + QStringLiteral(".pdf"));
     if (format == QPrinter::NativeFormat) printer.setOutputFormat(QPrinter::NativeFormat);
     if (!AppDialogs().ChoosePrinter(printer)) return;
     QStringList lines;
-    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next())
+    for (QTextBlock block = w.editor.document()->begin(); block.isValid(); block = block.next())
         lines << block.text();
     PrintProgram(printer, lines, QFileInfo(printName).fileName());
+}
+
+void FileCommands::UpdateTitle() {
+    const bool unsaved = HasUnsavedChanges();
+    w.window.setWindowTitle(kAppTitle + QStringLiteral(" — ") + QString::fromStdString(w.document.Name()) +
+                            (unsaved ? QStringLiteral(" *") : QString()));
+    // A program without a file of its own can always be saved; one with a file when it changed.
+    w.save.setEnabled(unsaved || !w.document.HasFile());
+}
+
+void FileCommands::OfferRecovery(const std::function<bool()>& closing) {
+    const std::optional<RecoveredWork> work = w.document.ReadRecovery();
+    if (!work) return;
+    const QString belongsTo = QString::fromStdString(work->file);
+    const bool restore      = AppDialogs().AskYesNo(
+             belongsTo.isEmpty() ? QStringLiteral("Восстановить несохранённую программу?")
+                                 : QStringLiteral("Восстановить несохранённую программу %1?").arg(belongsTo));
+    // Stopped while the question was open: nobody chose, so the file stays for the next start.
+    if (closing()) return;
+    if (restore) {
+        w.editor.setPlainText(QString::fromStdString(work->text));
+        w.document.Recovered(*work);
+        UpdateTitle();
+    }
+    w.document.RemoveRecovery();
 }
 
 bool PrintProgram(QPrinter& printer, const QStringList& lines, const QString& name) {
