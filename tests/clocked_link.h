@@ -52,7 +52,7 @@ struct TimedView : RecordingView {
 
 struct ClockedLink {
     explicit ClockedLink(bool fixedPauses = true)
-        : session(view, program, {.programDirectory = {}, .fixedPauses = fixedPauses, .timerCycle = true}) {}
+        : session(view, program, {.fixedPauses = fixedPauses, .timerCycle = true}) {}
     ~ClockedLink() {
         if (!session.Closed()) Close();
     }

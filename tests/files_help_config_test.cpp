@@ -961,13 +961,13 @@ TEST_F(VirtualBoardRun, AProgramFromTheEditorRunsAndTheBoardWindowSteersIt) {
     QTest::keyClick(form->edit, Qt::Key_F8);
     Settle(form);
     ASSERT_EQ(form->stError->text(), "загрузка программы...ОК");
-    BoardEmulator& emulator = form->Board()->emulator;
+    BoardEmulator& emulator = form->Board().emulator;
     ASSERT_EQ(emulator.Program().size(), 7u);
     form->pnControl->btPlay->click();
     ASSERT_TRUE(PumpUntil([&] { return emulator.State().a >= 3; }, 6000)) // it runs, a word every 0.1 s
         << "run state " << int(emulator.State().runState) << ", step " << emulator.State().step << ", А "
         << int(emulator.State().a) << ", last requests " << ::testing::PrintToString([&] {
-               std::vector<int> codes = Requests(form->Board()->trace);
+               std::vector<int> codes = Requests(form->Board().trace);
                return std::vector<int>(codes.end() - std::min<std::ptrdiff_t>(8, std::ssize(codes)), codes.end());
            }());
     EXPECT_TRUE(PumpUntil([&] { return form->pnControl->stVarA->text().toInt() >= 3; }, 1000)); // the monitor follows

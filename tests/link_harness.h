@@ -115,7 +115,10 @@ inline Outcome Transact(ExchangeScheduler& link, Request request, const Waits& w
 
 // A board session as the window holds it, with a folder of its own for the virtual board's EEPROM.
 struct Link {
-    Link() { std::filesystem::create_directories(directory); }
+    Link() {
+        std::filesystem::create_directories(directory);
+        session.AttachBoard(board);
+    }
     ~Link() {
         Close(session);
         std::error_code ignored;
@@ -127,7 +130,8 @@ struct Link {
                                       .string() + "/";
     RecordingView view;
     CheckedProgram program;
-    BoardSession session{view, program, SessionOptions{.programDirectory = directory}};
+    VirtualBoard board{directory + kVirtualEepromFile}; // attached at the start, as a front end does
+    BoardSession session{view, program, SessionOptions{}};
     ExchangeScheduler& scheduler = session.Link();
 
   private:

@@ -11,20 +11,21 @@ namespace {
 
 constexpr int kLinkUpMs = 3000;
 
-// VIRTUAL is the session's own board, made once and kept through every reopening; the record follows
-// its own clock while it answers, and the polls once another port is chosen.
+// VIRTUAL is the board the front end attached, served once and kept through every reopening; the
+// record follows its own clock while it answers, and the polls once another port is chosen.
 TEST(Session, TheBuiltInBoardAndTheRecordsFeed) {
     Link link;
-    EXPECT_EQ(link.session.Board(), nullptr);
     OpenPort(link.session, kVirtualPortName);
     ASSERT_TRUE(PumpUntil([&] { return link.scheduler.LinkUp(); }, kLinkUpMs));
-    VirtualBoard* board = link.session.Board();
-    ASSERT_NE(board, nullptr);
     EXPECT_TRUE(link.session.OnVirtualBoard());
     EXPECT_TRUE(link.session.Record().ExactFeed());
+    const std::string served = link.board.DevicePath();
+    link.board.emulator.SetButton(2, true); // the session's board is the attached one: it shows the press
+    ASSERT_TRUE(PumpUntil([&] { return (link.scheduler.Status().bytes[BoardStatus::kButtons] & 0x02) != 0; },
+                          kLinkUpMs));
 
     OpenPort(link.session, kVirtualPortName);
-    EXPECT_EQ(link.session.Board(), board);
+    EXPECT_EQ(link.board.DevicePath(), served);
     ASSERT_TRUE(PumpUntil([&] { return link.scheduler.LinkUp(); }, kLinkUpMs));
 
     VirtualBoard other;
@@ -32,6 +33,17 @@ TEST(Session, TheBuiltInBoardAndTheRecordsFeed) {
     EXPECT_FALSE(link.session.OnVirtualBoard());
     EXPECT_FALSE(link.session.Record().ExactFeed());
     ASSERT_TRUE(PumpUntil([&] { return link.session.Record().Size() > 0; }, kLinkUpMs));
+}
+
+// A front end without a built-in board (a tool on a real port alone) has no VIRTUAL to open.
+TEST(Session, NoBoardAttachedNoVirtualPort) {
+    RecordingView view;
+    CheckedProgram program;
+    BoardSession session(view, program, {});
+    EXPECT_FALSE(OpenPort(session, kVirtualPortName));
+    EXPECT_FALSE(session.OnVirtualBoard());
+    EXPECT_FALSE(session.StepLine().has_value());
+    Close(session);
 }
 
 // Step by step is the virtual board's own: on a real board's port (quorvel-board here) the session
@@ -44,7 +56,7 @@ TEST(Session, StepsOnlyOnTheVirtualBoard) {
     const std::optional<LineStep> end = link.session.StepLine(); // no program: its end
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->kind, LineStep::Kind::Ended);
-    EXPECT_EQ(link.session.Board()->emulator.State().runState, BoardStatus::kStopped);
+    EXPECT_EQ(link.board.emulator.State().runState, BoardStatus::kStopped);
 
     BoardProcess board;
     const std::string device = board.Start({});

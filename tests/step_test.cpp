@@ -33,7 +33,7 @@ class Steps : public WindowTest {
         Send(form);
         ASSERT_EQ(form->stError->text(), "загрузка программы...ОК");
     }
-    BoardEmulator& Emulator() { return form->Board()->emulator; }
+    BoardEmulator& Emulator() { return form->Board().emulator; }
     QString Said() const { return form->stepBar->stStepInfo->text().trimmed(); }
     bool RunningLineIs(int line) const { return form->edit->RunningLine() == line; }
     // A click in the gutter beside the line.

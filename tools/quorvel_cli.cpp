@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/virtual_board.h"
 #include "cli_link.h"
 #include "cli_status.h"
 #include "document/program_document.h"
@@ -178,11 +179,14 @@ int Check(const Arguments& a) {
     return tool::PrintCheck(file->Source()) ? kExitDone : kExitFailed;
 }
 
-// The tool's board: the session the window drives too, with the tool's view and the program an upload
-// sends.
+// The tool's board: the session the window drives too, with the tool's view, the program an upload
+// sends and the built-in board (its EEPROM where the window keeps it).
 struct CliBoard {
-    explicit CliBoard(std::string programDirectory)
-        : session(view, program, {.programDirectory = std::move(programDirectory), .fixedPauses = false}) {}
+    explicit CliBoard(const std::string& programDirectory)
+        : virtualBoard(programDirectory + kVirtualEepromFile),
+          session(view, program, {.fixedPauses = false}) {
+        session.AttachBoard(virtualBoard);
+    }
     // The closing order to its end: the port's own settings written back, the port closed.
     ~CliBoard() { tool::ClosePort(session); }
     CliBoard(const CliBoard&)            = delete;
@@ -190,6 +194,7 @@ struct CliBoard {
 
     tool::CliView view;
     CheckedProgram program;
+    VirtualBoard virtualBoard;
     BoardSession session;
 };
 

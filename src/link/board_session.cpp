@@ -64,14 +64,7 @@ void BoardSession::Start(Done done) {
         return;
     }
     kxcom = std::make_unique<TKXCOM>(
-        static_cast<LinkClient*>(this),
-        [this] {
-            if (!virtualBoard)
-                virtualBoard = std::make_unique<VirtualBoard>(
-                    options.programDirectory.empty() ? std::string()
-                                                     : options.programDirectory + kVirtualEepromFile);
-            return virtualBoard->DevicePath();
-        },
+        static_cast<LinkClient*>(this), [this] { return attached ? attached->DevicePath() : std::string(); },
         options.fixedPauses, options.timerCycle ? StartTimerCycle : StartIoCycle);
     operation = Operation::Starting;
     kxcom->Start([this, done] {
@@ -81,7 +74,7 @@ void BoardSession::Start(Done done) {
 }
 
 bool BoardSession::OnVirtualBoard() const {
-    return currentPort == kVirtualPortName && PortOpen() && virtualBoard;
+    return currentPort == kVirtualPortName && PortOpen() && attached;
 }
 
 void BoardSession::SetExchangeEnabled(bool on, Done done) {
@@ -101,37 +94,37 @@ void BoardSession::ShowDown(RunControlButton button) {
 
 std::optional<LineStep> BoardSession::StepLine() {
     if (!CanStep()) return std::nullopt;
-    const LineStep line = virtualBoard->emulator.StepLine();
+    const LineStep line = attached->emulator.StepLine();
     ShowDown(RunControlButton::Stop);
     return line;
 }
 
 void BoardSession::SetBreakpoints(const std::vector<std::uint16_t>& words) {
-    if (virtualBoard) virtualBoard->emulator.SetBreakpoints(words);
+    if (attached) attached->emulator.SetBreakpoints(words);
 }
 
 void BoardSession::SetRunTo(std::uint16_t word) {
-    if (CanStep()) virtualBoard->emulator.SetRunTo(word);
+    if (CanStep()) attached->emulator.SetRunTo(word);
 }
 
 void BoardSession::SetPace(std::int64_t lineMs) {
-    if (virtualBoard) virtualBoard->emulator.SetPace(lineMs);
+    if (attached) attached->emulator.SetPace(lineMs);
 }
 
 bool BoardSession::TakeStopBefore() {
-    if (!CanStep() || !virtualBoard->emulator.TakeStopBefore()) return false;
+    if (!CanStep() || !attached->emulator.TakeStopBefore()) return false;
     ShowDown(RunControlButton::Stop);
     return true;
 }
 
 std::optional<BoardState> BoardSession::SteppingState() const {
     if (!CanStep()) return std::nullopt;
-    return virtualBoard->emulator.State();
+    return attached->emulator.State();
 }
 
 std::optional<LineStep> BoardSession::TakePacedLine() {
     if (!CanStep()) return std::nullopt;
-    return virtualBoard->emulator.TakePacedLine();
+    return attached->emulator.TakePacedLine();
 }
 
 void BoardSession::OpenPort(const std::string& portName, std::function<void(bool)> done) {
@@ -190,7 +183,7 @@ void BoardSession::Reopen(const std::string& name, bool quiet, std::function<voi
 }
 
 void BoardSession::FollowVirtualBoard() {
-    VirtualBoard* board = OnVirtualBoard() ? virtualBoard.get() : nullptr;
+    VirtualBoard* board = OnVirtualBoard() ? attached : nullptr;
     if (board == followed) return;
     if (followed) followed->WatchChanges({});
     followed = board;

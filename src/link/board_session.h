@@ -1,9 +1,9 @@
 // BoardSession: one session with the board, the same for the window, the page, quorvel-cli and the
 // tests. It owns the port owner (and through it the I/O thread), the exchange scheduler with the request
-// and reply state, the built-in virtual board (made the first time the port is VIRTUAL, then kept for
-// the run), and the record of the board's state over time. It runs every sequence a front end asks of
-// the board, each once: opening a port, a console line, the upload, run control, a step; it tries a
-// port that went away again, and closes everything in one order.
+// and reply state, and the record of the board's state over time; the built-in virtual board is the
+// front end's, attached to the session as the board on a port of its own name. It runs every sequence a front
+// end asks of the board, each once: opening a port, a console line, the upload, run control, a step; it tries
+// a port that went away again, and closes everything in one order.
 //
 // Every operation that waits is a state machine advanced by the main loop's timers and the I/O
 // thread's hand-offs, and reports its end through a callback: nothing waits on the main thread. One
@@ -61,9 +61,6 @@ class LinkView {
 };
 
 struct SessionOptions {
-    // Where the virtual board keeps its EEPROM ("ППЗУ = записать"); empty: in memory (a page has no
-    // folder of its own).
-    std::string programDirectory;
     // The window's fixed pauses: around every change of the exchange (the port owner's 200 ms and
     // 100 ms), and the closing order's (3 × 50 ms before and after the exchange goes off). A
     // command-line tool, which has no window to serve meanwhile, parks the I/O thread by handshake
@@ -110,6 +107,12 @@ class BoardSession final : private LinkClient {
     ~BoardSession();
     BoardSession(const BoardSession&)            = delete;
     BoardSession& operator=(const BoardSession&) = delete;
+
+    // The built-in board, answering on the port VIRTUAL as a line answers on its own name: the session
+    // opens the device it serves there and steps it, which no line carries. It must outlive the
+    // session; the front end keeps it for the whole run, so it outlives every reopening of the port and
+    // the port owner itself. Without one, VIRTUAL does not open.
+    void AttachBoard(VirtualBoard& board) { attached = &board; }
 
     // Makes the port owner with its idle I/O thread (about 400 ms). Once; OpenPort does it if needed.
     void Start(Done done);
@@ -168,8 +171,6 @@ class BoardSession final : private LinkClient {
     ExchangeScheduler& Link() { return link; }
     const ExchangeScheduler& Link() const { return link; }
     StatusRecorder& Record() { return recorder; }
-    // The built-in board, once the port was VIRTUAL; null before.
-    VirtualBoard* Board() const { return virtualBoard.get(); }
     // The port owner, for measurements and tests.
     const TKXCOM* PortOwner() const { return kxcom.get(); }
 
@@ -196,8 +197,7 @@ class BoardSession final : private LinkClient {
     SessionOptions options;
     StatusRecorder recorder; // before the scheduler, which records into it
     ExchangeScheduler link;
-    // The virtual board outlives the port owner: declared before it, so destroyed after it.
-    std::unique_ptr<VirtualBoard> virtualBoard;
+    VirtualBoard* attached = nullptr; // the front end's
     std::unique_ptr<TKXCOM> kxcom;
     VirtualBoard* followed = nullptr; // the board whose changes the record takes
     std::string currentPort;          // of the last opening

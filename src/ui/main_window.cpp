@@ -106,7 +106,8 @@ template <class Area> Area* TextArea(QWidget* parent, QRect geometry, const QFon
 TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     : QWidget(parent), environment(std::move(programEnvironment)),
       document(program, environment.Programs(), environment.directory),
-      session(*this, program, SessionOptions{.programDirectory = environment.directory}) {
+      virtualBoard(environment.directory + kVirtualEepromFile), session(*this, program, SessionOptions{}) {
+    session.AttachBoard(virtualBoard);
     InstallAccessibility();
     BuildForm();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -131,7 +132,15 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     recoveryTimer = new QTimer(this);
     recoveryTimer->setInterval(environment.recoveryIntervalMs);
     connect(recoveryTimer, &QTimer::timeout, this, [this] { document.KeepRecovery(edit->ScreenText()); });
-    // The program's other windows: the two help windows, hidden until asked for.
+    BuildSideWindows();
+    BuildAccess();
+    ApplyTextZoom();
+    edit->setFocus(); // the user types a program first
+    // The port comes up once the window is on the screen (StartLink): its opening takes about 1.7 s.
+}
+
+// The two help windows, hidden until asked for, and the timeline over the session's record.
+void TMainForm::BuildSideWindows() {
     HelpForm       = std::make_unique<THelpForm>(this);
     HelpConsolForm = std::make_unique<THelpConsolForm>(this);
     TimelineForm   = std::make_unique<TTimelineForm>(session.Record(), environment.directory, this);
@@ -139,10 +148,6 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     HelpForm->SetPlacement([this] { return arranger.HelpFrame(); });
     HelpConsolForm->SetPlacement([this] { return arranger.HelpFrame(); });
     TimelineForm->SetPlacement([this] { return arranger.Arrange(true).timeline; });
-    BuildAccess();
-    ApplyTextZoom();
-    edit->setFocus(); // the user types a program first
-    // The port comes up once the window is on the screen (StartLink): its opening takes about 1.7 s.
 }
 
 // The port owner, the first opening, a pause, the first request; then the keys, the timer and the
@@ -188,7 +193,7 @@ void TMainForm::UpdateBoardWindow() {
         BoardForm.reset();
         return;
     }
-    if (!BoardForm) BoardForm = std::make_unique<TVirtualBoardForm>(session.Board()->emulator, this);
+    if (!BoardForm) BoardForm = std::make_unique<TVirtualBoardForm>(virtualBoard.emulator, this);
     BoardForm->DockNow();
     if (isVisible() && !BoardForm->isVisible()) {
         BoardForm->show();
@@ -225,7 +230,17 @@ void TMainForm::BuildForm() {
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     SetBackground(this, colour::clBtnFace);
     setFont(DesignFont(Face::SansSerif, 11));
+    BuildToolBar();
+    BuildTextAreas();
+    pnControl = new MonitorPanel(this, {session, [this] { ClearStepChanges(); }});
+    announcer = new Announcer(this);
+    BuildStatusBar();
+    Tm = new QTimer(this);
+    Tm->setInterval(kTimerMs);
+    connect(Tm, &QTimer::timeout, this, [this] { TmTimer(); });
+}
 
+void TMainForm::BuildToolBar() {
     for (const ToolButtonLayout& layout : kToolButtons) {
         auto* button = new QToolButton(this);
         button->setGeometry(layout.x, layout.y, layout.w, layout.h);
@@ -247,7 +262,10 @@ void TMainForm::BuildForm() {
     connect(btSaveToFile, &QToolButton::clicked, this, [this] { btSaveToFileClick(); });
     connect(btPrintFile, &QToolButton::clicked, this, [this] { btPrintFileClick(); });
     connect(btParam, &QToolButton::clicked, this, [this] { btParamClick(); });
+}
 
+// The editor and the console in one place, the step bar under the editor, the message field under both.
+void TMainForm::BuildTextAreas() {
     PanelFreeResult = Panel(this, {8, 64, 505, 522}, QFrame::Sunken, colour::clActiveBorder);
     // The step bar takes the editor's lowest lines; the console keeps the whole height.
     edit = TextArea<ProgramEditor>(PanelFreeResult, {11, 5, 483, 481 - StepBar::kHeight},
@@ -277,11 +295,10 @@ void TMainForm::BuildForm() {
     Panel3    = Panel(PanelFreeResult, {10, 492, 483, 27}, QFrame::Raised, colour::clWhite);
     stNumLine = FramedText(Panel3, {5, 5, 132, 20}, DesignFont(Face::CourierNew, 15, true), colour::clBlue);
     stError   = FramedText(Panel3, {142, 5, 337, 20}, DesignFont(Face::Arial, 15, true), colour::clBlack);
+}
 
-    pnControl = new MonitorPanel(this, {session, [this] { ClearStepChanges(); }});
-
-    announcer = new Announcer(this);
-    stBar     = new StatusBarFrame(this);
+void TMainForm::BuildStatusBar() {
+    stBar = new StatusBarFrame(this);
     stBar->setObjectName(QStringLiteral("stBar"));
     stBar->setGeometry(0, 588, 712, 19);
     // The clock's panel is as wide as its text in this font, the port's holds a usual device's name
@@ -303,10 +320,6 @@ void TMainForm::BuildForm() {
         if (i == 1) label->setAlignment(Qt::AlignCenter);
         stBarPanels[static_cast<std::size_t>(i)] = label;
     }
-
-    Tm = new QTimer(this);
-    Tm->setInterval(kTimerMs);
-    connect(Tm, &QTimer::timeout, this, [this] { TmTimer(); });
 }
 
 void TMainForm::ApplyEditorColors() {

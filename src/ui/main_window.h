@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/virtual_board.h"
 #include "document/examples.h"
 #include "document/program_document.h"
 #include "language/program_check.h"
@@ -45,7 +46,6 @@ class QToolButton;
 
 namespace quorvel {
 
-class VirtualBoard;
 class TFormLink;
 class THelpForm;
 class THelpConsolForm;
@@ -127,7 +127,7 @@ class TMainForm : public QWidget, public LinkView {
     bool ProgramBusy() const { return checking || consolePane->Running() || session.Busy(); }
     bool Closing() const { return closing; }   // the closing order runs or has run
     bool Closed() const { return linkClosed; } // the closing order has run: the window has gone
-    VirtualBoard* Board() const { return session.Board(); }
+    VirtualBoard& Board() { return virtualBoard; }
     THelpForm& CommandHelp() const { return *HelpForm; }
     THelpConsolForm& ConsoleHelp() const { return *HelpConsolForm; }
     TVirtualBoardForm* BoardWindow() const { return BoardForm.get(); }
@@ -188,6 +188,11 @@ class TMainForm : public QWidget, public LinkView {
     // read the text, as they would after a pause that served nothing.
     bool KeepForAfterTheCheck(QObject* receiver, QEvent* event);
     void BuildForm();
+    void BuildToolBar();
+    void BuildTextAreas();
+    void BuildStatusBar();
+    void BuildSideWindows();
+    void SetTabOrder();
     void StartLink(); // the port owner, the first open, the first request, the keys and the timer
     void ScheduleStartLink();
     void UpdateBoardWindow();
@@ -206,7 +211,9 @@ class TMainForm : public QWidget, public LinkView {
     // The program's text: its file, whether it is saved, whether the image stands for it and is on the
     // board, and the recovery file.
     ProgramDocument document;
-    // The port, the exchange, the virtual board and the record of the board's state.
+    // The built-in board for the whole run, attached to the session: it outlives the session.
+    VirtualBoard virtualBoard;
+    // The port, the exchange and the record of the board's state.
     BoardSession session;
     // The help windows live for the whole run beside the main window.
     std::unique_ptr<THelpForm> HelpForm;

@@ -73,6 +73,10 @@ void TMainForm::BuildAccess() {
     stNumLine->setAccessibleName(QStringLiteral("строка"));
     stError->setAccessibleName(QStringLiteral("сообщение"));
 
+    SetTabOrder();
+}
+
+void TMainForm::SetTabOrder() {
     QWidget* const order[] = {btNew,
                               btLoadFromFile,
                               btExamples,

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "board/step_description.h"
+#include "board/virtual_board.h"
 #include "link/board_session.h"
 #include "link/console_command.h"
 #include "platform/cp1251.h"
@@ -59,9 +60,13 @@ EM_JS(void, quorvel_operation_done, (int id, const char* text), {
     if (Module.sessionDone) Module.sessionDone(id, UTF8ToString(text));
 });
 
+// The page's own board keeps its EEPROM in memory: a page has no folder of its own.
 struct PageBoard {
-    explicit PageBoard(const CheckedProgram& program) : session(view, program, {}) {}
+    explicit PageBoard(const CheckedProgram& program) : session(view, program, {}) {
+        session.AttachBoard(virtualBoard);
+    }
     PageView view;
+    VirtualBoard virtualBoard;
     BoardSession session;
 };
 
@@ -187,19 +192,16 @@ EMSCRIPTEN_KEEPALIVE const std::int32_t* quorvel_monitor() {
     return m.data();
 }
 
-// The page's virtual board's status block (24 bytes), for its panel; null before it exists.
+// The page's virtual board's status block (24 bytes), for its panel.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* quorvel_virtual_board_status() {
-    VirtualBoard* virtualBoard = board->session.Board();
-    if (!virtualBoard) return nullptr;
-    web::boardStatus = StatusOf(virtualBoard->emulator.State()).bytes;
+    web::boardStatus = StatusOf(board->virtualBoard.emulator.State()).bytes;
     return web::boardStatus.data();
 }
 
 // The name of the note the page's board sounds ("До", "Соль+"); empty while it is silent.
 EMSCRIPTEN_KEEPALIVE const char* quorvel_virtual_board_note() {
     web::answer.clear();
-    if (VirtualBoard* virtualBoard = board->session.Board())
-        web::answer = NoteName(StatusOf(virtualBoard->emulator.State()).bytes[BoardStatus::kSound]);
+    web::answer = NoteName(StatusOf(board->virtualBoard.emulator.State()).bytes[BoardStatus::kSound]);
     return web::answer.c_str();
 }
 
@@ -208,8 +210,7 @@ EMSCRIPTEN_KEEPALIVE void quorvel_run_control(int button) {
 }
 
 EMSCRIPTEN_KEEPALIVE void quorvel_press_board_button(int number, int pressed) {
-    if (VirtualBoard* virtualBoard = board->session.Board())
-        virtualBoard->emulator.SetButton(number, pressed);
+    board->virtualBoard.emulator.SetButton(number, pressed);
 }
 
 // The upload of the page's checked program: its end comes as operation id with "noLink", or the memo
