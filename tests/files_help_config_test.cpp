@@ -686,21 +686,21 @@ TEST_F(Settings, PortNamesColoursSaveAndCancel) {
     });
     EXPECT_EQ(iniFileData.portName, "VIRTUAL");
     EXPECT_NE(Bytes(directory->Path() + "Quorvel.ini").find("PORT_NAME=VIRTUAL"), std::string::npos);
-    EXPECT_EQ(form->stBarPanels[0]->text(), "Порт VIRTUAL - ОК");
+    EXPECT_EQ(form->stBar->stBarPanels[0]->text(), "Порт VIRTUAL - ОК");
     EXPECT_EQ(Background(form->edit), colour::clNavy);
     EXPECT_EQ(Foreground(form->edit), colour::clBlue);
     ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 3000));
     Settle(form); // the settings wait for the opening to end
 
     // Save with the same name: written, colours applied, the port left alone.
-    form->stBarPanels[0]->setText("untouched");
+    form->stBar->stBarPanels[0]->setText("untouched");
     WithConfig(form, [](TFormConfig& d) {
         EXPECT_EQ(d.cbPortName->currentIndex(), 0); // VIRTUAL, selected by its path
         d.cbBGcolor->setCurrentIndex(0);
         d.cbTEXTcolor->setCurrentIndex(4);
         d.btSave->click();
     });
-    EXPECT_EQ(form->stBarPanels[0]->text(), "untouched");
+    EXPECT_EQ(form->stBar->stBarPanels[0]->text(), "untouched");
     EXPECT_EQ(Background(form->edit), colour::clBlack);
     EXPECT_EQ(Foreground(form->edit), colour::clWhite);
 }

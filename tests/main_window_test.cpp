@@ -29,6 +29,7 @@
 #include "ui/main_window.h"
 #include "ui/step_bar.h"
 #include "ui/style.h"
+#include "view/command_keys.h"
 #include "ui_harness.h"
 
 namespace quorvel::test {
@@ -77,7 +78,7 @@ TEST_F(MainWindow, StartsWithBackThenPolls) {
     ASSERT_GE(startRequests.size(), 2u);
     EXPECT_EQ(startRequests[0], rqBack);
     EXPECT_TRUE(std::all_of(startRequests.begin() + 1, startRequests.end(), [](int c) { return c == rqStatus; }));
-    EXPECT_EQ(form->stBarPanels[0]->text(), QString::fromStdString("Порт " + board->DevicePath() + " - ОК"));
+    EXPECT_EQ(form->stBar->stBarPanels[0]->text(), QString::fromStdString("Порт " + board->DevicePath() + " - ОК"));
     EXPECT_EQ(form->edit->document()->blockCount(), 1);
     ASSERT_TRUE(PumpUntil([&] { return !form->pnControl->isHidden(); }, 1000));
     EXPECT_NE(Text(form->stError), "программа изменена...");
@@ -231,7 +232,7 @@ TEST(LinkIndicator, TextWhileTheLinkIsUp) {
 
 TEST_F(MainWindow, LinkIndicatorAndBlink) {
     form->TmTimer();
-    EXPECT_EQ(form->stBarPanels[1]->text(), LinkUpText(form->Link().IoCount()));
+    EXPECT_EQ(form->stBar->stBarPanels[1]->text(), LinkUpText(form->Link().IoCount()));
     EXPECT_FALSE(form->pnControl->isHidden());
 
     // A silent board: the watchdog runs out within 40 cycles.
@@ -242,7 +243,7 @@ TEST_F(MainWindow, LinkIndicatorAndBlink) {
     std::vector<bool> cycle;
     for (int tick = 0; tick < 10; ++tick) {
         form->TmTimer();
-        const QString text = form->stBarPanels[1]->text();
+        const QString text = form->stBar->stBarPanels[1]->text();
         cycle.push_back(text == "       НЕТ СВЯЗИ !!!    ");
         EXPECT_TRUE(cycle.back() || text == " ") << "tick " << tick << ": " << text.toStdString();
     }
@@ -268,7 +269,7 @@ TEST_F(MainWindow, APortThatDoesNotOpenShowsTheLinkDown) {
     for (int tick = 0; tick < 10; ++tick) form->TmTimer();
     for (int tick = 0; tick < 10; ++tick) {
         form->TmTimer();
-        const QString text = form->stBarPanels[1]->text();
+        const QString text = form->stBar->stBarPanels[1]->text();
         EXPECT_TRUE(text == "       НЕТ СВЯЗИ !!!    " || text == " ") << "tick " << tick << ": " << text.toStdString();
     }
     EXPECT_TRUE(form->pnControl->isHidden());
@@ -280,7 +281,7 @@ TEST_F(MainWindow, APortThatDoesNotOpenShowsTheLinkDown) {
     EXPECT_EQ(Requests(board->trace).size(), seen);
 
     OpenPort(form, board->DevicePath());
-    EXPECT_EQ(Text(form->stBarPanels[0]), QString::fromStdString("Порт " + board->DevicePath() + " - ОК"));
+    EXPECT_EQ(Text(form->stBar->stBarPanels[0]), QString::fromStdString("Порт " + board->DevicePath() + " - ОК"));
     ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 2000));
     ASSERT_TRUE(PumpUntil([&] { return !form->pnControl->isHidden(); }, 1000));
 }
@@ -311,8 +312,8 @@ TEST_F(MainWindow, WhatNoLongerHoldsLeavesTheMessageField) {
 TEST_F(MainWindow, FromTheFirstPaintThePortIsBeingOpened) {
     ProgramDirectory other("first-paint", "/dev/ttyUSB7");
     TMainForm starting(ProgramEnvironment{other.Path()});
-    EXPECT_EQ(Text(starting.stBarPanels[0]), "Порт /dev/ttyUSB7 - открываю...");
-    EXPECT_FALSE(Text(starting.stBarPanels[2]).trimmed().isEmpty()); // the clock
+    EXPECT_EQ(Text(starting.stBar->stBarPanels[0]), "Порт /dev/ttyUSB7 - открываю...");
+    EXPECT_FALSE(Text(starting.stBar->stBarPanels[2]).trimmed().isEmpty()); // the clock
 }
 
 // The port's state is what matters: a long name gives way in its middle, the state never; the whole
@@ -328,7 +329,7 @@ TEST_F(MainWindow, ThePortPanelShortensTheNameNeverTheState) {
         {"COM1", PortState::Open},
         {"", PortState::Failed},
     };
-    const QLabel* panel = form->stBarPanels[0];
+    const QLabel* panel = form->stBar->stBarPanels[0];
     for (const auto& row : rows) {
         form->ShowPortState(row.name, row.state);
         const QString whole = PortStateText(QString::fromStdString(row.name), row.state);
@@ -353,14 +354,14 @@ TEST_F(MainWindow, IdleTicksRepaintTheLinkPanelAlone) {
     PumpFor(300);
     EventCounter counter;
     PumpFor(2000);
-    QWidget* statusBar = form->stBarPanels[1]->parentWidget();
-    EXPECT_GE(counter.Of(form->stBarPanels[1]).paints, 10);
-    EXPECT_GE(counter.Of(form->stBarPanels[2]).paints, 1);
-    EXPECT_LE(counter.Of(form->stBarPanels[2]).paints, 3);
+    QWidget* statusBar = form->stBar->stBarPanels[1]->parentWidget();
+    EXPECT_GE(counter.Of(form->stBar->stBarPanels[1]).paints, 10);
+    EXPECT_GE(counter.Of(form->stBar->stBarPanels[2]).paints, 1);
+    EXPECT_LE(counter.Of(form->stBar->stBarPanels[2]).paints, 3);
     const struct {
         const char* name;
         const QWidget* widget;
-    } still[] = {{"port panel", form->stBarPanels[0]}, {"status bar", statusBar}, {"main window", form},
+    } still[] = {{"port panel", form->stBar->stBarPanels[0]}, {"status bar", statusBar}, {"main window", form},
                  {"monitor", form->pnControl},        {"step", form->pnControl->stStep},     {"порт_1", form->pnControl->stP[0]},
                  {"А", form->pnControl->stVarA},                 {"lamp", form->pnControl->ledBack}};
     for (const auto& w : still) EXPECT_EQ(counter.Of(w.widget).paints, 0) << w.name;
@@ -463,16 +464,40 @@ TEST_F(MainWindow, CommandKeysActOnAPressAlone) {
     EXPECT_FALSE(form->CommandHelp().isVisible());
 }
 
+// A button's hint names the key that does what the button does, as the command table has it (a reader
+// takes the hint's key as the button's key binding): a key moved in the table moves in the hint too.
+TEST_F(MainWindow, ButtonHintsNameTheCommandTablesKeys) {
+    const struct {
+        const char* command;
+        const QWidget* button;
+    } rows[] = {{"help", form->btHelp},
+                {"check", form->btCheck},
+                {"upload", form->btSend},
+                {"new", form->btNew},
+                {"open", form->btLoadFromFile},
+                {"examples", form->btExamples},
+                {"save", form->btSaveToFile},
+                {"print", form->btPrintFile},
+                {"timeline", form->btTimeline},
+                {"play", form->pnControl->btPlay},
+                {"stop", form->pnControl->btStop},
+                {"back", form->pnControl->btBack},
+                {"step", form->stepBar->btStep},
+                {"runToCursor", form->stepBar->btRunToCursor}};
+    for (const auto& row : rows)
+        EXPECT_EQ(HintKey(row.button->toolTip()).toStdString(), KeyLabel(WindowKey(row.command))) << row.command;
+}
+
 TEST_F(MainWindow, TheStatusBarTextsFitTheirPanels) {
     form->ShowClock();
-    const QLabel* clock = form->stBarPanels[2];
+    const QLabel* clock = form->stBar->stBarPanels[2];
     EXPECT_LE(clock->fontMetrics().horizontalAdvance(clock->text()), clock->contentsRect().width()) << Text(clock).toStdString();
-    const QLabel* linkPanel = form->stBarPanels[1];
+    const QLabel* linkPanel = form->stBar->stBarPanels[1];
     for (const QString& text : {LinkUpText(999999), QStringLiteral("       НЕТ СВЯЗИ !!!    ")})
         EXPECT_LE(linkPanel->fontMetrics().horizontalAdvance(text), linkPanel->contentsRect().width()) << text.toStdString();
     form->ShowPortState("/dev/ttyUSB0", PortState::Opening);
-    EXPECT_EQ(Text(form->stBarPanels[0]), "Порт /dev/ttyUSB0 - открываю...");
-    EXPECT_EQ(form->stBarPanels[0]->width() + form->stBarPanels[1]->width() + clock->width(), form->width());
+    EXPECT_EQ(Text(form->stBar->stBarPanels[0]), "Порт /dev/ttyUSB0 - открываю...");
+    EXPECT_EQ(form->stBar->stBarPanels[0]->width() + form->stBar->stBarPanels[1]->width() + clock->width(), form->width());
 }
 
 TEST(MainWindowLife, ClosingSavesSettingsAndWritesThePortSettingsBack) {

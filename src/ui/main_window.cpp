@@ -38,6 +38,7 @@
 #include "ui/settings_dialog.h"
 #include "ui/step_bar.h"
 #include "ui/style.h"
+#include "ui/text_zoom.h"
 #include "ui/timeline_window.h"
 #include "ui/virtual_board_window.h"
 #include "view/command_keys.h"
@@ -48,11 +49,6 @@ namespace {
 constexpr int kTimerMs              = 100;
 constexpr int kStartPauseMs         = 50;
 constexpr int kStartWithoutExposeMs = 500;
-// The widest the clock gets: its pattern with the widest digits, and a panel's frame and margins.
-const QString kClockSample  = QStringLiteral("   00/00/0000                   00:00:00");
-constexpr int kPanelPadding = 8;
-const QString kPortSample   = QStringLiteral("Порт /dev/ttyUSB0 - открываю...");
-
 struct ToolButtonLayout {
     QToolButton* TMainForm::*member;
     int x, y, w, h;
@@ -133,8 +129,9 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     recoveryTimer->setInterval(environment.recoveryIntervalMs);
     connect(recoveryTimer, &QTimer::timeout, this, [this] { document.KeepRecovery(edit->ScreenText()); });
     BuildSideWindows();
+    BuildKeys();
     BuildAccess();
-    ApplyTextZoom();
+    ApplyTextZoom(*edit, *editConsol, iniFileData.textZoom);
     edit->setFocus(); // the user types a program first
     // The port comes up once the window is on the screen (StartLink): its opening takes about 1.7 s.
 }
@@ -234,7 +231,8 @@ void TMainForm::BuildForm() {
     BuildTextAreas();
     pnControl = new MonitorPanel(this, {session, [this] { ClearStepChanges(); }});
     announcer = new Announcer(this);
-    BuildStatusBar();
+    stBar     = new MainStatusBar(this, width());
+    stBar->setGeometry(0, 588, width(), MainStatusBar::kHeight);
     Tm = new QTimer(this);
     Tm->setInterval(kTimerMs);
     connect(Tm, &QTimer::timeout, this, [this] { TmTimer(); });
@@ -297,31 +295,6 @@ void TMainForm::BuildTextAreas() {
     stError   = FramedText(Panel3, {142, 5, 337, 20}, DesignFont(Face::Arial, 15, true), colour::clBlack);
 }
 
-void TMainForm::BuildStatusBar() {
-    stBar = new StatusBarFrame(this);
-    stBar->setObjectName(QStringLiteral("stBar"));
-    stBar->setGeometry(0, 588, 712, 19);
-    // The clock's panel is as wide as its text in this font, the port's holds a usual device's name
-    // with its longest state; the link's centred panel takes the rest.
-    const int clockWidth = fontMetrics().horizontalAdvance(kClockSample) + kPanelPadding;
-    const int portWidth =
-        std::max(150, fontMetrics().horizontalAdvance(kPortSample + QLatin1Char('x')) + kPanelPadding);
-    const int widths[] = {portWidth, 712 - portWidth - clockWidth, clockWidth};
-    for (int i = 0, x = 0; i < 3; x += widths[i], ++i) {
-        auto* label = new QLabel(stBar);
-        label->setGeometry(x, 0, widths[i], 19);
-        label->setObjectName(QStringLiteral("stBarPanel%1").arg(i));
-        // The link's panel changes its text ten times a second. At a fixed size a new text asks the
-        // status bar for no layout, and a panel that fills its own background repaints alone, not the
-        // status bar and the window under it as well.
-        label->setFixedSize(widths[i], 19);
-        label->setAutoFillBackground(true);
-        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        if (i == 1) label->setAlignment(Qt::AlignCenter);
-        stBarPanels[static_cast<std::size_t>(i)] = label;
-    }
-}
-
 void TMainForm::ApplyEditorColors() {
     // An index outside the table leaves that colour as it was.
     if (const auto bg = EditorColorTable::Background(iniFileData.bgColor))
@@ -331,10 +304,6 @@ void TMainForm::ApplyEditorColors() {
     edit->SetColours(Background(edit), Foreground(edit));
     edit->SetHighlighting(iniFileData.highlight != 0);
     ProcessMessages();
-}
-
-void TMainForm::SetStatusText(int panel, const QString& text) {
-    if (panel >= 0 && panel < 3) stBarPanels[static_cast<std::size_t>(panel)]->setText(text);
 }
 
 void TMainForm::ShowMessage(const QString& text, const QColor& colour, MessageAbout about) {
@@ -351,23 +320,8 @@ void TMainForm::ClearMessage() {
 // ---------------------------------------------------------------------------------------------------
 // The link's view of the window.
 
-QString PortStateText(const QString& portName, PortState state) {
-    static const char* const kStates[] = {" - открываю...", " - ОК", " - ошибка"};
-    return QStringLiteral("Порт ") + portName + QString::fromUtf8(kStates[static_cast<int>(state)]);
-}
-
-// The state is what matters and is never cut: a long name (every /dev/serial/by-id/ one) gives way in
-// its middle, and the whole text is the panel's tooltip.
 void TMainForm::ShowPortState(const std::string& portName, PortState state) {
-    QLabel* panel       = stBarPanels[0];
-    const QString name  = QString::fromStdString(portName);
-    const QString whole = PortStateText(name, state);
-    const QFontMetrics metrics(panel->font());
-    // A framed label indents its text by half an x on each side.
-    const int room = panel->contentsRect().width() - metrics.horizontalAdvance(QLatin1Char('x')) -
-                     metrics.horizontalAdvance(PortStateText(QString(), state));
-    panel->setText(PortStateText(metrics.elidedText(name, Qt::ElideMiddle, std::max(room, 0)), state));
-    panel->setToolTip(whole);
+    stBar->ShowPortState(portName, state);
 }
 void TMainForm::ErrorBeep() {
     AppDialogs().MessageBeep(BeepKind::Error);
@@ -392,40 +346,48 @@ void TMainForm::ShowRunControlDown(RunControlButton button) {
 // ---------------------------------------------------------------------------------------------------
 // Keys.
 
-namespace {
-
-// What the keys beside the command keys do: the file buttons, the timeline, run control, the steps.
-// Their keys are the command table's; none of them means anything to a text edit.
-struct ShortcutRow {
-    std::string_view command;
-    void (TMainForm::*handler)();
-};
-
-} // namespace
-
-// A free function cannot name the private run-control handlers; the table lives with the class.
-struct TMainFormShortcuts {
-    static constexpr ShortcutRow kRows[] = {
-        {"new", &TMainForm::btNewClick},
-        {"open", &TMainForm::btLoadFromFileClick},
-        {"save", &TMainForm::btSaveToFileClick},
-        {"print", &TMainForm::btPrintFileClick},
-        {"play", &TMainForm::KeyPlay},
-        {"stop", &TMainForm::KeyStop},
-        {"back", &TMainForm::KeyBack},
-        {"timeline", &TMainForm::KeyTimeline},
-        {"step", &TMainForm::KeyStep},
-        {"runToCursor", &TMainForm::KeyRunToCursor},
-        {"breakpoint", &TMainForm::KeyBreakpoint},
-        {"examples", &TMainForm::btExamplesClick},
-        {"lineAdvice", &TMainForm::KeyLineAdvice},
+// What the command table's keys do in the window, beside the keys every window has.
+void TMainForm::BuildKeys() {
+    // Step by step belongs to the editor: not while the console replaces it.
+    const auto unlessConsole = [this](std::function<void()> run) {
+        return [this, run] {
+            if (!consoleMode) run();
+        };
     };
-    static const ShortcutRow* Find(const QKeyEvent& key) {
-        for (const ShortcutRow& row : kRows)
-            if (Matches(WindowKey(row.command), key)) return &row;
-        return nullptr;
-    }
-};
+    const auto press = [this](RunControlButton button) {
+        return [this, button] { pnControl->Press(button); };
+    };
+    keys = std::make_unique<WindowKeys>(WindowKeys::Wiring{
+        .window      = *this,
+        .busy        = [this] { return ProgramBusy(); },
+        .consoleMode = [this] { return consoleMode != 0; },
+        .menuOpen    = [this] { return files->ChoosingExample(); },
+        .help        = [this] { btHelpClick(); },
+        .check       = [this] { btCheckClick(); },
+        .upload      = [this] { btSendClick(); },
+        .switchMode  = [this](QKeyEvent* key) { return FormKeyDown(key); },
+        .commands    = {{"new", [this] { btNewClick(); }},
+                        {"open", [this] { btLoadFromFileClick(); }},
+                        {"save", [this] { btSaveToFileClick(); }},
+                        {"print", [this] { btPrintFileClick(); }},
+                        {"play", press(RunControlButton::Play)},
+                        {"stop", press(RunControlButton::Stop)},
+                        {"back", press(RunControlButton::Back)},
+                        {"timeline", [this] { TimelineForm->Toggle(); }},
+                        {"step", unlessConsole([this] { stepBar->Step(); })},
+                        {"runToCursor", unlessConsole([this] { stepBar->RunToCursor(); })},
+                        {"breakpoint", unlessConsole([this] { stepBar->ToggleBreakpoint(); })},
+                        {"examples", [this] { btExamplesClick(); }},
+                        {"lineAdvice", unlessConsole([this] { KeyLineAdvice(); })}},
+        .otherKey    = [this](QObject* receiver, QKeyEvent* key) { return OtherKey(receiver, key); }});
+}
+
+bool TMainForm::OtherKey(QObject* receiver, QKeyEvent* key) {
+    if (AccessKey(receiver, key) || consolePane->HistoryKey(receiver, *key)) return true;
+    if (!consolePane->IsEnter(receiver, *key)) return false;
+    editConsolKeyPress();
+    return true;
+}
 
 void TMainForm::editConsolKeyPress() {
     consolePane->RunLastLine();
@@ -445,96 +407,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::MouseButtonPress)
         if (const auto* widget = qobject_cast<QWidget*>(watched))
             arranger.KeepSideWindowsOver(widget->window());
-    if (event->type() == QEvent::KeyPress && HandleAppMessage(watched, static_cast<QKeyEvent*>(event)))
+    if (event->type() == QEvent::KeyPress && keys->Press(watched, static_cast<QKeyEvent*>(event)))
         return true;
-    if (event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (IsCommandKey(key->key()) || TMainFormShortcuts::Find(*key))
-            lastRelease = {key->key(), key->timestamp()};
-    }
+    if (event->type() == QEvent::KeyRelease) keys->Release(*static_cast<const QKeyEvent*>(event));
     return QWidget::eventFilter(watched, event);
-}
-
-// An X server repeats a held key as a release and a press with one time stamp. Qt marks the press as a
-// repeat only when it finds the press already queued behind the release, which it does not always:
-// the time stamps tell it for certain. (Events made up by a program carry no time stamp.)
-bool TMainForm::IsAutoRepeat(const QKeyEvent& key) const {
-    if (key.isAutoRepeat()) return true;
-    return key.timestamp() != 0 && key.key() == lastRelease.key && key.timestamp() == lastRelease.timestamp;
-}
-
-// F1, F5 and F8 in every window of the program, with or without Shift or Ctrl; Alt combinations pass
-// through. Then F10 for the main window. A command key acts on its press alone: never on the
-// auto-repeats of a key held down, never while a check or an upload runs, and not while a modal dialog
-// or message box of the program is open (the keys are that dialog's then).
-bool TMainForm::HandleAppMessage(QObject* receiver, QKeyEvent* key) {
-    const auto* widget = qobject_cast<QWidget*>(receiver);
-    if (!widget || files->ChoosingExample())
-        return false; // the examples' menu has the keys, as a dialog would
-    const bool noAlt = !(key->modifiers() & Qt::AltModifier);
-    // F1 is the help button's key in both modes, as its hint says; the button shows the mode's help.
-    const bool helpKey = noAlt && key->key() == Qt::Key_F1;
-    if (IsCommandKey(key->key())) {
-        if (QApplication::activeModalWidget()) return false;
-        const bool editorKey = consoleMode == 0 && noAlt && key->key() != Qt::Key_F10;
-        const bool ours = helpKey || editorKey || (key->key() == Qt::Key_F10 && widget->window() == this);
-        if (ours && (IsAutoRepeat(*key) || ProgramBusy())) return true; // taken, and dropped
-    }
-    if (helpKey) {
-        btHelpClick();
-        return true;
-    }
-    if (consoleMode == 0 && noAlt) {
-        switch (key->key()) {
-        case Qt::Key_F5:
-            btCheckClick();
-            return true;
-        case Qt::Key_F8:
-            btSendClick();
-            return true;
-        default:
-            break;
-        }
-    }
-    if (key->key() == Qt::Key_F10 && widget->window() == this) return FormKeyDown(key);
-    if (ShortcutKey(key)) return true;
-    if (AccessKey(receiver, key)) return true;
-    if (consolePane->HistoryKey(receiver, *key)) return true;
-    if (consolePane->IsEnter(receiver, *key)) {
-        editConsolKeyPress();
-        return true;
-    }
-    return false;
-}
-
-// On press only, never while a check or an upload runs, and not while a modal dialog is open. The file
-// keys act as their buttons do, so in console mode they do nothing, as the buttons do not.
-bool TMainForm::ShortcutKey(const QKeyEvent* key) {
-    const ShortcutRow* row = TMainFormShortcuts::Find(*key);
-    if (!row || QApplication::activeModalWidget()) return false;
-    if (!IsAutoRepeat(*key) && !ProgramBusy()) (this->*row->handler)();
-    return true;
-}
-
-// A key does what a click on the button would do, and only while the button can be clicked.
-void TMainForm::KeyTimeline() {
-    TimelineForm->Toggle();
-}
-
-// Step by step belongs to the editor: not while the console replaces it.
-void TMainForm::KeyStep() {
-    if (!consoleMode) stepBar->Step();
-}
-void TMainForm::KeyRunToCursor() {
-    if (!consoleMode) stepBar->RunToCursor();
-}
-void TMainForm::KeyBreakpoint() {
-    if (!consoleMode) stepBar->ToggleBreakpoint();
 }
 
 // The advice of the caret's line, for a user who cannot point at its wavy line: shown there and said.
 void TMainForm::KeyLineAdvice() {
-    if (consoleMode) return;
     const int line         = edit->CaretLine();
     bool invalid           = false;
     const std::string text = EditorLineBytes(edit->textCursor().block().text(), &invalid);

@@ -33,7 +33,9 @@
 #include "ui/placement.h"
 #include "ui/program_editor.h"
 #include "ui/program_environment.h"
+#include "ui/status_bar.h"
 #include "ui/window_arranger.h"
+#include "ui/window_keys.h"
 
 class QButtonGroup;
 class QFrame;
@@ -52,17 +54,7 @@ class THelpConsolForm;
 class TVirtualBoardForm;
 class TTimelineForm;
 class StepBar;
-class StatusBarFrame;
 class Announcer;
-
-// The text size (per cent) within the steps Ctrl+plus and Ctrl+minus go through.
-int ClampTextZoom(int zoom);
-
-// The link indicator's text while the link is up.
-QString LinkUpText(std::int32_t ioCount);
-
-// The port panel's whole text ("Порт COM1 - ОК"); the panel itself may shorten the name to fit.
-QString PortStateText(const QString& portName, PortState state);
 
 class TMainForm : public QWidget, public LinkView {
     Q_OBJECT
@@ -86,7 +78,6 @@ class TMainForm : public QWidget, public LinkView {
     void btPrintFileClick() { files->Print(); }
     void btParamClick();
     void ApplyEditorColors();
-    void SetStatusText(int panel, const QString& text);
     // The close that a stop signal asks for: errors go to standard error, never to a box.
     void CloseFromSignal();
     // Opens the port and shows or closes the virtual board's window to match; opened runs after.
@@ -94,7 +85,7 @@ class TMainForm : public QWidget, public LinkView {
 
     // The timer's steps, in the order it runs them.
     void ShowLineCounter();
-    void ShowClock();
+    void ShowClock() { stBar->ShowClock(); }
     void CheckTextChange(); // once a second: a changed text voids the checked program
     void ShowLinkState();
     void ShowRunningLine(); // the editor marks the line of the word the board runs
@@ -148,9 +139,8 @@ class TMainForm : public QWidget, public LinkView {
     QPlainTextEdit* editConsol;
     QLabel *stNumLine, *stError;
     MonitorPanel* pnControl; // the board's state and run control, while the link is up
-    std::array<QLabel*, 3> stBarPanels{};
     StepBar* stepBar; // Шаг, До курсора, Медленно and what a step did, under the editor
-    StatusBarFrame* stBar;
+    MainStatusBar* stBar;
     Announcer* announcer; // says the outcomes to a screen reader
 
   protected:
@@ -159,25 +149,15 @@ class TMainForm : public QWidget, public LinkView {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    friend struct TMainFormShortcuts;
-    bool HandleAppMessage(QObject* receiver, QKeyEvent* key);
+    void BuildKeys();
+    bool OtherKey(QObject* receiver, QKeyEvent* key); // reaching things, the console's keys
     // Reaching things by keys and hearing them (main_window_access.cpp).
     void BuildAccess();
     void Announce(const QString& text);
     void AnnounceLinkState();
-    void ApplyTextZoom();
     void StepTextZoom(int direction); // +1, -1, or 0 for the design's size
     bool AccessKey(QObject* receiver, QKeyEvent* key);
     bool CloseSideWindow(QWidget* window);
-    bool IsAutoRepeat(const QKeyEvent& key) const;
-    bool ShortcutKey(const QKeyEvent* key); // Ctrl+N/O/S/P, run control
-    void KeyPlay() { pnControl->Press(RunControlButton::Play); }
-    void KeyStop() { pnControl->Press(RunControlButton::Stop); }
-    void KeyBack() { pnControl->Press(RunControlButton::Back); }
-    void KeyTimeline();
-    void KeyStep();
-    void KeyRunToCursor();
-    void KeyBreakpoint();
     void KeyLineAdvice(); // F3
     // The monitor's cells (and the board window's lamps) that the last step changed; cleared by the
     // next step or a run.
@@ -190,7 +170,6 @@ class TMainForm : public QWidget, public LinkView {
     void BuildForm();
     void BuildToolBar();
     void BuildTextAreas();
-    void BuildStatusBar();
     void BuildSideWindows();
     void SetTabOrder();
     void StartLink(); // the port owner, the first open, the first request, the keys and the timer
@@ -220,6 +199,7 @@ class TMainForm : public QWidget, public LinkView {
     std::unique_ptr<THelpConsolForm> HelpConsolForm;
     std::unique_ptr<ConsolePane> consolePane; // over editConsol
     std::unique_ptr<FileCommands> files;      // over edit and the file buttons
+    std::unique_ptr<WindowKeys> keys;         // the keys of every window of the program
     // The virtual board's window, while the port is "VIRTUAL".
     std::unique_ptr<TVirtualBoardForm> BoardForm;
     // The timeline over the session's record, for the whole run; destroyed before the session.
@@ -240,10 +220,6 @@ class TMainForm : public QWidget, public LinkView {
     HeldPause checkPause; // the check's second: the exchange stalls, the window lives
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> keptForAfterTheCheck;
     QPointer<TFormLink> uploadDialog; // open while an upload runs
-    struct {
-        int key                 = 0;
-        unsigned long timestamp = 0;
-    } lastRelease; // of a command key
 };
 
 } // namespace quorvel

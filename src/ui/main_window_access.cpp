@@ -1,6 +1,6 @@
-// The main window for a user without a mouse or without sight: the Tab order, the keys that leave the
-// editor and close the side windows, the monitor's cells one by one on the arrow keys, the text size
-// on Ctrl+plus and Ctrl+minus, and the outcomes announced through the status bar.
+// The main window for a user without a mouse or without sight: the names, the Tab order, the keys that
+// leave the text areas and close the side windows, the monitor's keys (its panel moves through its
+// cells), the text size on Ctrl+plus and Ctrl+minus, and the outcomes announced.
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -11,8 +11,6 @@
 #include <QStringList>
 #include <QToolButton>
 #include <algorithm>
-#include <cmath>
-#include <type_traits>
 
 #include "settings/settings.h"
 #include "ui/accessibility.h"
@@ -23,29 +21,11 @@
 #include "ui/qstring_utf8.h"
 #include "ui/step_bar.h"
 #include "ui/style.h"
+#include "ui/text_zoom.h"
 #include "ui/timeline_window.h"
 #include "ui/virtual_board_window.h"
 
 namespace quorvel {
-namespace {
-
-constexpr int kEditorFontPx  = 16;
-constexpr int kConsoleFontPx = 15;
-
-// The text sizes Ctrl+plus and Ctrl+minus step through, in per cent; 100 is Ctrl+0's.
-constexpr int kTextZooms[] = {80, 90, 100, 110, 125, 150, 175, 200};
-static_assert(std::is_sorted(std::begin(kTextZooms), std::end(kTextZooms)), "in increasing order");
-static_assert(kTextZooms[2] == 100, "the design's size is one of the steps");
-
-int ZoomedPx(int px, int zoom) {
-    return static_cast<int>(std::lround(px * zoom / 100.0));
-}
-
-} // namespace
-
-int ClampTextZoom(int zoom) {
-    return std::clamp(zoom, kTextZooms[0], kTextZooms[std::size(kTextZooms) - 1]);
-}
 
 void TMainForm::BuildAccess() {
     for (QToolButton* b : {btNew, btLoadFromFile, btExamples, btSaveToFile, btPrintFile, btParam, btHelp,
@@ -66,10 +46,6 @@ void TMainForm::BuildAccess() {
     });
     editConsol->setAccessibleName(QStringLiteral("консоль"));
     editConsol->setAccessibleDescription(textKeys);
-    const char* const panels[] = {"порт", "связь", "время"};
-    for (std::size_t i = 0; i < stBarPanels.size(); ++i)
-        stBarPanels[i]->setAccessibleName(QString::fromUtf8(panels[i]));
-    stBar->setAccessibleName(QStringLiteral("строка состояния"));
     stNumLine->setAccessibleName(QStringLiteral("строка"));
     stError->setAccessibleName(QStringLiteral("сообщение"));
 
@@ -111,37 +87,15 @@ void TMainForm::AnnounceLinkState() {
     if (linkStarted) announcedLinkUp = up;
 }
 
-void TMainForm::ApplyTextZoom() {
-    const int zoom = ClampTextZoom(iniFileData.textZoom);
-    QFont editor   = edit->font();
-    editor.setPixelSize(ZoomedPx(kEditorFontPx, zoom));
-    edit->setFont(editor);
-    QFont console = editConsol->font();
-    console.setPixelSize(ZoomedPx(kConsoleFontPx, zoom));
-    editConsol->setFont(console);
-    // A new font lays the text out anew from its top: the line being worked on (the caret's, or the
-    // one a failed check marked, where the caret is) stays in view.
-    edit->ensureCursorVisible();
-    editConsol->ensureCursorVisible();
-}
-
 // A step up or down the sizes, or back to the design's (0); kept in the settings file at once, since
 // the settings dialog reads the file again.
 void TMainForm::StepTextZoom(int direction) {
-    const int now = ClampTextZoom(iniFileData.textZoom);
-    int zoom      = 100;
-    if (direction > 0) {
-        const auto* next = std::upper_bound(std::begin(kTextZooms), std::end(kTextZooms), now);
-        zoom             = next == std::end(kTextZooms) ? now : *next;
-    } else if (direction < 0) {
-        const auto* at = std::lower_bound(std::begin(kTextZooms), std::end(kTextZooms), now);
-        zoom           = at == std::begin(kTextZooms) ? now : *(at - 1);
-    }
+    const int zoom = SteppedTextZoom(iniFileData.textZoom, direction);
     if (zoom == iniFileData.textZoom) return;
     INI_FILE_DATA settings = iniFileData;
     settings.textZoom      = static_cast<std::int16_t>(zoom);
     SetSettings(settings);
-    ApplyTextZoom();
+    ApplyTextZoom(*edit, *editConsol, zoom);
     SaveSettings(environment.directory); // a failure is reported by the save at the close
 }
 

@@ -1,9 +1,7 @@
 // The 100 ms timer: the monitor, the line counter, the clock, the change check, the link and the running
 // line.
-#include <QDateTime>
 #include <QFrame>
 #include <QLabel>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QToolButton>
@@ -20,15 +18,6 @@ namespace quorvel {
 namespace {
 
 constexpr int kTicksPerSecond = 10;
-constexpr int kBlinkOnTick    = 5;
-constexpr int kBlinkOffTick   = 9;
-
-// The system's date and time separators, as its short formats write them.
-QChar Separator(const QString& format, QChar fallback) {
-    for (const QChar c : format)
-        if (!c.isLetter() && !c.isSpace()) return c;
-    return fallback;
-}
 
 } // namespace
 
@@ -41,10 +30,6 @@ void TMainForm::ClearStepChanges() {
     MarkStepChanges({}, {});
     if (BoardForm) BoardForm->MarkChangesSince(std::nullopt);
     stepBar->Say({});
-}
-
-QString LinkUpText(std::int32_t ioCount) {
-    return QString::asprintf("СВЯЗЬ-ОК  ( I/O count: %06ld )", static_cast<long>(ioCount));
 }
 
 // Displays only: the values come from the link's reply handling, the requests go out through it.
@@ -72,15 +57,6 @@ void TMainForm::ShowLineCounter() {
                             : QString());
 }
 
-void TMainForm::ShowClock() {
-    const QLocale locale = QLocale::system();
-    const QChar date     = Separator(locale.dateFormat(QLocale::ShortFormat), '/');
-    const QChar time     = Separator(locale.timeFormat(QLocale::ShortFormat), ':');
-    const QDateTime now  = QDateTime::currentDateTime();
-    SetStatusText(
-        2, now.toString(QStringLiteral("   dd%1MM%1yyyy                   hh%2mm%2ss").arg(date, time)));
-}
-
 // By content: a character replaced by another of the same length is a change too.
 void TMainForm::CheckTextChange() {
     if (!document.TextChanged(edit->ScreenText())) return; // a change voids the checked image
@@ -101,14 +77,9 @@ void TMainForm::ShowRunningLine() {
 
 void TMainForm::ShowLinkState() {
     AnnounceLinkState();
-    if (Link().LinkUp()) {
-        SetStatusText(1, LinkUpText(Link().IoCount()));
-        if (pnControl->isHidden()) pnControl->show();
-        return;
-    }
-    if (tickCount == kBlinkOnTick) SetStatusText(1, QStringLiteral("       НЕТ СВЯЗИ !!!    "));
-    if (tickCount == kBlinkOffTick) SetStatusText(1, QStringLiteral(" "));
-    if (!pnControl->isHidden()) pnControl->hide();
+    const bool up = Link().LinkUp();
+    stBar->ShowLink(up, Link().IoCount(), tickCount);
+    if (pnControl->isHidden() == up) pnControl->setVisible(up);
 }
 
 } // namespace quorvel
