@@ -229,6 +229,7 @@ void TMainForm::BuildForm() {
     setFont(DesignFont(Face::SansSerif, 11));
     BuildToolBar();
     BuildTextAreas();
+    WireParts();
     pnControl = new MonitorPanel(this, {session, [this] { ClearStepChanges(); }});
     announcer = new Announcer(this);
     stBar     = new MainStatusBar(this, width());
@@ -275,13 +276,6 @@ void TMainForm::BuildTextAreas() {
     editConsol->setPlainText(ConsoleHeader(false).join('\n'));
     editConsol->moveCursor(QTextCursor::End);
     editConsol->hide();
-    files       = std::make_unique<FileCommands>(FileCommands::Wiring{
-        *this, *edit, document, environment, *btSaveToFile, *btPrintFile, *btExamples,
-        [this] { return consoleMode != 0; },
-        [this](const QString& text) { ShowMessage(text, colour::clBlue); }, [this] { ClearMessage(); }});
-    consolePane = std::make_unique<ConsolePane>(
-        *editConsol, ConsolePane::Wiring{session, [this](const QString& t) { Announce(t); }});
-
     stepBar = new StepBar(PanelFreeResult, {session, *edit, program, [this] { return document.IsUploaded(); },
                                             [this] { pnControl->Press(RunControlButton::Play); },
                                             [this](const BoardState& before, const BoardState& after) {
@@ -293,6 +287,26 @@ void TMainForm::BuildTextAreas() {
     Panel3    = Panel(PanelFreeResult, {10, 492, 483, 27}, QFrame::Raised, colour::clWhite);
     stNumLine = FramedText(Panel3, {5, 5, 132, 20}, DesignFont(Face::CourierNew, 15, true), colour::clBlue);
     stError   = FramedText(Panel3, {142, 5, 337, 20}, DesignFont(Face::Arial, 15, true), colour::clBlack);
+}
+
+// The parts that work over the text areas and the buttons.
+void TMainForm::WireParts() {
+    files       = std::make_unique<FileCommands>(FileCommands::Wiring{
+        *this, *edit, document, environment, *btSaveToFile, *btPrintFile, *btExamples,
+        [this] { return consoleMode != 0; },
+        [this](const QString& text) { ShowMessage(text, colour::clBlue); }, [this] { ClearMessage(); }});
+    consolePane = std::make_unique<ConsolePane>(
+        *editConsol, ConsolePane::Wiring{session, [this](const QString& t) { Announce(t); }});
+    programCommands = std::make_unique<ProgramCommands>(ProgramCommands::Wiring{
+        *this, session, *edit, document, *stepBar, [this] { return consolePane->Running(); },
+        [this] { return consoleMode != 0; },
+        [this](const QString& text, const QColor& colour) {
+            ShowMessage(text, colour, MessageAbout::Program);
+        },
+        [this](const QString& text, const QColor& colour) {
+            ShowMessage(text, colour, MessageAbout::Upload);
+        },
+        [this](const QString& text) { Announce(text); }});
 }
 
 void TMainForm::ApplyEditorColors() {
@@ -403,7 +417,7 @@ void TMainForm::ScheduleStartLink() {
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
         ScheduleStartLink();
-    if (KeepForAfterTheCheck(watched, event)) return true;
+    if (programCommands->KeepForAfterTheCheck(watched, event)) return true;
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::MouseButtonPress)
         if (const auto* widget = qobject_cast<QWidget*>(watched))
             arranger.KeepSideWindowsOver(widget->window());
@@ -522,7 +536,7 @@ void TMainForm::FormClose() {
     }
     Tm->stop();
     startPause.Cut();
-    checkPause.Cut();
+    programCommands->Cut();
     session.Close([this] {
         pnControl->ReleaseGlyphs();
         linkClosed = true;

@@ -31,6 +31,7 @@
 #include "ui/file_commands.h"
 #include "ui/monitor_panel.h"
 #include "ui/placement.h"
+#include "ui/program_commands.h"
 #include "ui/program_editor.h"
 #include "ui/program_environment.h"
 #include "ui/status_bar.h"
@@ -67,8 +68,8 @@ class TMainForm : public QWidget, public LinkView {
     void FormClose();
     bool FormKeyDown(QKeyEvent* key); // true when it took the key (F10)
     void TmTimer();
-    void btCheckClick();
-    void btSendClick();
+    void btCheckClick() { programCommands->Check(); }
+    void btSendClick() { programCommands->Upload(); }
     void btHelpClick();
     void editConsolKeyPress(); // Enter in the console
     void btNewClick() { files->New(); }
@@ -115,7 +116,9 @@ class TMainForm : public QWidget, public LinkView {
     const ProgramEnvironment& Environment() const { return environment; }
     // A check (its pause), an upload or a console command runs: F5, F8, the file keys and a second
     // Enter in the console are dropped meanwhile.
-    bool ProgramBusy() const { return checking || consolePane->Running() || session.Busy(); }
+    bool ProgramBusy() const {
+        return programCommands->Checking() || consolePane->Running() || session.Busy();
+    }
     bool Closing() const { return closing; }   // the closing order runs or has run
     bool Closed() const { return linkClosed; } // the closing order has run: the window has gone
     VirtualBoard& Board() { return virtualBoard; }
@@ -127,7 +130,7 @@ class TMainForm : public QWidget, public LinkView {
     QString OpenFileName() const { return QString::fromStdString(document.OpenFileName()); }
     QString SaveFileName() const { return QString::fromStdString(document.SaveFileName()); }
     bool HasUnsavedChanges() const { return files->HasUnsavedChanges(); }
-    const QStringList& LastUploadMemo() const { return lastUploadMemo; } // of the last upload dialog
+    const QStringList& LastUploadMemo() const { return programCommands->LastUploadMemo(); }
     const ConsoleHistory& ConsoleCommands() const { return consolePane->History(); }
     // Where the windows stand: the main window, the board's, the help windows and the timeline.
     WindowArranger& Arranger() { return arranger; }
@@ -163,13 +166,10 @@ class TMainForm : public QWidget, public LinkView {
     // next step or a run.
     void MarkStepChanges(const BoardState& before, const BoardState& after);
     void ClearStepChanges();
-    void UploadDone(UploadOutcome outcome);
-    // Keys and clicks for the main window during the check's pause: they reach it once the check has
-    // read the text, as they would after a pause that served nothing.
-    bool KeepForAfterTheCheck(QObject* receiver, QEvent* event);
     void BuildForm();
     void BuildToolBar();
     void BuildTextAreas();
+    void WireParts();
     void BuildSideWindows();
     void SetTabOrder();
     void StartLink(); // the port owner, the first open, the first request, the keys and the timer
@@ -183,7 +183,6 @@ class TMainForm : public QWidget, public LinkView {
     std::uint8_t consoleMode = 0;
     QTimer* recoveryTimer; // keeps unsaved work in the recovery file every so often
     std::int32_t tickCount = 0;
-    QStringList lastUploadMemo;
 
     ProgramEnvironment environment;
     CheckedProgram program; // programImage, labelTable, imageWordCount
@@ -197,9 +196,10 @@ class TMainForm : public QWidget, public LinkView {
     // The help windows live for the whole run beside the main window.
     std::unique_ptr<THelpForm> HelpForm;
     std::unique_ptr<THelpConsolForm> HelpConsolForm;
-    std::unique_ptr<ConsolePane> consolePane; // over editConsol
-    std::unique_ptr<FileCommands> files;      // over edit and the file buttons
-    std::unique_ptr<WindowKeys> keys;         // the keys of every window of the program
+    std::unique_ptr<ConsolePane> consolePane;         // over editConsol
+    std::unique_ptr<FileCommands> files;              // over edit and the file buttons
+    std::unique_ptr<WindowKeys> keys;                 // the keys of every window of the program
+    std::unique_ptr<ProgramCommands> programCommands; // the check and the upload
     // The virtual board's window, while the port is "VIRTUAL".
     std::unique_ptr<TVirtualBoardForm> BoardForm;
     // The timeline over the session's record, for the whole run; destroyed before the session.
@@ -215,11 +215,7 @@ class TMainForm : public QWidget, public LinkView {
     MessageAbout messageAbout = MessageAbout::Other; // what stError shows now
     std::optional<bool> announcedLinkUp;             // the link state last announced
     bool linkClosed = false;                         // the closing order has run: the window may go
-    bool checking   = false;                         // the check's pause runs
     HeldPause startPause;                            // before the first request, at the start
-    HeldPause checkPause; // the check's second: the exchange stalls, the window lives
-    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> keptForAfterTheCheck;
-    QPointer<TFormLink> uploadDialog; // open while an upload runs
 };
 
 } // namespace quorvel
