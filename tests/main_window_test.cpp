@@ -489,7 +489,7 @@ TEST_F(MainWindow, ButtonHintsNameTheCommandTablesKeys) {
 }
 
 TEST_F(MainWindow, TheStatusBarTextsFitTheirPanels) {
-    form->ShowClock();
+    form->stBar->ShowClock();
     const QLabel* clock = form->stBar->stBarPanels[2];
     EXPECT_LE(clock->fontMetrics().horizontalAdvance(clock->text()), clock->contentsRect().width()) << Text(clock).toStdString();
     const QLabel* linkPanel = form->stBar->stBarPanels[1];

@@ -23,7 +23,10 @@ const QStringList& ConsoleHeader(bool afterClear) {
 }
 
 ConsolePane::ConsolePane(QPlainTextEdit& consoleEdit, Wiring wiring)
-    : edit(consoleEdit), w(std::move(wiring)) {}
+    : edit(consoleEdit), w(std::move(wiring)) {
+    edit.setPlainText(ConsoleHeader(false).join('\n'));
+    edit.moveCursor(QTextCursor::End);
+}
 
 bool ConsolePane::IsEnter(const QObject* receiver, const QKeyEvent& key) const {
     return receiver == &edit && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter);

@@ -18,7 +18,8 @@ int QtKeyOf(std::string_view key) {
 } // namespace
 
 bool Matches(KeyChord chord, const QKeyEvent& key) {
-    if (QtKeyOf(chord.key) != key.key()) return false;
+    // A command with no key: Qt reports keys it cannot name as Key_unknown, which is none of them.
+    if (chord.key.empty() || QtKeyOf(chord.key) != key.key()) return false;
     const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
     switch (chord.mods) {
     case KeyMods::None:

@@ -7,9 +7,11 @@
 #include <algorithm>
 
 #include "board/step_description.h"
+#include "settings/settings.h"
 #include "ui/program_editor.h"
 #include "ui/qstring_utf8.h"
 #include "ui/style.h"
+#include "view/running_line.h"
 
 namespace quorvel {
 namespace {
@@ -86,6 +88,7 @@ void StepBar::SetEnabled(bool on) {
 }
 
 void StepBar::Tick() {
+    ShowRunningLine();
     SetEnabled(w.session.CanStep());
     if (!enabled) return;
     ApplyBreakpoints();
@@ -169,6 +172,18 @@ void StepBar::ApplyBreakpoints(bool again) {
     w.session.SetBreakpoints(words);
     applied     = std::move(words);
     appliedOnce = true;
+}
+
+// The board's step counts the words of the image it runs, and the check knows the line of each word.
+void StepBar::ShowRunningLine() {
+    const ExchangeScheduler& link = w.session.Link();
+    const BoardStatus& status     = link.Status();
+    const int line = RunningLine(status.bytes[BoardStatus::kRunState], status.Step(), link.LinkUp(),
+                                 w.uploaded(), WordLines(w.program));
+    w.editor.MarkRunningLine(line);
+    // The view goes along with a run on the virtual board, whose steps and slow pace are there to be
+    // watched line by line.
+    if (line > 0 && iniFileData.followRun != 0 && w.session.OnVirtualBoard()) w.editor.FollowLine(line);
 }
 
 } // namespace quorvel

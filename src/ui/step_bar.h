@@ -46,7 +46,8 @@ class StepBar : public QFrame {
     void Step();
     void RunToCursor();
     void ToggleBreakpoint(); // on the caret's line
-    // The window's 100 ms tick: the controls on or off with the port, a run that stopped at a mark.
+    // The window's 100 ms tick: the running line marked, the controls on or off with the port, a run
+    // that stopped at a mark.
     void Tick();
     // The marks to the board, as word indexes of its image (none while the text is not on the board).
     void ApplyBreakpoints(bool again = false); // again: the board forgot them (a new image)
@@ -64,6 +65,7 @@ class StepBar : public QFrame {
   private:
     void SetEnabled(bool on);
     void SayWhyOff();
+    void ShowRunningLine(); // the editor marks the line of the word the board runs
     QString LineText(const LineStep& line) const;
 
     Wiring w;

@@ -19,10 +19,17 @@ bool WindowKeys::IsAutoRepeat(const QKeyEvent& key) const {
     return key.timestamp() != 0 && key.key() == lastRelease.key && key.timestamp() == lastRelease.timestamp;
 }
 
+// F1, F5, F8 and F10 follow rules of their own, in every window of the program.
 const WindowKeys::Command* WindowKeys::Find(const QKeyEvent& key) const {
+    if (IsCommandKey(key.key())) return nullptr;
     for (const Command& command : w.commands)
         if (Matches(WindowKey(command.name), key)) return &command;
     return nullptr;
+}
+
+void WindowKeys::Run(std::string_view name) const {
+    for (const Command& command : w.commands)
+        if (command.name == name) return command.run();
 }
 
 bool WindowKeys::Press(QObject* receiver, QKeyEvent* key) {
@@ -38,11 +45,11 @@ bool WindowKeys::Press(QObject* receiver, QKeyEvent* key) {
         if ((helpKey || editorKey || ownKey) && (IsAutoRepeat(*key) || w.busy())) return true; // dropped
     }
     if (helpKey) {
-        w.help();
+        Run("help");
         return true;
     }
     if (!w.consoleMode() && noAlt && (key->key() == Qt::Key_F5 || key->key() == Qt::Key_F8)) {
-        (key->key() == Qt::Key_F5 ? w.check : w.upload)();
+        Run(key->key() == Qt::Key_F5 ? "check" : "upload");
         return true;
     }
     if (ownKey) return w.switchMode(key);

@@ -29,9 +29,10 @@ class WindowKeys {
         std::function<bool()> busy;        // a check, an upload or a console command runs
         std::function<bool()> consoleMode; // F5 and F8 are the editor's
         std::function<bool()> menuOpen;    // a menu of the window has the keys, as a dialog would
-        std::function<void()> help, check, upload;
         std::function<bool(QKeyEvent* key)> switchMode; // F10
-        std::vector<Command> commands;                  // the table's others
+        // What the table's commands do here, "help", "check" and "upload" among them; a command with
+        // no key (a button's alone) is never a key's.
+        std::vector<Command> commands;
         // Keys that are no command (reaching things, the console's): true when taken.
         std::function<bool(QObject* receiver, QKeyEvent* key)> otherKey;
     };
@@ -40,6 +41,8 @@ class WindowKeys {
 
     bool Press(QObject* receiver, QKeyEvent* key); // true when taken
     void Release(const QKeyEvent& key);
+    // A command by its name, as its tool button's click runs it.
+    void Run(std::string_view command) const;
 
   private:
     bool IsAutoRepeat(const QKeyEvent& key) const;

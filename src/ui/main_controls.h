@@ -1,0 +1,45 @@
+// The main window's controls in its designed layout: the tool bar, the editor and the console in one
+// place with the step bar's room under the editor, the line counter and the message field under both,
+// and their names for a screen reader. The window wires them; here they are only made and placed.
+// Main thread only.
+#pragma once
+
+#include <QRect>
+#include <functional>
+#include <string_view>
+
+#include "ui/program_editor.h"
+
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QToolButton;
+class QWidget;
+
+namespace quorvel {
+
+class ProgramEditor;
+
+struct MainControls {
+    QToolButton *btNew, *btLoadFromFile, *btExamples, *btSaveToFile, *btPrintFile, *btParam, *btHelp,
+        *btCheck, *btSend;
+    QToolButton* btTimeline = nullptr; // the timeline's own, placed between Print and the settings
+    ProgramEditor* edit;
+    QPlainTextEdit* editConsol;
+    QLabel *stNumLine, *stError;
+    QFrame* PanelFreeResult; // the editor's and the console's place
+    QFrame* Panel3;          // the counter and the message field
+
+    // Makes them on window; a tool button's click runs the command its table entry names ("new",
+    // "open", "examples", "save", "print", "settings", "help", "check", "upload").
+    void BuildControls(QWidget& window, const std::function<void(std::string_view command)>& clicked);
+    // Tab reaches the tool buttons, a click leaves the focus where it was; the text areas and the
+    // fields are named. Once btTimeline is there.
+    void NameForReaders();
+    // "стр.= 3 /  12" of the text area that shows.
+    void ShowLineCounter();
+
+    static QRect StepBarPlace(); // in PanelFreeResult, under the editor
+};
+
+} // namespace quorvel
