@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -705,6 +706,30 @@ TEST_F(MainWindow, TextSizeKeysAndCtrlTab) {
     EXPECT_FALSE(form->edit->hasFocus());
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->window(), form); // on to the next control, in the window
+}
+
+// Tab goes round the window in one order, from the tool bar through the editor, the step bar, the
+// monitor and run control, and back to the tool bar; a control Tab skips (the hidden console) is left
+// out of what it reaches.
+TEST_F(MainWindow, TabGoesRoundTheWindowInItsOrder) {
+    const std::vector<QString> expected = {
+        "новый...", "открыть файл с программой", "открыть пример", "записать программу в файл",
+        "распечатать программу", "временная диаграмма", "настройки", "справка", "проверить программу",
+        "загрузить программу в плату", "программа", "Шаг", "До курсора", "Медленно", "шаг", "Старт", "Стоп",
+        "в Исходное"};
+    const auto name = [](QWidget* widget) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        const QString text         = face ? face->text(QAccessible::Name) : QString();
+        return text.section(':', 0, 0);
+    };
+    std::vector<QString> went;
+    QWidget* widget = form->btNew;
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(form) && widget->window() == form)
+            went.push_back(name(widget));
+        widget = widget->nextInFocusChain();
+    } while (widget != form->btNew && went.size() <= expected.size());
+    EXPECT_EQ(went, expected);
 }
 
 } // namespace quorvel::test

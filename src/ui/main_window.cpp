@@ -88,8 +88,8 @@ void TMainForm::BuildForm() {
     pnControl = new MonitorPanel(this, {session, [this] { ClearStepChanges(); }});
     stBar     = new MainStatusBar(this, width());
     stBar->setGeometry(0, 588, width(), MainStatusBar::kHeight);
+    NameForReaders(); // before the Tab order, which takes only what Tab reaches
     WireParts();
-    NameForReaders();
     Tm = new QTimer(this);
     Tm->setInterval(kTimerMs);
     connect(Tm, &QTimer::timeout, this, [this] { TmTimer(); });
@@ -306,7 +306,6 @@ void TMainForm::ShowLinkState() {
     stBar->ShowLink(up, Link().IoCount(), tickCount);
     if (pnControl->isHidden() == up) pnControl->setVisible(up);
 }
-
 
 void TMainForm::ClearStepChanges() {
     pnControl->MarkChanges({}, {});
