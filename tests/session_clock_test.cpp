@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
 #include "clocked_link.h"
 #include "platform/cp1251.h"
 
@@ -282,6 +284,37 @@ TEST(ClockedSession, ChoosingAnotherPortEndsTheRetries) {
     EXPECT_TRUE(Requests(link.trace).empty());
     EXPECT_TRUE(link.view.retries.empty());
     EXPECT_TRUE(link.scheduler.LinkUp());
+}
+
+// Choosing a board sends its program back first, and only it: back is raised once the new port is
+// open and before the exchange resumes. Raised before the opening instead, a cycle of the old line
+// that fell due before the opening began (a browser runs a late timer before a call posted after it)
+// took it, and the new board's program ran on.
+TEST(ClockedSession, ANewBoardGetsBackFirstAndTheOldOneNone) {
+    for (int phase = 0; phase <= 50; ++phase) {
+        ClockedLink link;
+        ASSERT_TRUE(link.Open());
+        BoardEmulator otherBoard;
+        FrameTrace otherTrace;
+        LineBoardServer other(otherBoard, otherTrace, "other");
+        std::size_t oldSeen = 0;
+        bool opened         = false;
+        // From a timer, as a click or a port's grant reaches the page: due with a cycle's tick or not.
+        MainEventLoop().RunAfter(phase, [&] {
+            oldSeen = link.trace.Entries().size();
+            link.session.OpenPort("other", [&opened](bool) { opened = true; }, BoardSession::FirstRequest::Back);
+        });
+        ASSERT_TRUE(link.RunUntil([&] { return opened; })) << phase;
+        link.Advance(200);
+        std::vector<int> oldAfter;
+        for (std::size_t i = oldSeen; i < link.trace.Entries().size(); ++i)
+            if (link.trace.Entries()[i].received) oldAfter.push_back(link.trace.Entries()[i].Code());
+        EXPECT_TRUE(std::find(oldAfter.begin(), oldAfter.end(), rqBack) == oldAfter.end()) << phase;
+        const std::vector<int> sent = Requests(otherTrace);
+        ASSERT_FALSE(sent.empty()) << phase;
+        EXPECT_EQ(sent.front(), rqBack) << phase;
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), rqBack), 1) << phase;
+    }
 }
 
 // A board that falls silent is no unplugged one: the link goes down once the watchdog has counted

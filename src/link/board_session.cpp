@@ -127,24 +127,25 @@ std::optional<LineStep> BoardSession::TakePacedLine() {
     return attached->emulator.TakePacedLine();
 }
 
-void BoardSession::OpenPort(const std::string& portName, std::function<void(bool)> done) {
+void BoardSession::OpenPort(const std::string& portName, std::function<void(bool)> done, FirstRequest first) {
     StopRetries();
-    Start([this, portName, done] {
-        Reopen(portName, false, [done](bool opened) {
+    Start([this, portName, done, first] {
+        Reopen(portName, false, first == FirstRequest::Back, [done](bool opened) {
             if (done) done(opened);
         });
     });
 }
 
 // The exchange off, a pause, the port opened, the exchange on again; every step waits on the loop.
-void BoardSession::Reopen(const std::string& name, bool quiet, std::function<void(bool)> done) {
+void BoardSession::Reopen(const std::string& name, bool quiet, bool backFirst,
+                          std::function<void(bool)> done) {
     opening     = true;
     operation   = Operation::Opening;
     currentPort = name;
     view.ShowPortState(name, PortState::Opening);
-    kxcom->SetExchangeEnabled(false, [this, name, quiet, done] {
-        const auto open = [this, name, quiet, done] {
-            kxcom->Open(name, kPortBaud, [this, name, quiet, done](bool ok) {
+    kxcom->SetExchangeEnabled(false, [this, name, quiet, backFirst, done] {
+        const auto open = [this, name, quiet, backFirst, done] {
+            kxcom->Open(name, kPortBaud, [this, name, quiet, backFirst, done](bool ok) {
                 const auto finish = [this, ok, done] {
                     FollowVirtualBoard();
                     opening   = false;
@@ -162,9 +163,9 @@ void BoardSession::Reopen(const std::string& name, bool quiet, std::function<voi
                     return finish();
                 }
                 view.ShowPortState(name, PortState::Open);
-                if (quiet) {
+                if (quiet) view.PortReopened();
+                if (quiet || backFirst) {
                     // Raised before the exchange resumes, so it is the first request on the line.
-                    view.PortReopened();
                     ShowDown(RunControlButton::Back);
                     RunControl(RunControlButton::Back);
                 }
@@ -205,7 +206,7 @@ void BoardSession::RetryLostPort() {
     if (lostPort.empty() || Busy() || !kxcom || closed) return;
     // While the device is away this costs one failed open(2): the window never waits for it.
     if (!SerialDeviceOpens(kxcom->DevicePath(lostPort))) return;
-    Reopen(lostPort, true, [this](bool reopened) {
+    Reopen(lostPort, true, true, [this](bool reopened) {
         if (reopened) StopRetries();
         view.PortRetryEnded(reopened);
     });

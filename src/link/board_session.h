@@ -118,8 +118,12 @@ class BoardSession final : private LinkClient {
     void Start(Done done);
     bool Started() const { return kxcom != nullptr; }
     // (Re)opens the port at 57600 baud and shows the outcome; done(opened). Ends the retries of a lost
-    // port.
-    void OpenPort(const std::string& portName, std::function<void(bool)> done = {});
+    // port. Back: the first request on the new line sends whatever program its board runs back to its
+    // initial state, raised once the port is open and before the exchange resumes, so that neither
+    // the old line nor a poll on the new one takes it first.
+    enum class FirstRequest { Any, Back };
+    void OpenPort(const std::string& portName, std::function<void(bool)> done = {},
+                  FirstRequest first = FirstRequest::Any);
     bool PortOpening() const { return opening; }
     bool PortOpen() const { return kxcom && kxcom->IsOpen(); }
     bool RetryingPort() const { return !lostPort.empty(); }
@@ -181,7 +185,7 @@ class BoardSession final : private LinkClient {
     // is tried again once a second, quietly: a plain open of the device first, the whole opening only
     // once that succeeds.
     void PortLost() override;
-    void Reopen(const std::string& portName, bool quiet, std::function<void(bool)> done);
+    void Reopen(const std::string& portName, bool quiet, bool backFirst, std::function<void(bool)> done);
     void RetryLostPort();
     void StopRetries();
     // The record follows the virtual board's own clock while it answers, else the polls.

@@ -163,11 +163,10 @@ EMSCRIPTEN_KEEPALIVE int quorvel_busy() {
 
 // Opens (or reopens) the port: "VIRTUAL" or "webserial"; its end comes as operation id. The page opens a
 // port as it starts and when the user picks a board; either way, as the window does at its start, the
-// first request on the line sends whatever program that board runs back to its initial state. It is
-// raised before the opening switches the exchange off, so no poll goes before it on the new line.
+// first request on the line sends whatever program that board runs back to its initial state.
 EMSCRIPTEN_KEEPALIVE void quorvel_open_port(const char* name, int id) {
-    board->session.RunControl(RunControlButton::Back);
-    board->session.OpenPort(name, [id](bool) { web::quorvel_operation_done(id, ""); });
+    board->session.OpenPort(
+        name, [id](bool) { web::quorvel_operation_done(id, ""); }, BoardSession::FirstRequest::Back);
 }
 
 // The status block as the monitor shows it and the link's state: MonitorField's fields.
