@@ -173,14 +173,18 @@ class Reader {
         std::string_view message;
         if (NumberedLine(Trim(line), checkNumber, message)) {
             EndCheck();
-            const int expected = static_cast<int>(result.task.checks.size()) + 1;
+            numbered = true;
+            // Counted from the number before, so that one slip is one error, not one for every check after
+            // it.
+            const int expected = lastNumber + 1;
+            lastNumber         = checkNumber;
             if (checkNumber != expected)
                 Error(number, "номер проверки " + std::to_string(checkNumber) + ": ожидался " +
                                   std::to_string(expected));
             if (message.empty())
                 Error(number,
-                      "у проверки нет сообщения для ученика: " + std::to_string(expected) + ". сообщение");
-            pending = TaskCheck{expected, number, std::string(message), {}};
+                      "у проверки нет сообщения для ученика: " + std::to_string(checkNumber) + ". сообщение");
+            pending = TaskCheck{checkNumber, number, std::string(message), {}};
             return;
         }
         // A remark may end an action or a condition; a message is the teacher's text, kept whole.
@@ -188,6 +192,8 @@ class Reader {
         const std::vector<std::string> words = task_lines::Words(LowerCase(Trim(line.substr(0, remark))));
         if (words.empty()) return;
         std::string error;
+        // An action where the condition should stand: the check lacks it, and the action is one.
+        if (pending && task_lines::IsAction(words)) EndCheck();
         if (pending) {
             TaskCheck check = std::move(*pending);
             pending.reset();
@@ -237,7 +243,7 @@ class Reader {
             Error(headerLines[static_cast<std::size_t>(Section::Text)], "раздел «текст:» пуст");
         if (missing(Section::Checks))
             Error(0, "нет раздела «проверки:»");
-        else if (task.checks.empty())
+        else if (!numbered)
             Error(headerLines[static_cast<std::size_t>(Section::Checks)],
                   "в разделе «проверки:» нет ни одной проверки");
         // Only now, as "время:" may stand below the script it bounds: the step whose end may pass it.
@@ -259,7 +265,9 @@ class Reader {
     std::array<bool, kHeaders.size()> seen{};
     std::array<std::size_t, kHeaders.size()> headerLines{};
     std::optional<TaskCheck> pending;
-    bool started = false;
+    bool started   = false;
+    bool numbered  = false; // a check was begun, though its condition may have been refused
+    int lastNumber = 0;
 };
 
 } // namespace
