@@ -18,7 +18,7 @@ std::vector<std::string> Words(std::string_view lowered);
 // past them. False with the reason otherwise.
 bool ReadTime(const std::vector<std::string>& words, std::size_t& at, std::int64_t& ms, std::string& error);
 
-// True when the line is an action (its first word names one); step is then filled, or error says why not.
+// Whether the line's first word names an action; then ReadAction fills the step or says why it cannot.
 bool IsAction(const std::vector<std::string>& words);
 bool ReadAction(const std::vector<std::string>& words, TaskStep& step, std::string& error);
 
