@@ -38,16 +38,29 @@ for tool in quorvel quorvel-check quorvel-board; do
 done
 [ -f "$root/usr/share/doc/quorvel/copyright" ] && [ -f "$root/usr/share/doc/quorvel/changelog.gz" ] || fail "no copyright or changelog"
 # The example programs the window offers: every numbered file of examples/, byte for byte, and each
-# passes the installed check.
+# passes the installed check; beside them only the tasks' folder.
 examples=$root/usr/share/quorvel/examples
 expected=$(cd examples && ls [0-9][0-9]_*.txt)
-[ "$(ls "$examples" 2>&1)" = "$expected" ] || fail "examples installed: $(ls "$examples" 2>&1 | tr '\n' ' ')"
+[ "$(ls "$examples" 2>&1)" = "$(printf '%s\ntasks' "$expected")" ] ||
+  fail "examples installed: $(ls "$examples" 2>&1 | tr '\n' ' ')"
 for example in $expected; do
   cmp -s "examples/$example" "$examples/$example" || fail "$examples/$example differs from examples/$example"
   [ "$("$root/usr/bin/quorvel-check" "$examples/$example" | sed -n 1p)" = "  >>> без ошибок" ] ||
     fail "$examples/$example does not pass the check"
 done
 echo "examples: $(wc -w <<<"$expected") in /usr/share/quorvel/examples, each passing the check"
+# The lesson tasks, byte for byte, each done by its solution as the installed quorvel-cli judges it.
+tasks=$(cd examples/tasks && ls *.task solutions/*.txt)
+[ "$(cd "$examples/tasks" && ls *.task solutions/*.txt 2>&1)" = "$tasks" ] ||
+  fail "tasks installed: $(cd "$examples/tasks" && ls -R 2>&1 | tr '\n' ' ')"
+for file in $tasks; do
+  cmp -s "examples/tasks/$file" "$examples/tasks/$file" || fail "$examples/tasks/$file differs from examples/tasks/$file"
+done
+for task in "$examples"/tasks/*.task; do
+  solution=$examples/tasks/solutions/$(basename "$task" .task).txt
+  "$root/usr/bin/quorvel-cli" task "$task" "$solution" >/dev/null || fail "$solution does not do $task"
+done
+echo "tasks: $(ls "$examples"/tasks/*.task | wc -l) in /usr/share/quorvel/examples/tasks, each done by its solution"
 
 # The unprivileged user: nobody, with a home and a runtime folder of its own.
 home=$work/home run=$work/run

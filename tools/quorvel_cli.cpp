@@ -19,6 +19,7 @@
 #include "platform/version.h"
 #include "program_file.h"
 #include "settings/settings.h"
+#include "task_command.h"
 
 namespace {
 
@@ -42,6 +43,9 @@ constexpr const char* kUsage =
     "  run | stop | back          start, stop, or put the board's program back to its initial state\n"
     "  exec 'COMMAND'...          console commands, sent one after another as the console sends them\n"
     "  status [--watch] [--json]  the board's state, once or at the polling rate until interrupted\n"
+    "  task TASK PROGRAM|FOLDER... [--json | --csv | --csv-comma]\n"
+    "                             each program (a folder: its .txt files by name) judged against a\n"
+    "                             lesson task on a virtual board of its own, in board time\n"
     "\n"
     "options:\n"
     "  --port NAME  a device path, COMn (/dev/ttyS<n-1>) or VIRTUAL (a built-in board living as long\n"
@@ -53,8 +57,10 @@ constexpr const char* kUsage =
     "\n"
     "exit codes:\n"
     "  0 done\n"
-    "  1 the check failed, or a console command did not compile (nothing after it is sent)\n"
-    "  2 bad arguments, a file that cannot be read, or a port that cannot be opened\n"
+    "  1 the check failed, or a console command did not compile (nothing after it is sent);\n"
+    "    task: a program did not do the task\n"
+    "  2 bad arguments, a file that cannot be read, a task file with errors, or a port that cannot be\n"
+    "    opened\n"
     "  3 the board did not answer\n"
     "  4 the board reported a memory failure\n"
     "  5 the board refused a console command (nothing after it is sent)\n"
@@ -87,6 +93,15 @@ constexpr CommandHelp kCommandHelp[] = {
                "One status poll decoded: step, run state, ports (lines and decimal), relays, keys,\n"
                "buttons, А, В, note. --watch: every poll until SIGINT or SIGTERM. --json: one JSON\n"
                "object a line, keys as the names above. Exit 0 answered, 3 no answer.\n"},
+    {"task",
+     "usage: quorvel-cli [--utf8 | --cp1251] task TASK PROGRAM|FOLDER... [--json | --csv | --csv-comma]\n"
+     "Checks each program, loads it into a virtual board of its own and plays the task's script\n"
+     "on it in board time (docs/tasks.md); a FOLDER stands for its .txt files sorted by name.\n"
+     "Prints each program's checks in Russian; --json one JSON document; --csv one row a\n"
+     "program (file;passed;total;first failed check;its message) as spreadsheets open it: UTF-8\n"
+     "with a byte-order mark, ';' between fields, CR LF; --csv-comma the same with ',' and no\n"
+     "mark. --utf8 and --cp1251 apply to the programs. Exit 0 every program did the task, 1 one\n"
+     "did not, 2 the task file has errors (each printed with its line) or a file cannot be read.\n"},
 };
 
 std::optional<std::string_view> CommandHelpText(std::string_view command) {
@@ -100,12 +115,14 @@ struct Arguments {
     std::string command;
     std::vector<std::string> operands;
     std::optional<std::string> port;
-    bool utf8   = false;
-    bool cp1251 = false;
-    bool run    = false;
-    bool watch  = false;
-    bool json   = false;
-    bool help   = false;
+    bool utf8     = false;
+    bool cp1251   = false;
+    bool run      = false;
+    bool watch    = false;
+    bool json     = false;
+    bool csv      = false;
+    bool csvComma = false;
+    bool help     = false;
 };
 
 int Usage(const std::string& why) {
@@ -139,6 +156,10 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string
             a.watch = true;
         } else if (arg == "--json") {
             a.json = true;
+        } else if (arg == "--csv") {
+            a.csv = true;
+        } else if (arg == "--csv-comma") {
+            a.csvComma = true;
         } else if (arg == "--help") {
             a.help = true;
         } else {
@@ -316,7 +337,16 @@ int Status(const Arguments& a, BoardSession& session) {
 }
 
 bool NeedsBoard(const std::string& command) {
-    return command != "check";
+    return command != "check" && command != "task";
+}
+
+int Task(const Arguments& a) {
+    const tool::TaskOutput output = a.json       ? tool::TaskOutput::Json
+                                    : a.csv      ? tool::TaskOutput::Csv
+                                    : a.csvComma ? tool::TaskOutput::CsvComma
+                                                 : tool::TaskOutput::Text;
+    const std::vector<std::string> programs(a.operands.begin() + 1, a.operands.end());
+    return tool::RunTaskCommand(a.operands[0], programs, Encoding(a), output);
 }
 
 // The operands each command takes, and its options.
@@ -329,18 +359,24 @@ bool Valid(const Arguments& a, std::string& why) {
         ok = n == 0;
     else if (a.command == "exec")
         ok = n >= 1;
+    else if (a.command == "task")
+        ok = n >= 2;
     else {
         why = a.command.empty() ? "no command" : "unknown command " + a.command;
         return false;
     }
     if (!ok) why = "wrong number of arguments for " + a.command;
     if (ok && a.run && a.command != "upload") ok = false, why = "--run belongs to upload";
-    if (ok && (a.watch || a.json) && a.command != "status")
-        ok = false, why = "--watch and --json belong to status";
-    if (ok && a.utf8 && a.command != "check" && a.command != "upload")
-        ok = false, why = "--utf8 needs a FILE";
-    if (ok && a.cp1251 && a.command != "check" && a.command != "upload")
-        ok = false, why = "--cp1251 needs a FILE";
+    if (ok && a.watch && a.command != "status") ok = false, why = "--watch belongs to status";
+    if (ok && a.json && a.command != "status" && a.command != "task")
+        ok = false, why = "--json belongs to status and task";
+    if (ok && (a.csv || a.csvComma) && a.command != "task")
+        ok = false, why = "--csv and --csv-comma belong to task";
+    if (ok && a.json + a.csv + a.csvComma > 1)
+        ok = false, why = "--json, --csv and --csv-comma exclude each other";
+    const bool readsFiles = a.command == "check" || a.command == "upload" || a.command == "task";
+    if (ok && a.utf8 && !readsFiles) ok = false, why = "--utf8 needs a FILE";
+    if (ok && a.cp1251 && !readsFiles) ok = false, why = "--cp1251 needs a FILE";
     if (ok && a.utf8 && a.cp1251) ok = false, why = "--utf8 and --cp1251 exclude each other";
     return ok;
 }
@@ -361,6 +397,7 @@ int Run(const std::vector<std::string>& args) {
         return kExitDone;
     }
     if (!Valid(a, why)) return Usage(why);
+    if (a.command == "task") return Task(a);
     if (!NeedsBoard(a.command)) return Check(a);
 
     const std::string programDirectory        = SettingsDirectory();
