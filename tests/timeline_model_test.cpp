@@ -2,11 +2,16 @@
 // what a pixel column shows, where values are written, and what each frame draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "protocol/status_recorder.h"
+#include "task/task_reader.h"
+#include "view/task_mark.h"
 #include "view/timeline_model.h"
 
 namespace quorvel::test {
@@ -295,6 +300,62 @@ TEST(TimelineModel, Texts) {
     EXPECT_EQ(SecondsText(150, 1), "0.1 с");
     EXPECT_EQ(TimelineInfoText(true, 12, 3), "виртуальная плата: изменения в её собственном времени · записано изменений: 12 за 3 мин");
     EXPECT_EQ(TimelineInfoText(false, 0, 0), "плата: состояние по опросам (20 в секунду) · записано изменений: 0 за 0 мин");
+}
+
+// A lesson task's run on the timeline: its record in place of the session's, paused with the failed
+// check's moment in view, the check's line down the plot at that moment and its box beside the row it
+// looks at (the port's lines opened for it); a check of the program's end has the line alone.
+TEST(TimelineModel, AFailedChecksMomentOnItsRunsRecord) {
+    const std::string head = "задача: т\nтекст:\nт\nпроверки:\nстарт\n1. м\n   ";
+    const struct {
+        const char* check;
+        std::vector<std::string> program;
+        const char* row; // the box's row; empty: none
+        std::int64_t atMs;
+    } rows[] = {
+        {"порт_2.8 = 1 в течение 500 мс", {"порт_2 = вкл", "пауза+", "порт_2 = выкл"}, "  порт_2.8", 101},
+        {"порт_1 = 255 в пределах 100 мс", {"порт_1 = 10000000"}, "порт_1", 100},
+        {"конец в пределах 100 мс", {"метка_1:", "переход метка_1"}, "", 100},
+    };
+    for (const auto& row : rows) {
+        const TaskRead read = ReadTask(head + row.check + "\n");
+        ASSERT_TRUE(read.Ok()) << row.check;
+        const TaskVerdict verdict = CheckTask(read.task, ProgramSource::FromUtf8Lines(row.program));
+        ASSERT_TRUE(verdict.program.passed) << row.check << ": " << verdict.program.text;
+        const CheckVerdict* failed = verdict.FirstFailed();
+        ASSERT_NE(failed, nullptr) << row.check;
+        EXPECT_EQ(failed->atMs, row.atMs) << row.check;
+
+        Fixture f;
+        StatusRecorder run;
+        const std::int64_t origin = f.now - verdict.endMs;
+        ReplayRecord(verdict, run, origin);
+        f.model.ShowRecord(run);
+        const std::optional<TimelineMarkSpec> spec = CheckMark(read.task, *failed, origin);
+        ASSERT_TRUE(spec.has_value()) << row.check;
+        f.model.SetMark(spec);
+        f.model.FreezeAt(spec->atMs);
+        f.model.Frame(f.model.ShownColumn(), false);
+        EXPECT_EQ(&f.model.Record(), &run);
+        EXPECT_EQ(f.model.AxisOrigin(), origin) << row.check << ": the axis counts from the run's start";
+        const TimelineMark mark = f.model.Mark();
+        ASSERT_TRUE(mark.shown) << row.check;
+        EXPECT_EQ(mark.x, f.model.PlotRight() + 1 - 250) << row.check << ": a quarter of the span from the right edge";
+        std::int64_t at = 0;
+        ASSERT_TRUE(f.model.MsAt(mark.x, at));
+        EXPECT_LE(std::abs(at - spec->atMs), 10) << row.check;
+        EXPECT_EQ(mark.row, *row.row != '\0') << row.check;
+        if (!mark.row) continue;
+        const auto named = std::find_if(f.model.Rows().begin(), f.model.Rows().end(),
+                                        [&](const TimelineRow& r) { return r.name == row.row; });
+        ASSERT_NE(named, f.model.Rows().end()) << row.check << ": the row is shown";
+        EXPECT_EQ(mark.rowY, named->y) << row.check;
+        EXPECT_EQ(mark.box.text, failed->expected) << row.check;
+        EXPECT_GT(mark.box.x, mark.x) << row.check;
+    }
+    Fixture f;
+    f.model.SetMark(std::nullopt);
+    EXPECT_FALSE(f.model.Mark().shown);
 }
 
 } // namespace

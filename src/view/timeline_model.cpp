@@ -115,8 +115,53 @@ std::string TimelineInfoText(bool exactFeed, std::size_t changes, std::int64_t m
 }
 
 TimelineModel::TimelineModel(const StatusRecorder& statusRecorder, TimelineFonts textFonts)
-    : recorder(statusRecorder), fonts(std::move(textFonts)), clock(SteadyNowMs) {
+    : recorder(&statusRecorder), fonts(std::move(textFonts)), clock(SteadyNowMs) {
     BuildRows();
+}
+
+void TimelineModel::ShowRecord(const StatusRecorder& record) {
+    recorder      = &record;
+    drawnRevision = ~std::uint64_t{0};
+    valid         = false;
+}
+
+void TimelineModel::SetMark(std::optional<TimelineMarkSpec> spec) {
+    mark  = std::move(spec);
+    valid = false;
+    if (!mark || !mark->hasRow) return;
+    const int port = static_cast<int>(mark->signal) - static_cast<int>(Signal::Port1) + 1;
+    if (port >= 1 && port <= 7 && mark->bit >= 0) SetPortOpen(port, true);
+    if (mark->signal == Signal::Note) SetNoteShown(true);
+}
+
+void TimelineModel::FreezeAt(std::int64_t ms) {
+    settings.paused   = true;
+    settings.frozenMs = ms + std::llround(settings.spanMs / 4);
+    valid             = false;
+}
+
+TimelineMark TimelineModel::Mark() const {
+    TimelineMark shown;
+    if (!mark) return shown;
+    const double x = std::floor(X(mark->atMs));
+    if (x < PlotLeft() || x > PlotRight()) return shown;
+    shown.shown = true;
+    shown.x     = static_cast<int>(x);
+    if (!mark->hasRow) return shown;
+    for (const TimelineRow& row : rows) {
+        if (row.signal != mark->signal || row.bit != mark->bit) continue;
+        const int y = row.y - offset;
+        if (y + row.height < 0 || y > RowsHeight()) return shown;
+        shown.row       = true;
+        shown.rowY      = y;
+        shown.rowHeight = row.height;
+        const int w     = TextWidth(mark->text) + 8;
+        const int bx    = shown.x + 4 + w <= PlotRight() ? shown.x + 4 : shown.x - 4 - w;
+        shown.box       = {static_cast<double>(bx), static_cast<double>(y + (row.height - kBoxHeight) / 2),
+                           static_cast<double>(w), static_cast<double>(kBoxHeight), mark->text};
+        return shown;
+    }
+    return shown;
 }
 
 void TimelineModel::SetGeometry(int viewWidth, int viewHeight, int scrollBar, int scrolled) {
@@ -258,8 +303,8 @@ std::int64_t TimelineModel::TickMs() const {
 bool TimelineModel::HasNews(double column) const {
     const bool moved = column != drawnColumn;
     // Without a record the axis counts from the right edge: the picture stands still.
-    const bool still = drawnOrigin < 0 && recorder.OriginMs() < 0;
-    return !(valid && recorder.Revision() == drawnRevision && (!moved || still));
+    const bool still = drawnOrigin < 0 && recorder->OriginMs() < 0;
+    return !(valid && recorder->Revision() == drawnRevision && (!moved || still));
 }
 
 int TimelineModel::TextWidth(const std::string& text) const {
@@ -322,16 +367,16 @@ TimelineFrame TimelineModel::Frame(double column, bool pictureKept) {
     drawnColumn          = column;
     const double rightMs = column / PxPerMs();
     const auto fromMs    = static_cast<std::int64_t>(std::floor(rightMs - settings.spanMs));
-    drawnEndMs    = std::min(static_cast<std::int64_t>(std::floor(rightMs)), recorder.KnownUntilMs(clock()));
-    drawnRevision = recorder.Revision();
+    drawnEndMs    = std::min(static_cast<std::int64_t>(std::floor(rightMs)), recorder->KnownUntilMs(clock()));
+    drawnRevision = recorder->Revision();
     // The axis counts from the last start the view reaches, or from the record's start before any.
-    const std::int64_t start  = recorder.LastStartMs(static_cast<std::int64_t>(std::floor(rightMs)));
-    const std::int64_t origin = start >= 0 ? start : recorder.OriginMs();
+    const std::int64_t start  = recorder->LastStartMs(static_cast<std::int64_t>(std::floor(rightMs)));
+    const std::int64_t origin = start >= 0 ? start : recorder->OriginMs();
     const bool newOrigin      = origin != drawnOrigin;
     drawnOrigin               = origin;
-    changes                   = recorder.Between(fromMs, drawnEndMs);
+    changes                   = recorder->Between(fromMs, drawnEndMs);
     drawnNewest               = changes.empty() ? -1 : changes.back().timeMs;
-    drawnStarts = recorder.StartsBetween(fromMs - 1, static_cast<std::int64_t>(std::ceil(rightMs)) + 1);
+    drawnStarts = recorder->StartsBetween(fromMs - 1, static_cast<std::int64_t>(std::ceil(rightMs)) + 1);
     drawnRows.resize(rows.size());
     scalesMoved = old.size() != rows.size();
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -554,7 +599,7 @@ TimelineCursor TimelineModel::CursorAt(int x) const {
     };
     cursor.time = box(SecondsText(at - AxisOrigin(), 3), axisY + 3, kAxisHeight - 5);
     RecordedChange change;
-    if (at > recorder.KnownUntilMs(clock()) || !recorder.At(at, change)) return cursor;
+    if (at > recorder->KnownUntilMs(clock()) || !recorder->At(at, change)) return cursor;
     for (const TimelineRow& row : rows) {
         const int y = row.y - offset;
         if (y + row.height < 0 || y > axisY || !Known(row, change)) continue;
@@ -567,8 +612,8 @@ TimelineCursor TimelineModel::CursorAt(int x) const {
 std::vector<TimelineRowState> TimelineModel::RowStates() const {
     std::vector<TimelineRowState> states;
     RecordedChange now;
-    const std::int64_t at     = settings.paused ? settings.frozenMs : recorder.KnownUntilMs(clock());
-    const bool recorded       = recorder.At(at, now);
+    const std::int64_t at     = settings.paused ? settings.frozenMs : recorder->KnownUntilMs(clock());
+    const bool recorded       = recorder->At(at, now);
     const std::int64_t origin = AxisOrigin();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const TimelineRow& row = rows[i];
@@ -586,7 +631,7 @@ std::vector<TimelineRowState> TimelineModel::RowStates() const {
 std::vector<TimelineValueAt> TimelineModel::ValuesAt(std::int64_t ms) const {
     std::vector<TimelineValueAt> values;
     RecordedChange at;
-    if (ms > recorder.KnownUntilMs(clock()) || !recorder.At(ms, at)) return values;
+    if (ms > recorder->KnownUntilMs(clock()) || !recorder->At(ms, at)) return values;
     values.resize(rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
         if (!Known(rows[r], at)) continue;
@@ -595,11 +640,11 @@ std::vector<TimelineValueAt> TimelineModel::ValuesAt(std::int64_t ms) const {
     }
     // Looked for backwards in growing spans: a row that changes often is found in the first, a still
     // one costs a few more.
-    const std::int64_t first = recorder.FirstMs();
+    const std::int64_t first = recorder->FirstMs();
     std::size_t missing      = rows.size();
     for (std::int64_t span = 10'000;; span *= 4) {
         const std::int64_t from                  = std::max(first, ms - span);
-        const std::vector<RecordedChange> inSpan = recorder.Between(from, ms);
+        const std::vector<RecordedChange> inSpan = recorder->Between(from, ms);
         for (std::size_t r = 0; r < rows.size(); ++r) {
             if (values[r].changedMs >= 0) continue;
             for (std::size_t i = inSpan.size(); i-- > 1;) {

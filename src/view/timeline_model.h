@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -134,6 +135,26 @@ struct TimelineFonts {
     std::function<double(const std::string&)> axisWidth;
 };
 
+// A check's verdict marked on the picture: a line down the plot at its time and, beside the row the
+// check looks at (none: the line alone), a box with what was expected.
+struct TimelineMarkSpec {
+    std::int64_t atMs = 0; // on the record's clock
+    bool hasRow       = false;
+    Signal signal     = Signal::Port1;
+    int bit           = -1; // a port's line, relay, key or button; -1 for the whole value
+    std::string text;       // what was expected, e.g. "порт_1 = вкл"
+};
+
+// The mark as the view shows it now: its column (not shown outside the plot) and, where it has a row
+// in view, that row's band and the box.
+struct TimelineMark {
+    bool shown = false;
+    int x      = 0;
+    bool row   = false;
+    int rowY = 0, rowHeight = 0;
+    TimelineBox box;
+};
+
 // What the view is set to, apart from its size: to draw the same picture elsewhere (the whole picture
 // with every row, for a file).
 struct TimelineSettings {
@@ -154,6 +175,18 @@ class TimelineModel {
     static constexpr double kDefaultSpanMs = 10000;
 
     TimelineModel(const StatusRecorder& recorder, TimelineFonts fonts);
+
+    // The record it shows: the session's, or a lesson task's run (on the record's own clock, which
+    // ReplayRecord puts to end now). Drawn whole next time.
+    void ShowRecord(const StatusRecorder& record);
+    const StatusRecorder& Record() const { return *recorder; }
+    // The mark, and the rows it needs (its port's lines opened, the note's row shown); none clears it.
+    void SetMark(std::optional<TimelineMarkSpec> mark);
+    bool HasMark() const { return mark.has_value(); }
+    TimelineMark Mark() const;
+    // Paused with ms a quarter of the span from the right edge: what led to it and what followed, both
+    // in view.
+    void FreezeAt(std::int64_t ms);
 
     // The view's size, and the columns at its right that a scroll bar takes; the rows scrolled out of
     // view at the top. A change draws nothing by itself: the front end invalidates where it must.
@@ -250,8 +283,9 @@ class TimelineModel {
     TimelineRowStrip RowStrip(std::size_t index, int y, int fromX, int toX) const;
     double Level(std::size_t index, int y, unsigned value) const; // where a row draws a value
 
-    const StatusRecorder& recorder;
+    const StatusRecorder* recorder;
     TimelineFonts fonts;
+    std::optional<TimelineMarkSpec> mark;
     std::function<std::int64_t()> clock;
     TimelineSettings settings;
     std::vector<TimelineRow> rows;
