@@ -49,6 +49,9 @@ inline constexpr std::array kCommandKeys = {
     CommandKey{"lineAdvice", {"F3", KeyMods::None}, {"F3", KeyMods::None}},
     CommandKey{"runToCursor", {"F4", KeyMods::None}, {"F4", KeyMods::None}},
     CommandKey{"breakpoint", {"B", KeyMods::Ctrl}, {"B", KeyMods::Ctrl}},
+    // A lesson task: its file opened beside the editor, and the pupil's program judged against it.
+    CommandKey{"openTask", {"D", KeyMods::Ctrl}, {"D", KeyMods::Ctrl}},
+    CommandKey{"checkTask", {"K", KeyMods::Ctrl}, {"K", KeyMods::Ctrl}},
 };
 
 // Whether one chord can be the other's key press: the same key, and modifiers that a press can have
