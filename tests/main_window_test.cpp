@@ -484,7 +484,8 @@ TEST_F(MainWindow, ButtonHintsNameTheCommandTablesKeys) {
                 {"stop", form->pnControl->btStop},
                 {"back", form->pnControl->btBack},
                 {"step", form->stepBar->btStep},
-                {"runToCursor", form->stepBar->btRunToCursor}};
+                {"runToCursor", form->stepBar->btRunToCursor},
+                {"openTask", form->btTask}};
     for (const auto& row : rows)
         EXPECT_EQ(HintKey(row.button->toolTip()).toStdString(), KeyLabel(WindowKey(row.command))) << row.command;
 }
@@ -714,7 +715,7 @@ TEST_F(MainWindow, TextSizeKeysAndCtrlTab) {
 TEST_F(MainWindow, TabGoesRoundTheWindowInItsOrder) {
     const std::vector<QString> expected = {
         "новый...", "открыть файл с программой", "открыть пример", "записать программу в файл",
-        "распечатать программу", "временная диаграмма", "настройки", "справка", "проверить программу",
+        "распечатать программу", "временная диаграмма", "настройки", "справка", "открыть задание", "проверить программу",
         "загрузить программу в плату", "программа", "Шаг", "До курсора", "Медленно", "шаг", "Старт", "Стоп",
         "в Исходное"};
     const auto name = [](QWidget* widget) {

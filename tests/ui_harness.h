@@ -80,7 +80,7 @@ public:
         fs::remove_all(path_);
         fs::create_directories(path_);
         fs::copy(QUORVEL_RES_DIR, path_ / "Res");
-        fs::copy(QUORVEL_EXAMPLES_DIR, path_ / "examples");
+        fs::copy(QUORVEL_EXAMPLES_DIR, path_ / "examples", fs::copy_options::recursive);
         if (!portName.empty()) std::ofstream(path_ / "Quorvel.ini", std::ios::binary) << "[LINK]\r\nPORT_NAME=" << portName << "\r\n";
     }
     ~ProgramDirectory() { std::filesystem::remove_all(path_); }

@@ -131,4 +131,27 @@ std::string Ordinal(int n) {
     return std::to_string(n) + "-й";
 }
 
+std::string VerdictSummary(const TaskVerdict& verdict) {
+    if (!verdict.program.passed) return "задание: программа не прошла проверку: " + verdict.program.text;
+    std::string text = "задание: пройдено " + std::to_string(verdict.Passed()) + " из " +
+                       std::to_string(verdict.checks.size());
+    if (const CheckVerdict* failed = verdict.FirstFailed())
+        text += "; не пройдена проверка " + std::to_string(failed->number) + ": " + failed->message;
+    return text;
+}
+
+std::string CheckLine(const CheckVerdict& verdict) {
+    const std::string head = std::string(verdict.passed    ? "✓ "
+                                         : verdict.reached ? "✗ "
+                                                           : "– ") +
+                             std::to_string(verdict.number) + ". " + verdict.message;
+    return verdict.reached ? head : head + " (не проверялась)";
+}
+
+std::string CheckDetail(const CheckVerdict& verdict) {
+    if (verdict.passed || !verdict.reached) return {};
+    return "ожидалось: " + verdict.expected + "; на деле: " + verdict.seen + " (время платы " +
+           TimeText(verdict.atMs) + ")";
+}
+
 } // namespace quorvel

@@ -9,6 +9,7 @@
 
 #include "board/machine.h"
 #include "task/task.h"
+#include "task/task_checker.h"
 
 namespace quorvel {
 
@@ -32,5 +33,13 @@ std::string TimeText(std::int64_t ms);
 std::string ExpectationText(const TaskExpectation& expectation);
 // "1-й", "2-й".
 std::string Ordinal(int n);
+
+// What a check run comes to, as the window and the page show and say it: "задание: пройдено 5 из 6"
+// and the first check that failed with its message, or the program check's refusal.
+std::string VerdictSummary(const TaskVerdict& verdict);
+// A check in the list: "✓ 2. message", "✗ 3. message", "– 4. message (не проверялась)".
+std::string CheckLine(const CheckVerdict& verdict);
+// For a check that failed: "ожидалось: …; на деле: … (время платы 1,234 с)"; empty otherwise.
+std::string CheckDetail(const CheckVerdict& verdict);
 
 } // namespace quorvel

@@ -136,11 +136,16 @@ void FileCommands::OpenExample(const ExampleProgram& example) {
         AppDialogs().ErrorBox(QStringLiteral("Cannot open file %1").arg(QFile::decodeName(path.c_str())));
         return;
     }
-    if (!MayDiscardText()) return;
-    w.editor.setPlainText(QString::fromStdString(read.file.Text()));
+    OpenAsNewWork(QString::fromStdString(read.file.Text()), std::string(example.title));
+}
+
+bool FileCommands::OpenAsNewWork(const QString& text, const std::string& title) {
+    if (!MayDiscardText()) return false;
+    w.editor.setPlainText(text);
     AcceptTextAsSaved();
-    w.document.OpenedExample(w.editor.ScreenText(), std::string(example.title));
+    w.document.OpenedExample(w.editor.ScreenText(), title);
     UpdateTitle();
+    return true;
 }
 
 void FileCommands::Save() {

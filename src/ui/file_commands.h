@@ -46,6 +46,9 @@ class FileCommands {
     void New();
     void Open();
     void Examples(); // the menu; the chosen one opens as new, unsaved work
+    // A text as new work that is nothing to lose until it is edited (an example, a task's starter):
+    // after the question New asks; Save asks for a file. False when the user kept the old text.
+    bool OpenAsNewWork(const QString& text, const std::string& title);
     void Save();
     void Print();
     // Before the text is replaced or the window closes: true when it may go (nothing unsaved, saved

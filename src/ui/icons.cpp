@@ -90,6 +90,12 @@ void Draw(QPainter& p, ToolPicture picture, const QRectF& r) {
         p.setPen(QPen(kGood, 3.4 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(QPolygonF({at(13, 19), at(18, 25), at(29, 9)}));
         break;
+    case ToolPicture::Task:
+        Page(p, rect(2, 10, 28, 60));
+        p.setPen(QPen(kGood, 3.2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        for (const qreal y : {28.0, 46.0})
+            p.drawPolyline(QPolygonF({at(8, y), at(13, y + 6), at(24, y - 6)}));
+        break;
     case ToolPicture::Examples: {
         // An open book: the programs to learn from.
         p.setBrush(kPaper);

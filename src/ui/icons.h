@@ -6,7 +6,8 @@
 
 namespace quorvel {
 
-enum class ToolPicture { New, Open, Save, Print, Settings, Help, Check, Send, Examples };
+// Task is slim (16 × 40, as the timeline's): a lesson sheet with its checks ticked.
+enum class ToolPicture { New, Open, Save, Print, Settings, Help, Check, Send, Examples, Task };
 
 QIcon ToolIcon(ToolPicture picture, QSize size);
 

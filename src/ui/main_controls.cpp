@@ -36,6 +36,8 @@ const ToolButtonLayout kToolButtons[] = {
      "распечатать программу ( Ctrl+P )"},
     {&MainControls::btParam, "settings", 331, 4, 52, 54, ToolPicture::Settings, "настройки"},
     {&MainControls::btHelp, "help", 391, 4, 52, 54, ToolPicture::Help, "справка ( F1 )"},
+    // The lesson task's slim button, between the help and the check.
+    {&MainControls::btTask, "openTask", 444, 4, 19, 54, ToolPicture::Task, "открыть задание ( Ctrl+D )"},
     {&MainControls::btCheck, "check", 464, 4, 104, 54, ToolPicture::Check, "проверить программу ( F5 )"},
     {&MainControls::btSend, "upload", 585, 4, 112, 55, ToolPicture::Send,
      "загрузить программу в плату ( F8 ) "},
@@ -75,8 +77,9 @@ void MainControls::BuildControls(QWidget& window, const std::function<void(std::
         auto* button = new QToolButton(&window);
         button->setGeometry(layout.x, layout.y, layout.w, layout.h);
         button->setToolTip(QString::fromUtf8(layout.hint));
-        button->setIcon(ToolIcon(layout.picture, QSize(40, 40)));
-        button->setIconSize(QSize(40, 40));
+        const QSize picture = layout.w < 40 ? QSize(16, 40) : QSize(40, 40);
+        button->setIcon(ToolIcon(layout.picture, picture));
+        button->setIconSize(picture);
         button->setAutoRaise(false);
         button->setFocusPolicy(Qt::NoFocus);
         QObject::connect(button, &QToolButton::clicked, &window,
@@ -106,7 +109,7 @@ QRect MainControls::StepBarPlace() {
 
 void MainControls::NameForReaders() {
     for (QToolButton* b : {btNew, btLoadFromFile, btExamples, btSaveToFile, btPrintFile, btParam, btHelp,
-                           btCheck, btSend, btTimeline})
+                           btTask, btCheck, btSend, btTimeline})
         b->setFocusPolicy(Qt::TabFocus); // a click leaves the focus in the editor, Tab reaches them
     const QString textKeys = QStringLiteral("Tab вставляет табуляцию; Ctrl+Tab и Ctrl+Shift+Tab — к "
                                             "следующему и предыдущему элементу окна");

@@ -74,7 +74,8 @@ void TMainForm::BuildForm() {
     setFont(DesignFont(Face::SansSerif, 11));
     BuildControls(*this, [this](std::string_view command) { keys->Run(command); });
     sides      = std::make_unique<SideWindows>(SideWindows::Wiring{
-        *this, session, virtualBoard, environment.directory, [this] { return consoleMode != 0; }});
+        *this, session, virtualBoard, environment.directory, [this] { return consoleMode != 0; },
+        [this] { tasks->Check(); }, [this](int index) { tasks->ShowCheck(index); }});
     btTimeline = sides->MakeTimelineButton(*this);
     announcer  = new Announcer(this);
     stepBar = new StepBar(PanelFreeResult, {session, *edit, program, [this] { return document.IsUploaded(); },
@@ -109,7 +110,9 @@ void TMainForm::WireParts() {
     programCommands      = std::make_unique<ProgramCommands>(ProgramCommands::Wiring{
         *this, session, *edit, document, *stepBar, [this] { return consolePane->Running(); }, inConsole,
         note(MessageAbout::Program), note(MessageAbout::Upload), announce});
-    access               = std::make_unique<KeyboardAccess>(
+    tasks = std::make_unique<TaskCommands>(TaskCommands::Wiring{*edit, *files, *sides, environment, inConsole,
+                                                                note(MessageAbout::Program), announce});
+    access = std::make_unique<KeyboardAccess>(
         KeyboardAccess::Wiring{*this, *this, *stepBar, *pnControl, *sides, environment.directory,
                                [this](bool next) { focusNextPrevChild(next); }, announce});
     keys = std::make_unique<WindowKeys>(
@@ -155,7 +158,9 @@ std::vector<WindowKeys::Command> TMainForm::Commands() {
             {"step", unlessConsole([this] { stepBar->Step(); })},
             {"runToCursor", unlessConsole([this] { stepBar->RunToCursor(); })},
             {"breakpoint", unlessConsole([this] { stepBar->ToggleBreakpoint(); })},
-            {"lineAdvice", unlessConsole([this] { access->SayCaretLineAdvice(); })}};
+            {"lineAdvice", unlessConsole([this] { access->SayCaretLineAdvice(); })},
+            {"openTask", [this] { tasks->Open(); }},
+            {"checkTask", [this] { tasks->Check(); }}};
 }
 
 // The first opening, a pause, the first request; then the keys, the timer and the recovery question,

@@ -27,6 +27,7 @@
 #include "ui/program_environment.h"
 #include "ui/side_windows.h"
 #include "ui/status_bar.h"
+#include "ui/task_commands.h"
 #include "ui/window_keys.h"
 
 class QKeyEvent;
@@ -107,6 +108,8 @@ class TMainForm : public QWidget, public LinkView, public MainControls {
     bool HasUnsavedChanges() const { return files->HasUnsavedChanges(); }
     const QStringList& LastUploadMemo() const { return programCommands->LastUploadMemo(); }
     const ConsoleHistory& ConsoleCommands() const { return consolePane->History(); }
+    TaskCommands& Tasks() { return *tasks; }
+    TTaskForm& TaskWindow() const { return sides->TaskWindow(); }
 
     MonitorPanel* pnControl; // the board's state and run control, while the link is up
     StepBar* stepBar; // Шаг, До курсора, Медленно and what a step did, under the editor
@@ -146,6 +149,7 @@ class TMainForm : public QWidget, public LinkView, public MainControls {
     std::unique_ptr<ConsolePane> consolePane;
     std::unique_ptr<FileCommands> files;
     std::unique_ptr<ProgramCommands> programCommands;
+    std::unique_ptr<TaskCommands> tasks;
     std::unique_ptr<WindowKeys> keys; // the keys of every window of the program
     std::unique_ptr<KeyboardAccess> access;
 

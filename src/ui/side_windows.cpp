@@ -1,9 +1,11 @@
 #include "ui/side_windows.h"
 
 #include <QWidget>
+#include <utility>
 
 #include "ui/command_help_window.h"
 #include "ui/console_help_window.h"
+#include "ui/task_window.h"
 #include "ui/timeline_window.h"
 #include "ui/virtual_board_window.h"
 
@@ -12,8 +14,10 @@ namespace quorvel {
 SideWindows::SideWindows(Wiring wiring)
     : w(std::move(wiring)), help(std::make_unique<THelpForm>(&w.main)),
       consoleHelp(std::make_unique<THelpConsolForm>(&w.main)),
-      timeline(std::make_unique<TTimelineForm>(w.session.Record(), w.directory, &w.main)) {
+      timeline(std::make_unique<TTimelineForm>(w.session.Record(), w.directory, &w.main)),
+      task(std::make_unique<TTaskForm>(&w.main, TTaskForm::Wiring{w.checkTask, w.showTaskCheck})) {
     help->SetPlacement([this] { return arranger.HelpFrame(); });
+    task->SetPlacement([this] { return arranger.HelpFrame(); });
     consoleHelp->SetPlacement([this] { return arranger.HelpFrame(); });
     timeline->SetPlacement([this] { return arranger.Arrange(true).timeline; });
 }
@@ -47,7 +51,22 @@ void SideWindows::MainWindowShown() {
 
 void SideWindows::ToggleHelp() {
     QWidget* shown = w.consoleMode() ? static_cast<QWidget*>(consoleHelp.get()) : help.get();
-    shown->setVisible(!shown->isVisible());
+    if (shown->isVisible()) {
+        shown->hide();
+        if (std::exchange(taskUnderHelp, false)) task->show();
+    } else {
+        taskUnderHelp = taskUnderHelp || task->isVisible();
+        task->hide();
+        shown->show();
+    }
+    arranger.Arrange();
+}
+
+void SideWindows::ShowTaskWindow() {
+    help->hide();
+    consoleHelp->hide();
+    taskUnderHelp = false;
+    task->show();
     arranger.Arrange();
 }
 
@@ -63,6 +82,12 @@ void SideWindows::SwapHelp(bool toConsole) {
 bool SideWindows::CloseOnEscape(QWidget* window) {
     if (window == help.get() || window == consoleHelp.get()) {
         window->hide();
+        if (std::exchange(taskUnderHelp, false)) task->show();
+        arranger.Arrange();
+        return true;
+    }
+    if (window == task.get()) {
+        task->hide();
         arranger.Arrange();
         return true;
     }
@@ -76,6 +101,7 @@ bool SideWindows::CloseOnEscape(QWidget* window) {
 void SideWindows::HideAll() {
     consoleHelp->hide();
     help->hide();
+    task->hide();
     if (board) board->hide();
     timeline->hide();
 }

@@ -22,6 +22,7 @@ class THelpForm;
 class THelpConsolForm;
 class TVirtualBoardForm;
 class TTimelineForm;
+class TTaskForm;
 
 class SideWindows {
   public:
@@ -31,6 +32,8 @@ class SideWindows {
         VirtualBoard& board;
         const std::string& directory; // the timeline's files go there
         std::function<bool()> consoleMode;
+        std::function<void()> checkTask;              // the task window's "проверить задание"
+        std::function<void(int index)> showTaskCheck; // a judged check chosen in its list
     };
 
     explicit SideWindows(Wiring wiring);
@@ -40,13 +43,15 @@ class SideWindows {
     THelpConsolForm& ConsoleHelp() const { return *consoleHelp; }
     TVirtualBoardForm* BoardWindow() const { return board.get(); }
     TTimelineForm& Timeline() const { return *timeline; }
+    TTaskForm& TaskWindow() const { return *task; }
     WindowArranger& Arranger() { return arranger; }
     QToolButton* MakeTimelineButton(QWidget& toolBar);
 
     // The board's window comes and goes with the port; shown at once once the main window shows.
     void PortChanged();
     void MainWindowShown();
-    void ToggleHelp();                   // the help of the mode the window is in
+    void ToggleHelp(); // the help of the mode the window is in; the task window comes back after it
+    void ShowTaskWindow();
     void SwapHelp(bool toConsole);       // a visible help goes for the other mode's; a hidden one stays
     bool CloseOnEscape(QWidget* window); // true for one of these: the help and the timeline close
     void HideAll();                      // the close
@@ -59,7 +64,9 @@ class SideWindows {
     std::unique_ptr<THelpConsolForm> consoleHelp;
     std::unique_ptr<TVirtualBoardForm> board;
     std::unique_ptr<TTimelineForm> timeline; // over the session's record: goes before the session
-    WindowArranger arranger{{w.main, help, consoleHelp, board, timeline, w.consoleMode}};
+    std::unique_ptr<TTaskForm> task;
+    bool taskUnderHelp = false; // the help took the task window's place: it comes back as the help goes
+    WindowArranger arranger{{w.main, help, consoleHelp, board, timeline, task, w.consoleMode}};
 };
 
 } // namespace quorvel

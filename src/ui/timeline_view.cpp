@@ -24,6 +24,9 @@ const QColor kValueLine{0x2B, 0x5C, 0x8A};
 const QColor kCursor{0xC0, 0x39, 0x2B};
 const QColor kStart{0x2E, 0x9E, 0x4F};
 const QColor kBox{255, 255, 255, 225};
+// A check's moment: apart from the cursor's red and the starts' green.
+const QColor kMark{0xB3, 0x5C, 0x00};
+const QColor kMarkRow{0xB3, 0x5C, 0x00, 36};
 constexpr int kTextHeight = TimelineModel::kTextHeight;
 
 QRectF RectOf(const TimelineRect& r) {
@@ -33,7 +36,7 @@ QRectF RectOf(const TimelineRect& r) {
 } // namespace
 
 TimelineView::TimelineView(const StatusRecorder& statusRecorder, QWidget* parent)
-    : QWidget(parent), recorder(statusRecorder),
+    : QWidget(parent),
       model(statusRecorder,
             {[this](const std::string& text) {
                  return QFontMetrics(valueFont).horizontalAdvance(ToQString(text));
@@ -80,6 +83,22 @@ void TimelineView::SetNoteShown(bool shown) {
 
 void TimelineView::SetPortOpen(int port, bool open) {
     if (model.SetPortOpen(port, open)) RowsChanged();
+}
+
+void TimelineView::ShowRun(const StatusRecorder& run, std::optional<TimelineMarkSpec> mark) {
+    model.ShowRecord(run);
+    model.SetMark(mark);
+    if (mark) model.FreezeAt(mark->atMs);
+    if (model.Paused()) frameTimer->stop();
+    RowsChanged();
+    emit pausedChanged(model.Paused());
+}
+
+void TimelineView::ShowLive(const StatusRecorder& live) {
+    model.ShowRecord(live);
+    model.SetMark(std::nullopt);
+    RowsChanged();
+    SetPaused(false);
 }
 
 void TimelineView::SetPaused(bool pause) {
@@ -167,6 +186,7 @@ void TimelineView::paintEvent(QPaintEvent* event) {
     if (event->region().intersects(plotArea)) p.drawPixmap(plotArea.topLeft(), plot);
     PaintScales(p);
     PaintAxis(p);
+    PaintMark(p);
     PaintCursor(p);
     ++frames;
 }
@@ -283,9 +303,31 @@ void TimelineView::PaintCursor(QPainter& p) const {
     for (const TimelineBox& value : cursor.values) box(value);
 }
 
+// A check's moment: a line down the plot and, beside its row, what was expected.
+void TimelineView::PaintMark(QPainter& p) const {
+    const TimelineMark mark = Synced().Mark();
+    if (!mark.shown) return;
+    const int axisY = RowsHeight();
+    p.save();
+    p.setClipRect(QRect(0, 0, width(), axisY));
+    p.setPen(QPen(kMark, 2));
+    p.drawLine(mark.x, 0, mark.x, axisY);
+    if (mark.row) {
+        p.fillRect(QRect(kLabelWidth, mark.rowY, Synced().PlotWidth(), mark.rowHeight), kMarkRow);
+        const QRect r(static_cast<int>(mark.box.x), static_cast<int>(mark.box.y),
+                      static_cast<int>(mark.box.width), static_cast<int>(mark.box.height));
+        p.fillRect(r, kBox);
+        p.setPen(kMark);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        p.setFont(valueFont);
+        p.drawText(r, Qt::AlignCenter, ToQString(mark.box.text));
+    }
+    p.restore();
+}
+
 QImage TimelineView::WholePicture() const {
     const TimelineModel& m = Synced();
-    TimelineView whole(recorder);
+    TimelineView whole(m.Record());
     // At the time this view stands at, with every row that is open in its full height.
     TimelineSettings settings = m.Settings();
     const std::int64_t right  = m.RightMs();

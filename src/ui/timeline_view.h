@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "protocol/status_recorder.h"
@@ -35,6 +36,13 @@ class TimelineView : public QWidget, public PaintedParts {
     explicit TimelineView(const StatusRecorder& recorder, QWidget* parent = nullptr);
 
     void SetPaused(bool paused); // frozen where it stands; recording goes on
+    // Another record in place of the one it shows (a lesson task's run), paused where its mark is; or
+    // the record it was made over again, live.
+    void ShowRun(const StatusRecorder& run, std::optional<TimelineMarkSpec> mark);
+    void ShowLive(const StatusRecorder& live);
+    const StatusRecorder& Record() const { return model.Record(); }
+    TimelineMark Mark() const { return Synced().Mark(); }
+    std::int64_t Now() const { return model.Now(); }
     bool Paused() const { return model.Paused(); }
     void SetNoteShown(bool shown); // the note is known on the virtual board only
     void SetPortOpen(int port, bool open);
@@ -85,9 +93,9 @@ class TimelineView : public QWidget, public PaintedParts {
     void PaintScales(QPainter& p) const;
     void PaintAxis(QPainter& p) const;
     void PaintCursor(QPainter& p) const;
+    void PaintMark(QPainter& p) const;
     void PaintBackground();
 
-    const StatusRecorder& recorder;
     mutable TimelineModel model;
     QScrollBar* scroll;
     QPixmap background; // the paper, the names and the rules: drawn again only when the rows change

@@ -18,6 +18,7 @@
 #include "ui/docking.h"
 #include "ui/style.h"
 #include "ui/timeline_view.h"
+#include "view/task_mark.h"
 
 namespace quorvel {
 namespace {
@@ -102,6 +103,9 @@ TTimelineForm::TTimelineForm(StatusRecorder& record, std::string programDirector
 
     connect(btPause, &QToolButton::toggled, view, &TimelineView::SetPaused);
     connect(view, &TimelineView::pausedChanged, btPause, &QToolButton::setChecked);
+    connect(btPause, &QToolButton::toggled, this, [this](bool paused) {
+        if (!paused) ShowBoard();
+    });
     connect(btCsv, &QPushButton::clicked, this, [this] { SaveCsv(); });
     connect(btPng, &QPushButton::clicked, this, [this] { SavePng(); });
     infoTimer = new QTimer(this);
@@ -142,6 +146,26 @@ void TTimelineForm::Toggle() {
     }
     if (placement) Place(placement());
     show();
+}
+
+void TTimelineForm::ShowTaskRun(const Task& task, const TaskVerdict& verdict, const CheckVerdict& check) {
+    // The run ends now on the view's clock, so its record lies just behind the right edge.
+    const std::int64_t origin = view->Now() - verdict.endMs;
+    ReplayRecord(verdict, taskRun, origin);
+    if (!isVisible()) {
+        if (placement) Place(placement());
+        show();
+    }
+    showingRun = true;
+    view->ShowRun(taskRun, CheckMark(task, check, origin));
+    ShowInfo();
+}
+
+void TTimelineForm::ShowBoard() {
+    if (!showingRun) return;
+    showingRun = false;
+    view->ShowLive(recorder);
+    ShowInfo();
 }
 
 void TTimelineForm::Follow(const QRect& frame) {
@@ -187,6 +211,12 @@ void TTimelineForm::hideEvent(QHideEvent* event) {
 }
 
 void TTimelineForm::ShowInfo() {
+    if (showingRun) {
+        stInfo->setText(
+            QStringLiteral("проверка задания: её прогон на виртуальной плате · отпустите «Пауза», "
+                           "чтобы снова видеть плату"));
+        return;
+    }
     const std::int64_t first = recorder.FirstMs();
     const std::int64_t span  = first < 0 ? 0 : std::max<std::int64_t>(0, SteadyNowMs() - first);
     stInfo->setText(
@@ -219,7 +249,7 @@ bool TTimelineForm::SaveCsv() {
                                                 QStringLiteral("Таблицы CSV (*.csv)"), QStringLiteral("csv"));
     if (!path) return false;
     std::ostringstream out;
-    WriteCsv(out, recorder.All(), recorder.OriginMs());
+    WriteCsv(out, view->Record().All(), view->Record().OriginMs());
     const std::string text = out.str();
     return WriteWhole(*path, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
 }

@@ -15,6 +15,8 @@
 #include <string>
 
 #include "protocol/status_recorder.h"
+#include "task/task.h"
+#include "task/task_checker.h"
 
 class QLabel;
 class QPushButton;
@@ -40,7 +42,12 @@ class TTimelineForm : public QWidget {
     // The record changed its feed (the virtual board's own changes, or the status blocks).
     void FeedChanged();
     void Toggle();
-    bool SaveCsv(); // false when cancelled or failed
+    // A lesson task's run at the moment of one of its checks: the run's record in place of the board's,
+    // paused there with what the check expected marked. Letting Pause go brings the board back, live.
+    void ShowTaskRun(const Task& task, const TaskVerdict& verdict, const CheckVerdict& check);
+    bool ShowingTaskRun() const { return showingRun; }
+    void ShowBoard(); // the board's record again, live: a run shown no longer stands for the program
+    bool SaveCsv();   // false when cancelled or failed
     bool SavePng();
 
     StatusRecorder& Recorder() { return recorder; }
@@ -61,6 +68,8 @@ class TTimelineForm : public QWidget {
     std::optional<QString> AskFile(const QString& title, const QString& filter, const QString& suffix);
 
     StatusRecorder& recorder;
+    StatusRecorder taskRun; // the last task check's run, while shown
+    bool showingRun = false;
     std::string directory;
     QWidget* mainWindow;
     std::function<QRect()> placement;

@@ -7,6 +7,7 @@
 #include "ui/command_help_window.h"
 #include "ui/console_help_window.h"
 #include "ui/dialogs.h"
+#include "ui/task_window.h"
 #include "ui/timeline_window.h"
 #include "ui/virtual_board_window.h"
 
@@ -28,7 +29,7 @@ Layout WindowArranger::Arrange(bool timelineOpening) {
     if (!screen || !w.help) return {};
     OpenWindows open;
     open.board              = w.board != nullptr;
-    open.help               = w.help->isVisible() || w.consoleHelp->isVisible();
+    open.help               = w.help->isVisible() || w.consoleHelp->isVisible() || w.task->isVisible();
     open.timeline           = timelineOpening || w.timeline->isVisible();
     open.console            = w.consoleMode();
     const WindowSizes sizes = Sizes();
@@ -39,6 +40,7 @@ Layout WindowArranger::Arrange(bool timelineOpening) {
     if (w.board) w.board->DockNow();
     if (w.help->isVisible()) w.help->DockNow();
     if (w.consoleHelp->isVisible()) w.consoleHelp->DockNow();
+    if (w.task->isVisible()) w.task->DockNow();
     if (!timelineOpening) w.timeline->Follow(layout.timeline);
     return layout;
 }
@@ -74,7 +76,7 @@ void WindowArranger::KeepSideWindowsOver(const QWidget* raised) {
     if (!w.help || (raised != &w.main && (!w.board || raised != w.board.get()))) return;
     const QRect under = raised->frameGeometry();
     for (QWidget* side : {static_cast<QWidget*>(w.help.get()), static_cast<QWidget*>(w.consoleHelp.get()),
-                          static_cast<QWidget*>(w.timeline.get())})
+                          static_cast<QWidget*>(w.task.get()), static_cast<QWidget*>(w.timeline.get())})
         if (side->isVisible() && side->frameGeometry().intersects(under)) side->raise();
 }
 

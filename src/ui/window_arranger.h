@@ -19,6 +19,7 @@ class THelpForm;
 class THelpConsolForm;
 class TVirtualBoardForm;
 class TTimelineForm;
+class TTaskForm;
 
 // What a window larger than the screen says, once.
 inline const QString kWindowTooLargeText =
@@ -34,6 +35,7 @@ class WindowArranger {
         const std::unique_ptr<THelpConsolForm>& consoleHelp;
         const std::unique_ptr<TVirtualBoardForm>& board;
         const std::unique_ptr<TTimelineForm>& timeline;
+        const std::unique_ptr<TTaskForm>& task; // in the help's place, the two taking turns there
         std::function<bool()> consoleMode;
     };
 

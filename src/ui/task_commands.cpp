@@ -1,0 +1,79 @@
+#include "ui/task_commands.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include "task/task_reader.h"
+#include "task/task_texts.h"
+#include "ui/dialogs.h"
+#include "ui/file_commands.h"
+#include "ui/program_editor.h"
+#include "ui/qstring_utf8.h"
+#include "ui/side_windows.h"
+#include "ui/style.h"
+#include "ui/task_window.h"
+#include "ui/timeline_window.h"
+
+namespace quorvel {
+
+void TaskCommands::Open() {
+    if (w.consoleMode()) return;
+    const QString tasks = QFile::decodeName((w.environment.Examples() + "tasks/").c_str());
+    const std::optional<QString> chosen =
+        AppDialogs().OpenFileName({QStringLiteral("Открыть задание..."),
+                                   QStringLiteral("Задания (*.task);;Все файлы (*)"),
+                                   {},
+                                   tasks,
+                                   {},
+                                   false});
+    if (chosen) OpenFile(*chosen);
+}
+
+bool TaskCommands::OpenFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        AppDialogs().ErrorBox(QStringLiteral("Cannot open file %1").arg(path));
+        return false;
+    }
+    // One byte past the limit tells a file that is too large from one that just fits.
+    const QByteArray bytes = file.read(static_cast<qint64>(kMaxTaskFileBytes) + 1);
+    const TaskRead read =
+        ReadTask(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!read.Ok()) {
+        QStringList errors;
+        for (const TaskError& error : read.errors) errors << ToQString(TaskErrorText(error));
+        AppDialogs().ShowMessage(QStringLiteral("Файл %1 — не задание:\n").arg(path) + errors.join('\n'));
+        return false;
+    }
+    QStringList starter;
+    for (const std::string& line : read.task.starter) starter << ToQString(line);
+    // The starter replaces the text only as New would; kept text keeps the task all the same.
+    if (!read.task.starter.empty()) w.files.OpenAsNewWork(starter.join('\n'), read.task.title);
+    task = read.task;
+    verdict.reset();
+    w.sides.TaskWindow().ShowTask(*task);
+    w.sides.ShowTaskWindow();
+    w.announce(QStringLiteral("задание: ") + ToQString(task->title));
+    return true;
+}
+
+void TaskCommands::Check() {
+    if (w.consoleMode() || !task) return;
+    verdict = CheckTask(*task, ProgramSource::FromEditorText(w.editor.ScreenText()));
+    w.sides.TaskWindow().ShowVerdict(*verdict);
+    w.sides.ShowTaskWindow();
+    const QString said = ToQString(VerdictSummary(*verdict));
+    w.message(said, verdict->AllPassed() ? colour::clGreen : colour::clRed);
+    w.announce(said);
+    if (const CheckVerdict* failed = verdict->FirstFailed(); failed && failed->reached)
+        w.sides.Timeline().ShowTaskRun(*task, *verdict, *failed);
+    else
+        w.sides.Timeline().ShowBoard();
+}
+
+void TaskCommands::ShowCheck(int index) {
+    if (!task || !verdict || index < 0 || index >= static_cast<int>(verdict->checks.size())) return;
+    w.sides.Timeline().ShowTaskRun(*task, *verdict, verdict->checks[static_cast<std::size_t>(index)]);
+}
+
+} // namespace quorvel

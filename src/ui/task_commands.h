@@ -1,0 +1,55 @@
+// A lesson task for the pupil: its file opened (from the tasks beside the examples, or anywhere), shown
+// in its window in the help's place with the starter program as new work, and the editor's program
+// judged against it on the checker's own virtual board, whatever board is on the port; the outcome is
+// shown, said, and for a check that failed its moment opens on the timeline. Like the file commands
+// they are the editor's: in the console they do nothing. Main thread only.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "task/task.h"
+#include "task/task_checker.h"
+#include "ui/program_environment.h"
+
+class QWidget;
+
+namespace quorvel {
+
+class FileCommands;
+class ProgramEditor;
+class SideWindows;
+
+class TaskCommands {
+  public:
+    struct Wiring {
+        ProgramEditor& editor;
+        FileCommands& files;
+        SideWindows& sides;
+        const ProgramEnvironment& environment;
+        std::function<bool()> consoleMode;
+        std::function<void(const QString& text, const QColor& colour)> message;
+        std::function<void(const QString& text)> announce;
+    };
+
+    explicit TaskCommands(Wiring wiring) : w(std::move(wiring)) {}
+
+    void Open();               // a task file chosen; a bad one says its lines and changes nothing
+    void Check();              // the editor's text against the task
+    void ShowCheck(int index); // a judged check of the last run, at its moment on the timeline
+    // Reads a task file and shows it, its starter as new work; false (and nothing changed) when it
+    // cannot be read or is no task.
+    bool OpenFile(const QString& path);
+    bool HasTask() const { return task.has_value(); }
+    const std::optional<TaskVerdict>& LastVerdict() const { return verdict; }
+
+  private:
+    Wiring w;
+    std::optional<Task> task;
+    std::optional<TaskVerdict> verdict;
+};
+
+} // namespace quorvel
