@@ -35,10 +35,12 @@ class Tasks : public WindowTest {
         QTest::keyClick(form->edit, static_cast<Qt::Key>(key), mods);
         QApplication::processEvents();
     }
-    // Ctrl+D with the file dialog answered.
+    // Ctrl+D with the file dialog answered, until the task is said (a moment after the dialog).
     void OpenTask(const QString& name) {
         dialogs.nextFile = TasksFolder() + name;
+        form->announcer->setAccessibleName({});
         Key(Qt::Key_D);
+        PumpUntil([&] { return form->announcer->accessibleName().startsWith("задание: "); }, 3000);
     }
     QStringList Listed() const {
         QStringList lines;
@@ -89,16 +91,16 @@ TEST_F(Tasks, ChecksListedAndSaidAsTheCommandLineJudgesThem) {
     ASSERT_TRUE(read.Ok());
     const struct {
         QStringList program;
-        QString said;
-        int failed; // the first failed check's number; 0 none
+        QString said, brief; // said, and shown in the message field
+        int failed;          // the first failed check's number; 0 none
     } rows[] = {
         {{"метка_1:", "если кн_3==вкл тогда порт_3 = вкл", "если кн_3==вкл тогда звук = до",
           "если кн_3==выкл тогда порт_3 = выкл", "если кн_3==выкл тогда звук = выкл", "переход метка_1"},
-         "задание: пройдено 7 из 7",
-         0},
+         "задание: пройдено 7 из 7", "задание: пройдено 7 из 7", 0},
         // The button never read.
-        {{"порт_3 = вкл"}, "задание: пройдено 3 из 7; не пройдена проверка 1: Пока кнопку не нажали, порт 3 не горит.", 1},
-        {{"Метка_1:"}, "задание: программа не прошла проверку: [стр.  1] ОШИБКА: команда", 0},
+        {{"порт_3 = вкл"}, "задание: пройдено 3 из 7; не пройдена проверка 1: Пока кнопку не нажали, порт 3 не горит.",
+         "задание: пройдено 3 из 7", 1},
+        {{"Метка_1:"}, "задание: программа не прошла проверку: [стр.  1] ОШИБКА: команда", "задание: ошибка в строке 1", 0},
     };
     for (const auto& row : rows) {
         form->edit->setPlainText(row.program.join('\n'));
@@ -106,7 +108,7 @@ TEST_F(Tasks, ChecksListedAndSaidAsTheCommandLineJudgesThem) {
         const TaskVerdict verdict = CheckTask(read.task, ProgramSource::FromEditorText(form->edit->ScreenText()));
         EXPECT_EQ(form->announcer->accessibleName(), row.said) << row.said.toStdString();
         EXPECT_EQ(form->TaskWindow().stVerdict->text(), row.said);
-        EXPECT_EQ(form->stError->text(), row.said);
+        EXPECT_EQ(form->stError->text(), row.brief);
         QStringList expected;
         for (const CheckVerdict& check : verdict.checks) {
             QString line = QString::fromStdString(CheckLine(check));

@@ -340,7 +340,9 @@ TEST(TimelineModel, AFailedChecksMomentOnItsRunsRecord) {
         EXPECT_EQ(f.model.AxisOrigin(), origin) << row.check << ": the axis counts from the run's start";
         const TimelineMark mark = f.model.Mark();
         ASSERT_TRUE(mark.shown) << row.check;
-        EXPECT_EQ(mark.x, f.model.PlotRight() + 1 - 250) << row.check << ": a quarter of the span from the right edge";
+        std::int64_t left = 0;
+        ASSERT_TRUE(f.model.MsAt(f.model.PlotLeft(), left));
+        EXPECT_LE(std::abs(left - origin), 10) << row.check << ": a short run fills the view from its start";
         std::int64_t at = 0;
         ASSERT_TRUE(f.model.MsAt(mark.x, at));
         EXPECT_LE(std::abs(at - spec->atMs), 10) << row.check;
@@ -351,9 +353,20 @@ TEST(TimelineModel, AFailedChecksMomentOnItsRunsRecord) {
         ASSERT_NE(named, f.model.Rows().end()) << row.check << ": the row is shown";
         EXPECT_EQ(mark.rowY, named->y) << row.check;
         EXPECT_EQ(mark.box.text, failed->expected) << row.check;
-        EXPECT_GT(mark.box.x, mark.x) << row.check;
+        EXPECT_TRUE(mark.box.x > mark.x || mark.box.x + mark.box.width < mark.x) << row.check << ": beside the line";
+        EXPECT_GE(mark.box.x, f.model.PlotLeft()) << row.check;
+        EXPECT_LE(mark.box.x + mark.box.width, f.model.PlotRight() + 1) << row.check;
     }
+    // A late moment stands a quarter of the span from the right edge.
     Fixture f;
+    StatusRecorder run;
+    for (std::int64_t t = 0; t <= 60'000; t += 1000) run.RecordExact(f.now - 60'000 + t, Block(t % 2000 ? 255 : 0, 0));
+    f.model.ShowRecord(run);
+    f.model.SetMark(TimelineMarkSpec{.atMs = f.now - 20'000, .text = "конец"});
+    f.model.FreezeAt(f.now - 20'000);
+    f.model.Frame(f.model.ShownColumn(), false);
+    EXPECT_EQ(f.model.Mark().x, f.model.PlotRight() + 1 - 250);
+    EXPECT_EQ(f.model.MarkRow(), nullptr);
     f.model.SetMark(std::nullopt);
     EXPECT_FALSE(f.model.Mark().shown);
 }

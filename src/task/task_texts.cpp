@@ -140,6 +140,14 @@ std::string VerdictSummary(const TaskVerdict& verdict) {
     return text;
 }
 
+std::string VerdictBrief(const TaskVerdict& verdict) {
+    if (!verdict.program.passed)
+        return verdict.program.line > 0 ? "задание: ошибка в строке " + std::to_string(verdict.program.line)
+                                        : "задание: программа не прошла проверку";
+    return "задание: пройдено " + std::to_string(verdict.Passed()) + " из " +
+           std::to_string(verdict.checks.size());
+}
+
 std::string CheckLine(const CheckVerdict& verdict) {
     const std::string head = std::string(verdict.passed    ? "✓ "
                                          : verdict.reached ? "✗ "

@@ -37,6 +37,8 @@ std::string Ordinal(int n);
 // What a check run comes to, as the window and the page show and say it: "задание: пройдено 5 из 6"
 // and the first check that failed with its message, or the program check's refusal.
 std::string VerdictSummary(const TaskVerdict& verdict);
+// The same for a field of one short line: "задание: пройдено 5 из 6", "задание: ошибка в строке 3".
+std::string VerdictBrief(const TaskVerdict& verdict);
 // A check in the list: "✓ 2. message", "✗ 3. message", "– 4. message (не проверялась)".
 std::string CheckLine(const CheckVerdict& verdict);
 // For a check that failed: "ожидалось: …; на деле: … (время платы 1,234 с)"; empty otherwise.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <QTimer>
 
 #include "task/task_reader.h"
 #include "task/task_texts.h"
@@ -15,6 +16,11 @@
 #include "ui/timeline_window.h"
 
 namespace quorvel {
+namespace {
+
+constexpr int kSayAfterDialogMs = 300;
+
+} // namespace
 
 void TaskCommands::Open() {
     if (w.consoleMode()) return;
@@ -53,7 +59,11 @@ bool TaskCommands::OpenFile(const QString& path) {
     verdict.reset();
     w.sides.TaskWindow().ShowTask(*task);
     w.sides.ShowTaskWindow();
-    w.announce(QStringLiteral("задание: ") + ToQString(task->title));
+    // Once the file dialog has gone and the window manager has handed the keys back: a reader drops a
+    // notification that comes while the focus moves between windows.
+    QTimer::singleShot(kSayAfterDialogMs, &w.editor, [say = w.announce, title = ToQString(task->title)] {
+        say(QStringLiteral("задание: ") + title);
+    });
     return true;
 }
 
@@ -62,9 +72,8 @@ void TaskCommands::Check() {
     verdict = CheckTask(*task, ProgramSource::FromEditorText(w.editor.ScreenText()));
     w.sides.TaskWindow().ShowVerdict(*verdict);
     w.sides.ShowTaskWindow();
-    const QString said = ToQString(VerdictSummary(*verdict));
-    w.message(said, verdict->AllPassed() ? colour::clGreen : colour::clRed);
-    w.announce(said);
+    w.message(ToQString(VerdictBrief(*verdict)), verdict->AllPassed() ? colour::clGreen : colour::clRed);
+    w.announce(ToQString(VerdictSummary(*verdict)));
     if (const CheckVerdict* failed = verdict->FirstFailed(); failed && failed->reached)
         w.sides.Timeline().ShowTaskRun(*task, *verdict, *failed);
     else

@@ -66,7 +66,6 @@ void TTaskForm::ShowTask(const Task& task) {
     QStringList lines;
     for (const std::string& line : task.text) lines << ToQString(line);
     memText->setPlainText(lines.join('\n'));
-    setWindowTitle(QStringLiteral("Задание: ") + ToQString(task.title));
     stVerdict->clear();
     lbChecks->clear();
 }

@@ -91,6 +91,10 @@ void TimelineView::ShowRun(const StatusRecorder& run, std::optional<TimelineMark
     if (mark) model.FreezeAt(mark->atMs);
     if (model.Paused()) frameTimer->stop();
     RowsChanged();
+    // The row the check looks at in sight, in a view too short for every row.
+    if (const TimelineRow* row = model.MarkRow();
+        row && (row->y < Offset() || row->y + row->height > Offset() + RowsHeight()))
+        scroll->setValue(std::max(0, row->y - RowsHeight() / 3));
     emit pausedChanged(model.Paused());
 }
 

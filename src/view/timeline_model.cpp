@@ -135,9 +135,23 @@ void TimelineModel::SetMark(std::optional<TimelineMarkSpec> spec) {
 }
 
 void TimelineModel::FreezeAt(std::int64_t ms) {
-    settings.paused   = true;
-    settings.frozenMs = ms + std::llround(settings.spanMs / 4);
+    const std::int64_t first = recorder->FirstMs();
+    // A run shorter than the view fills it whole (a lesson task's few seconds, not ten seconds' room).
+    const std::int64_t length = first >= 0 ? recorder->KnownUntilMs(clock()) - first : 0;
+    const double room         = std::ceil(static_cast<double>(length) * 1.1);
+    const bool whole          = length > 0 && room <= settings.spanMs;
+    if (whole) settings.spanMs = std::clamp(room, kMinSpanMs, kMaxSpanMs);
+    const std::int64_t span = std::llround(settings.spanMs);
+    settings.paused         = true;
+    settings.frozenMs = first >= 0 && (whole || ms - first < span - span / 4) ? first + span : ms + span / 4;
     valid             = false;
+}
+
+const TimelineRow* TimelineModel::MarkRow() const {
+    if (!mark || !mark->hasRow) return nullptr;
+    for (const TimelineRow& row : rows)
+        if (row.signal == mark->signal && row.bit == mark->bit) return &row;
+    return nullptr;
 }
 
 TimelineMark TimelineModel::Mark() const {
@@ -145,22 +159,19 @@ TimelineMark TimelineModel::Mark() const {
     if (!mark) return shown;
     const double x = std::floor(X(mark->atMs));
     if (x < PlotLeft() || x > PlotRight()) return shown;
-    shown.shown = true;
-    shown.x     = static_cast<int>(x);
-    if (!mark->hasRow) return shown;
-    for (const TimelineRow& row : rows) {
-        if (row.signal != mark->signal || row.bit != mark->bit) continue;
-        const int y = row.y - offset;
-        if (y + row.height < 0 || y > RowsHeight()) return shown;
-        shown.row       = true;
-        shown.rowY      = y;
-        shown.rowHeight = row.height;
-        const int w     = TextWidth(mark->text) + 8;
-        const int bx    = shown.x + 4 + w <= PlotRight() ? shown.x + 4 : shown.x - 4 - w;
-        shown.box       = {static_cast<double>(bx), static_cast<double>(y + (row.height - kBoxHeight) / 2),
-                           static_cast<double>(w), static_cast<double>(kBoxHeight), mark->text};
-        return shown;
-    }
+    shown.shown            = true;
+    shown.x                = static_cast<int>(x);
+    const TimelineRow* row = MarkRow();
+    if (!row) return shown;
+    const int y = row->y - offset;
+    if (y + row->height < 0 || y > RowsHeight()) return shown;
+    shown.row       = true;
+    shown.rowY      = y;
+    shown.rowHeight = row->height;
+    const int w     = TextWidth(mark->text) + 8;
+    const int bx    = shown.x + 4 + w <= PlotRight() ? shown.x + 4 : shown.x - 4 - w;
+    shown.box       = {static_cast<double>(bx), static_cast<double>(y + (row->height - kBoxHeight) / 2),
+                       static_cast<double>(w), static_cast<double>(kBoxHeight), mark->text};
     return shown;
 }
 

@@ -184,9 +184,12 @@ class TimelineModel {
     void SetMark(std::optional<TimelineMarkSpec> mark);
     bool HasMark() const { return mark.has_value(); }
     TimelineMark Mark() const;
-    // Paused with ms a quarter of the span from the right edge: what led to it and what followed, both
-    // in view.
+    // Paused with ms in view: a record shorter than the view fills it whole; in a longer one the view
+    // starts with the record where the moment is early in it, else stands with the moment a quarter of
+    // the span from its right edge, so that what led to it and what followed are both there.
     void FreezeAt(std::int64_t ms);
+    // The mark's row (its place before the scroll), so a view can bring it into sight; null for none.
+    const TimelineRow* MarkRow() const;
 
     // The view's size, and the columns at its right that a scroll bar takes; the rows scrolled out of
     // view at the top. A change draws nothing by itself: the front end invalidates where it must.

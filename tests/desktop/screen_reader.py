@@ -209,6 +209,26 @@ def scenario_link(display, reader, orca):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def scenario_task(display, reader, orca):
+    """A lesson task opened and checked by keys alone: the task and the verdict said."""
+    run = a11y.Run(display, reader)
+    try:
+        type_program(display, ["порт_3 = вкл"])
+        mark = orca.mark()
+        display.key("ctrl+d")
+        # The file dialog takes the keys with its name field, as the reader says: the task by its path.
+        orca.hears("Имя файла", 15, "the task's file dialog", mark)
+        display.type(os.path.join(run.folder, "examples", "tasks", "05_knopki.task"))
+        display.key("Return")
+        orca.hears("задание: Кнопка и звук", 15, "the task opened", mark)
+        mark = orca.mark()
+        display.key("ctrl+k")
+        said = orca.hears("не пройдена проверка 1", 10, "the task's verdict after Ctrl+K", mark)
+        check("пройдено 3 из 7" in said, f"the verdict said {said!r}")
+    finally:
+        run.close()
+
+
 def main():
     for tool in ("Xvfb", "openbox", "xdotool", "dbus-daemon", "/usr/libexec/at-spi-bus-launcher", "/usr/bin/orca"):
         if not shutil.which(tool):
@@ -223,6 +243,7 @@ def main():
         ("the failed line's advice said with the check, and on F3", scenario_advice),
         ("the monitor said one cell at a time", scenario_monitor),
         ("the link lost and back said", scenario_link),
+        ("a lesson task opened and checked by keys, its verdict said", scenario_task),
     ]
     only = os.environ.get("QUORVEL_DESKTOP_ONLY")
     if only:
