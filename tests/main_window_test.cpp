@@ -723,6 +723,8 @@ TEST_F(MainWindow, TabGoesRoundTheWindowInItsOrder) {
         const QString text         = face ? face->text(QAccessible::Name) : QString();
         return text.section(':', 0, 0);
     };
+    // The monitor and run control show once the link is up.
+    ASSERT_TRUE(PumpUntil([&] { return form->pnControl->isVisible(); }, 5000));
     std::vector<QString> went;
     QWidget* widget = form->btNew;
     do {
