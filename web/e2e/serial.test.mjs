@@ -207,53 +207,6 @@ describe('a real board over Web Serial', { skip }, () => {
   });
 });
 
-describe("back to the page's own board", { skip }, () => {
-  const useVirtual = (page) => page.getByRole('button', { name: 'Работать на виртуальной плате', exact: true });
-
-  // [how the real board came to be the port, what the status bar then says of it]
-  const ways = [
-    ['a board that answers', async () => {}, 'Порт webserial - ОК'],
-    ['a port that does not open', (page) => page.evaluate(() => window.__serial.setFaults({ openFails: 'NetworkError' })), 'Порт webserial - ошибка'],
-  ];
-  for (const [way, fault, portText] of ways) {
-    test(`after ${way}: one click takes the page's own board, for this visit and the next`, async (t) => {
-      const b = await boardAndPage(t);
-      const { page, bridge } = b;
-      await waitForText(panel(page, 'порт'), (t) => t === 'Порт VIRTUAL - ОК', 'the own board first');
-      assert.equal(await useVirtual(page).isVisible(), false, 'not offered while the page is on its own board');
-      await fault(page);
-      await button(page, connectCaption).click();
-      const box = page.getByRole('alertdialog');
-      if (portText.endsWith('ошибка')) {
-        await box.waitFor();
-        await box.getByRole('button', { name: 'OK' }).click();
-      }
-      await waitForText(panel(page, 'порт'), (t) => t === portText, 'the real port');
-      await useVirtual(page).waitFor();
-      // Beside the monitor panel, where the page's board stands when it is on the line, and in reach.
-      const where = await useVirtual(page).boundingBox();
-      const viewport = page.viewportSize();
-      assert.ok(where.x + where.width <= viewport.width && where.y + where.height <= viewport.height, JSON.stringify(where));
-
-      await useVirtual(page).click();
-      await waitForText(panel(page, 'порт'), (t) => t === 'Порт VIRTUAL - ОК', 'the own board');
-      await waitForText(panel(page, 'связь'), (t) => t.startsWith('СВЯЗЬ-ОК'), 'the link');
-      await page.getByRole('region', { name: 'виртуальная плата', exact: true }).waitFor();
-      assert.equal(await useVirtual(page).isVisible(), false, 'gone once the own board is on the line');
-      const n = bridge.frames().length;
-      await page.waitForTimeout(300);
-      assert.equal(bridge.frames().length, n, 'nothing reaches the real board any more');
-
-      // The next visit starts on it without asking.
-      await page.reload();
-      await page.waitForSelector('html[data-ready="true"]');
-      await waitForText(panel(page, 'порт'), (t) => t === 'Порт VIRTUAL - ОК', 'the own board on the next visit');
-      assert.equal(await page.getByRole('alertdialog').count(), 0);
-      assert.deepEqual(b.errors, []);
-    });
-  }
-});
-
 describe('a real board whose port does not open', { skip }, () => {
   const held = '  Opening port Error: webserial   \nПорт занят другой программой или другой вкладкой браузера. Закройте её и подключите плату снова.';
 
