@@ -19,12 +19,22 @@ import { VirtualBoardPanel } from './virtual_board';
 
 export async function startBoard(ctx: PageContext): Promise<void> {
   const statusBar = new StatusBar(ctx.slots.statusBar);
+  // While a real board is the port (open or not), the page's own board is one click away, where its
+  // panel stands when it is on the line.
+  const backToVirtual = document.createElement('button');
+  backToVirtual.type = 'button';
+  backToVirtual.className = 'use-virtual-board';
+  backToVirtual.textContent = boardTexts.useVirtualBoard;
+  backToVirtual.hidden = true;
   // While the page starts on a granted port, the session's message about a port that did not open is
   // held back and shown with the offer of the page's own board.
   let startFailure: string | undefined;
   let starting = false;
   const session = BoardSession.start(ctx.core, {
-    portState: (name, state) => statusBar.showPort(name, state),
+    portState: (name, state) => {
+      statusBar.showPort(name, state);
+      backToVirtual.hidden = name === virtualPortName;
+    },
     beep: () => {},
     messageBox: (text) => {
       if (starting) startFailure = text;
@@ -35,6 +45,7 @@ export async function startBoard(ctx: PageContext): Promise<void> {
   });
   const monitor = new MonitorPanel(ctx.slots.monitor, session, ctx.core);
   const board = new VirtualBoardPanel(ctx.slots.monitor, session, ctx.core);
+  ctx.slots.monitor.append(backToVirtual);
   const steps = new StepBar(ctx.slots.step, ctx, session, () => imageLines, { monitor, board });
   stepBar = steps;
   const refresh = () => {
@@ -68,6 +79,15 @@ export async function startBoard(ctx: PageContext): Promise<void> {
     return true;
   };
   setAction('connect', () => void connect());
+  // Chosen as in the settings: the next visit starts on it too. Shown as soon as the real port is,
+  // while its opening (the link's first answers) may still run: a click then waits for its end rather
+  // than being dropped.
+  backToVirtual.addEventListener('click', async () => {
+    while (page.opening) await new Promise((r) => setTimeout(r, 50));
+    await opening(() => session.openPort(virtualPortName));
+    ctx.view.program.boardChanged();
+    await choosePort(virtualPortName);
+  });
   // The settings dialog works in the console too; a changed port is opened at once, as the desktop's.
   setAction('settings', async () => {
     const before = ctx.settings.read();

@@ -3,6 +3,7 @@
 import { runAction, type ActionName } from './actions';
 import { bindingOf } from './keys';
 import { timelineIcon } from './timeline_icon';
+import { toolIcons } from './tool_icons';
 
 export interface ToolButton {
   action: ActionName;
@@ -41,7 +42,12 @@ export function buildToolbar(bar: HTMLElement): Map<ActionName, HTMLButtonElemen
     button.type = 'button';
     button.className = `tool tool-${b.action}${b.wide ? ' wide' : ''}${b.icon ? ' slim' : ''}`;
     if (b.icon) button.innerHTML = b.icon;
-    else button.textContent = b.caption;
+    else {
+      button.innerHTML = toolIcons[b.action] ?? '';
+      const caption = document.createElement('span');
+      caption.textContent = b.caption;
+      button.append(caption);
+    }
     button.title = hintOf(b);
     if (b.hint) button.setAttribute('aria-label', b.hint);
     const key = bindingOf(b.action);
@@ -53,5 +59,103 @@ export function buildToolbar(bar: HTMLElement): Map<ActionName, HTMLButtonElemen
     bar.append(button);
     buttons.set(b.action, button);
   }
+  fitInOneRow(bar, [...buttons.values()], buttons);
   return buttons;
+}
+
+// What does not fit in the bar's one row goes into the menu at its end, the commands a pupil needs
+// least first; the check and the upload always stay in the row. A button in the menu is the same
+// button (its name, its key, its state), reached by Tab through the menu's button.
+const givenUpFirst: ActionName[] = ['print', 'settings', 'new', 'examples', 'open', 'save', 'connect', 'timeline', 'help'];
+export const moreName = 'ещё команды';
+
+function fitInOneRow(bar: HTMLElement, inOrder: HTMLButtonElement[], buttons: Map<ActionName, HTMLButtonElement>): void {
+  const place = document.createElement('div');
+  place.className = 'tool-more-place';
+  const more = document.createElement('button');
+  more.type = 'button';
+  more.className = 'tool tool-more';
+  more.innerHTML = toolIcons.more ?? '';
+  const caption = document.createElement('span');
+  caption.textContent = 'Ещё';
+  more.append(caption);
+  more.title = moreName;
+  more.setAttribute('aria-label', moreName);
+  const menu = document.createElement('div');
+  menu.id = 'tool-more-menu';
+  menu.className = 'tool-more-menu';
+  menu.setAttribute('role', 'group');
+  menu.setAttribute('aria-label', moreName);
+  more.setAttribute('aria-controls', menu.id);
+  more.setAttribute('aria-expanded', 'false');
+  place.append(more, menu);
+  bar.append(place);
+
+  const setOpen = (open: boolean) => {
+    menu.hidden = !open;
+    more.setAttribute('aria-expanded', String(open));
+  };
+  setOpen(false);
+  more.addEventListener('mousedown', (e) => e.preventDefault());
+  more.addEventListener('click', (e) => {
+    setOpen(menu.hidden);
+    // Opened from the keyboard, the keyboard goes into it.
+    if (!menu.hidden && e.detail === 0) menu.querySelector<HTMLButtonElement>('button:not(:disabled)')?.focus();
+  });
+  // A command chosen closes the menu; the keyboard, if it was there, goes back to the menu's button.
+  menu.addEventListener('click', (e) => {
+    if (!(e.target as Element).closest('button')) return;
+    const hadFocus = menu.contains(document.activeElement);
+    setOpen(false);
+    if (hadFocus && menu.contains(document.activeElement)) more.focus();
+  });
+  place.addEventListener('focusout', (e) => {
+    if (!place.contains(e.relatedTarget as Node | null)) setOpen(false);
+  });
+  document.addEventListener('pointerdown', (e) => {
+    if (!place.contains(e.target as Node)) setOpen(false);
+  });
+  // Escape closes it wherever the keyboard is: opened by a click, the keyboard stayed in the editor.
+  document.addEventListener('keydown', (e) => {
+    if (e.key !== 'Escape' || menu.hidden || e.defaultPrevented) return;
+    e.preventDefault();
+    const hadFocus = menu.contains(document.activeElement);
+    setOpen(false);
+    if (hadFocus) more.focus();
+  });
+
+  const fits = () => bar.scrollWidth <= bar.clientWidth;
+  const fit = () => {
+    const open = !menu.hidden;
+    menu.hidden = true; // not measured with the row
+    // Back in the row in their order; only those in the menu move (a button moved loses the focus).
+    let next: Element = place;
+    for (const button of [...inOrder].reverse()) {
+      if (button.parentElement === menu) next.before(button);
+      next = button;
+    }
+    more.hidden = true;
+    if (!fits()) {
+      more.hidden = false;
+      for (const action of givenUpFirst) {
+        const button = buttons.get(action);
+        if (!button) continue;
+        menu.append(button);
+        if (fits()) break;
+      }
+      for (const button of inOrder) if (button.parentElement === menu) menu.append(button);
+    }
+    setOpen(open && !more.hidden);
+  };
+  // Out of the observer's own call: moving the buttons must not be taken for a loop of resizes.
+  let wanted = false;
+  new ResizeObserver(() => {
+    if (wanted) return;
+    wanted = true;
+    requestAnimationFrame(() => {
+      wanted = false;
+      fit();
+    });
+  }).observe(bar);
+  fit();
 }
