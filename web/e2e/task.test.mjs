@@ -48,16 +48,28 @@ async function listedChecks(page) {
   return items.evaluateAll((all) => all.map((item) => Array.from(item.querySelectorAll('p'), (p) => p.textContent)));
 }
 
-// The columns of the picture's top row in the mark's colour (CSS pixels at a ratio of 1).
+// The columns of the picture's top row in the mark's colour (CSS pixels at a ratio of 1), and the rows
+// where the box beside the marked row has its frame (the mark's colour away from its line and notch).
 function markColumns(page) {
   return timeline(page)
     .getByRole('img', { name: 'сигналы платы во времени' })
     .evaluate((canvas) => {
-      const row = canvas.getContext('2d').getImageData(0, 1, canvas.width, 1).data;
+      const { width, height } = canvas;
+      const pixels = canvas.getContext('2d').getImageData(0, 0, width, height).data;
+      const marked = (x, y) => {
+        const i = 4 * (y * width + x);
+        return pixels[i] === 0x8e && pixels[i + 1] === 0x24 && pixels[i + 2] === 0xaa;
+      };
       const found = [];
-      for (let x = 0; x < canvas.width; ++x)
-        if (row[4 * x] === 0x8e && row[4 * x + 1] === 0x24 && row[4 * x + 2] === 0xaa) found.push(x);
-      return { found, width: canvas.width };
+      for (let x = 0; x < width; ++x) if (marked(x, 1)) found.push(x);
+      const boxRows = [];
+      for (let y = 0; y < height; ++y)
+        for (let x = 0; x < width; ++x)
+          if (Math.abs(x - (found[0] ?? -100)) > 7 && marked(x, y)) {
+            boxRows.push(y);
+            break;
+          }
+      return { found, width, boxTop: boxRows[0], boxBottom: boxRows.at(-1) };
     });
 }
 
@@ -131,7 +143,7 @@ describe('a lesson task in the page', () => {
       await timeline(page).locator('.timeline-info').textContent(),
       'проверка задания 2, время платы 520 мс: ожидалось порт_2 мигает: вкл 300 мс, выкл 200 мс, 5 раз, допуск 20 мс',
     );
-    assert.equal(await valuesCaption(page), 'значения в 3.020 с');
+    await until('the values at the picture\'s edge', async () => (await valuesCaption(page)) === 'значения в 3.020 с');
     await until('the mark drawn', async () => (await markColumns(page)).found.length > 0);
     const { found, width } = await markColumns(page);
     const plotRight = width - 10;
@@ -182,20 +194,29 @@ describe('a lesson task in the page', () => {
     await until('the verdict said', async () =>
       (await announced(page).textContent()) === 'задание: пройдено 0 из 2; не пройдена проверка 1: Порт 1 загорается.',
     );
-    // The first failure is shown at once; the list's buttons move the timeline from one to the other.
+    // The first failure is shown at once; the list's buttons move the timeline from one to the other:
+    // the moment stays where the picture puts it, the box beside the row of each check's own signal.
     const moments = {
-      1: ['100 мс', 'порт_1 = вкл в пределах 100 мс', 'значения в 2.600 с'],
-      2: ['1100 мс', 'порт_2 = вкл', 'значения в 3.600 с'],
+      1: ['100 мс', 'порт_1 = вкл в пределах 100 мс'],
+      2: ['1100 мс', 'порт_2 = вкл'],
     };
+    const boxes = {};
     for (const [number, clicked] of [[1, false], [2, true], [1, true]]) {
       if (clicked) await panelOf(page).getByRole('button', { name: `проверка ${number} на диаграмме`, exact: true }).click();
-      const [time, expected, caption] = moments[number];
+      const [time, expected] = moments[number];
       assert.equal(
         await timeline(page).locator('.timeline-info').textContent(),
         `проверка задания ${number}, время платы ${time}: ожидалось ${expected}`,
       );
-      assert.equal(await valuesCaption(page), caption);
+      const box = await until(`check ${number}'s mark`, async () => {
+        const mark = await markColumns(page);
+        return mark.found.length === 2 && mark.boxTop !== undefined && (boxes[number] ?? mark).boxTop === mark.boxTop && mark;
+      });
+      boxes[number] ??= box;
     }
+    // порт_1's row is the first; порт_2's comes after порт_1's eight lines.
+    assert.ok(boxes[1].boxBottom < boxes[2].boxTop, JSON.stringify(boxes));
+    assert.deepEqual(boxes[1].found, boxes[2].found);
     assert.deepEqual(errors, []);
     await context.close();
   });

@@ -198,6 +198,8 @@ export class TimelineView {
       if (!this.shown) return;
       this.plot.drawWhole();
       this.drawCursor();
+      // The right edge may have moved (a task's run, a zoom): the values at it follow now.
+      this.onHover();
     });
   }
 
