@@ -5,12 +5,15 @@
 #include <emscripten/val.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "session_record.h"
+#include "view/task_mark.h"
 #include "view/timeline_model.h"
+#include "web_task.h"
 
 namespace quorvel::web {
 namespace {
@@ -203,20 +206,72 @@ class PageTimeline {
         return values;
     }
 
-    // The same picture with every open row, for a file: this view's rows, span and time, its right
-    // edge held where it stands now.
+    // A lesson task's run in place of the session's record, paused at the moment check `index` of its
+    // last verdict was judged, marked with what was expected: {shown, rowTop, rowHeight} (the row the
+    // check looks at, in the rows' coordinates, for the page to scroll it into view; rowTop -1: none).
+    // shown false: the check has no moment (never judged), and the view is as it was.
+    val ShowTaskRun(const WebTask& task, int index) {
+        val shown = val::object();
+        shown.set("shown", false);
+        const std::optional<TaskVerdict>& verdict = task.Verdict();
+        if (!verdict || index < 0 || static_cast<std::size_t>(index) >= verdict->checks.size()) return shown;
+        const std::int64_t origin = ReplayTaskRun(task, model.Now());
+        std::optional<TimelineMarkSpec> spec =
+            CheckMark(task.Lesson(), verdict->checks[static_cast<std::size_t>(index)], origin);
+        if (!spec) return shown;
+        model.ShowRecord(TaskRunRecord());
+        model.SetMark(spec);
+        model.FreezeAt(spec->atMs);
+        markSpec = spec;
+        shown.set("shown", true);
+        shown.set("rowTop", -1);
+        shown.set("rowHeight", 0);
+        for (const TimelineRow& r : model.Rows()) {
+            if (!spec->hasRow || r.signal != spec->signal || r.bit != spec->bit) continue;
+            shown.set("rowTop", r.y);
+            shown.set("rowHeight", r.height);
+        }
+        return shown;
+    }
+    // The session's record again, unmarked and live.
+    void ShowSession() {
+        model.ShowRecord(SessionRecord());
+        model.SetMark(std::nullopt);
+        markSpec.reset();
+        model.SetPaused(false);
+    }
+    bool ShowingTaskRun() const { return &model.Record() == &TaskRunRecord(); }
+    // The mark as the picture last drawn shows it: {shown, x, row, rowY, rowHeight, box}.
+    val Mark() const {
+        const TimelineMark m = model.Mark();
+        val mark             = val::object();
+        mark.set("shown", m.shown);
+        mark.set("x", m.x);
+        mark.set("row", m.row);
+        mark.set("rowY", m.rowY);
+        mark.set("rowHeight", m.rowHeight);
+        mark.set("box", Box(m.box));
+        return mark;
+    }
+
+    // The same picture with every open row, for a file: this view's record, mark, rows, span and
+    // time, its right edge held where it stands now.
     PageTimeline* Whole(val valueWidth, val axisWidth) const {
         auto* whole               = new PageTimeline(std::move(valueWidth), std::move(axisWidth));
         TimelineSettings settings = model.Settings();
         const std::int64_t right  = model.RightMs();
         settings.frozenMs         = right;
+        whole->model.ShowRecord(model.Record());
         whole->model.TakeSettings(settings);
+        whole->model.SetMark(markSpec);
+        whole->markSpec = markSpec;
         if (!settings.paused) whole->model.SetClock([right] { return right; });
         return whole;
     }
 
   private:
     TimelineModel model;
+    std::optional<TimelineMarkSpec> markSpec; // what SetMark was given last, for a whole picture
 };
 
 val Layout() {
@@ -273,6 +328,10 @@ EMSCRIPTEN_BINDINGS(quorvel_timeline) {
         .function("axis", &PageTimeline::Axis)
         .function("cursorAt", &PageTimeline::CursorAt)
         .function("valuesAt", &PageTimeline::ValuesAt)
+        .function("showTaskRun", &PageTimeline::ShowTaskRun)
+        .function("showSession", &PageTimeline::ShowSession)
+        .function("showingTaskRun", &PageTimeline::ShowingTaskRun)
+        .function("mark", &PageTimeline::Mark)
         .function("whole", &PageTimeline::Whole, allow_raw_pointers());
     emscripten::function("timelineLayout", &Layout);
     emscripten::function("secondsText", &Seconds);

@@ -90,6 +90,7 @@ const toolBar = [
   ['button', 'новый...'],
   ['button', 'открыть файл с программой'],
   ['button', 'открыть пример'],
+  ['button', 'задание'],
   ['button', 'записать программу в файл'],
   ['button', 'распечатать программу'],
   ['button', 'временная диаграмма'],
@@ -132,6 +133,13 @@ describe('names, roles and values', () => {
       ['the help', () => page.keyboard.press('F1'), 35],
       ['the timeline', () => page.keyboard.press('Alt+T'), 40],
       ['the examples', () => page.keyboard.press('Control+E'), 50],
+      ['a task, checked', async () => {
+        await page.keyboard.press('Escape');
+        await button(page, 'задание').click();
+        await page.getByRole('menuitem', { name: 'Своя мигалка', exact: true }).click();
+        await page.getByRole('complementary', { name: 'задание', exact: true }).waitFor();
+        await page.keyboard.press('Control+K');
+      }, 45],
       ['the settings', async () => {
         await page.keyboard.press('Escape');
         await button(page, 'настройки').click();
@@ -255,6 +263,19 @@ describe('the keyboard', () => {
     // The timeline's bar and its values come between the step bar and the monitor.
     await page.keyboard.press('Alt+T');
     await walk([...toolBar, ...editorAndSteps, ...timelineBar, ...monitorAndBoard]);
+    // A task's panel comes after the board, its failed checks' buttons last.
+    await button(page, 'задание').click();
+    await page.getByRole('menuitem', { name: 'Своя мигалка', exact: true }).click();
+    await page.getByRole('complementary', { name: 'задание', exact: true }).waitFor();
+    await page.keyboard.press('Control+K');
+    await page.getByRole('button', { name: 'проверка 2 на диаграмме' }).waitFor();
+    await page.keyboard.press('ArrowRight'); // the keyboard again after the clicks: its focus is drawn
+    await walk([
+      ...monitorAndBoard.slice(-1),
+      ['document', 'текст задания'],
+      ['button', 'проверить задание'],
+      ['button', 'проверка 2 на диаграмме'],
+    ]);
     // The values, while the keyboard is in them, are shown.
     await page.getByRole('region', { name: 'значения', exact: true }).focus();
     assert.ok(((await page.getByRole('region', { name: 'значения', exact: true }).boundingBox())?.height ?? 0) > 20);
@@ -267,12 +288,22 @@ describe('the keyboard', () => {
     await linkUp(page);
     const help = page.getByRole('complementary', { name: 'справка', exact: true });
     const timeline = page.getByRole('region', { name: 'Временная диаграмма', exact: true });
+    const task = page.getByRole('complementary', { name: 'задание', exact: true });
     // [what, how it opens, where the focus is put before Escape, whether it is open]
     const rows = [
       ['the help', () => page.keyboard.press('F1'), () => help.getByRole('button', { name: 'О программе...' }).focus(), () => help.isVisible()],
       ['the help, from its button', () => page.keyboard.press('F1'), () => button(page, 'справка').focus(), () => help.isVisible()],
       ['the timeline', () => page.keyboard.press('Alt+T'), () => button(page, 'Пауза').focus(), () => timeline.isVisible()],
       ['the examples', () => page.keyboard.press('Control+E'), async () => {}, () => page.getByRole('menu').isVisible()],
+      ['the tasks', async () => {
+        await page.keyboard.press('Control+D');
+        await page.getByRole('menu').waitFor();
+      }, async () => {}, () => page.getByRole('menu').isVisible()],
+      ['a task', async () => {
+        await button(page, 'задание').click();
+        await page.getByRole('menuitem', { name: 'Своя мигалка', exact: true }).click();
+        await task.waitFor();
+      }, () => task.getByRole('button', { name: 'проверить задание' }).focus(), () => task.isVisible()],
       ['the settings', () => button(page, 'настройки').click(), async () => {}, () => page.getByRole('dialog').isVisible()],
       ['the about box', async () => {
         await page.keyboard.press('F1');

@@ -21,7 +21,9 @@ export type ActionName =
   | 'step'
   | 'runToCursor'
   | 'breakpoint'
-  | 'lineAdvice';
+  | 'lineAdvice'
+  | 'openTask'
+  | 'checkTask';
 
 type Handler = () => void | Promise<void>;
 

@@ -200,6 +200,40 @@ export interface QuorvelCore {
   timelineLayout(): { labelWidth: number; axisHeight: number; frameMs: number; textHeight: number };
   secondsText(ms: number, decimals: number): string; // "1.500 с"
   timelineInfoText(exactFeed: boolean, changes: number, minutes: number): string;
+  // A lesson task's file read by the core (src/task); its checks run on the checker's own machine.
+  LessonTask: { new (bytes: Uint8Array): LessonTask };
+}
+
+// A check's verdict, in the checker's words.
+export interface CheckVerdict {
+  number: number;
+  line: number; // of the task file
+  passed: boolean;
+  reached: boolean; // false: never judged (the program failed its check, or the time ran out)
+  message: string; // the teacher's, for the pupil
+  expected: string; // "порт_1 = вкл в пределах 100 мс"
+  seen: string; // "порт_1 = выкл все 100 мс"
+  atMs: number; // board time of the verdict, from the run's start
+  atText: string; // the same as the task writes a time: "520 мс"
+}
+
+export interface TaskVerdict {
+  program: CheckMessage; // the program check's; the checks ran only when it passed
+  checks: CheckVerdict[];
+  passed: number;
+  total: number;
+  allPassed: boolean;
+  endMs: number;
+}
+
+export interface LessonTask {
+  errors(): string[]; // "стр. 12: …" each; while any, the task holds nothing
+  title(): string;
+  text(): string[];
+  starter(): string; // the editor's text of the starter program; '' for none
+  checks(): number;
+  check(editorText: string): TaskVerdict; // kept for the timeline to show its run
+  delete(): void;
 }
 
 export interface TimelineRowInfo {
@@ -277,6 +311,13 @@ export interface Timeline {
   cursorAt(x: number): { shown: boolean; x: number; time: TimelineBox; values: TimelineBox[] };
   valuesAt(ms: number): { text?: string; changedMs?: number }[];
   whole(valueWidth: (text: string) => number, axisWidth: (text: string) => number): Timeline;
+  // The run of the task's last verdict in place of the session's record, paused at check `index`'s
+  // moment and marked; rowTop: the marked row in the rows' coordinates (-1: none).
+  showTaskRun(task: LessonTask, index: number): { shown: boolean; rowTop?: number; rowHeight?: number };
+  showSession(): void; // the session's record again, unmarked and live
+  showingTaskRun(): boolean;
+  // The mark as last drawn: a line down the plot at x and, with row, a box beside the row.
+  mark(): { shown: boolean; x: number; row: boolean; rowY: number; rowHeight: number; box: TimelineBox };
   delete(): void;
 }
 

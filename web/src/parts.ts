@@ -1,8 +1,9 @@
 // The page's further parts, each started once the editor and the files work: the board's view (the
-// session, the monitor panel, run control, the console, the serial link).
+// session, the monitor panel, run control, the console, the serial link) and the lesson tasks.
 import { startBoard } from './board';
 import type { PageContext } from './context';
+import { startTask } from './task';
 
 export type PagePart = (ctx: PageContext) => void | Promise<void>;
 
-export const parts: PagePart[] = [startBoard];
+export const parts: PagePart[] = [startBoard, startTask];

@@ -18,7 +18,20 @@ interface Pickers {
   showSaveFilePicker?: (options?: PickerOptions) => Promise<FileSystemFileHandle>;
 }
 
-const types: PickerType[] = [{ description: messages.fileFilter, accept: { 'text/plain': ['.txt'] } }];
+// What a chooser offers: program files, or another kind of text file (a lesson task) in a folder the
+// browser remembers apart.
+export interface FileKind {
+  description: string;
+  extension: string;
+  id: string;
+}
+
+const programFiles: FileKind = { description: messages.fileFilter, extension: '.txt', id: 'programs' };
+
+function typesOf(kind: FileKind): PickerType[] {
+  return [{ description: kind.description, accept: { 'text/plain': [kind.extension] } }];
+}
+const types = typesOf(programFiles);
 
 export interface OpenedFile {
   name: string;
@@ -41,12 +54,15 @@ function cancelled(error: unknown): boolean {
 
 // undefined: the user cancelled. Rejects when the browser refuses the chooser (a policy, a lost
 // permission).
-export async function pickFileToOpen(startIn?: FileSystemFileHandle): Promise<OpenedFile | undefined> {
+export async function pickFileToOpen(
+  startIn?: FileSystemFileHandle,
+  kind: FileKind = programFiles,
+): Promise<OpenedFile | undefined> {
   const w = window as unknown as Pickers;
   if (w.showOpenFilePicker) {
     let handles: FileSystemFileHandle[];
     try {
-      handles = await w.showOpenFilePicker({ types, id: 'programs', ...(startIn ? { startIn } : {}) });
+      handles = await w.showOpenFilePicker({ types: typesOf(kind), id: kind.id, ...(startIn ? { startIn } : {}) });
     } catch (error) {
       if (cancelled(error)) return undefined;
       throw error;
@@ -59,16 +75,16 @@ export async function pickFileToOpen(startIn?: FileSystemFileHandle): Promise<Op
       read: async () => new Uint8Array(await (await handle.getFile()).arrayBuffer()),
     };
   }
-  const file = await chooseWithInput();
+  const file = await chooseWithInput(`${kind.extension},text/plain`);
   if (!file) return undefined;
   return { name: file.name, read: async () => new Uint8Array(await file.arrayBuffer()) };
 }
 
-function chooseWithInput(): Promise<File | undefined> {
+function chooseWithInput(accept: string): Promise<File | undefined> {
   return new Promise((resolve) => {
     const input = document.createElement('input');
     input.type = 'file';
-    input.accept = '.txt,text/plain';
+    input.accept = accept;
     input.hidden = true;
     input.addEventListener('change', () => {
       resolve(input.files?.[0]);

@@ -9,7 +9,9 @@
 import { closeOnEscape, setAction } from './actions';
 import type { PageContext } from './context';
 import type { BoardSession } from './session';
-import type { QuorvelCore } from './core_types';
+import type { LessonTask, QuorvelCore } from './core_types';
+import { offerTaskRunView } from './task_run_view';
+import { taskTexts } from './task_texts';
 import { timelineTexts } from './texts';
 import { TimelinePlot } from './timeline_view';
 
@@ -39,6 +41,8 @@ export class TimelineView {
   // Told when Pause changes (a drag pauses too), and when the cursor moves over the picture.
   onPaused: (paused: boolean) => void = () => {};
   onHover: () => void = () => {};
+  // Told when the record shown changes: a task's run (true) or the session's (false).
+  onRecord: (taskRun: boolean) => void = () => {};
 
   constructor(readonly core: QuorvelCore) {
     this.element = document.createElement('div');
@@ -100,12 +104,40 @@ export class TimelineView {
     return this.plot.model.paused();
   }
 
-  // Frozen where it stands; recording goes on.
+  // Frozen where it stands; recording goes on. A task's run has no present: going live is going back
+  // to the board.
   setPaused(pause: boolean): void {
+    if (!pause && this.plot.model.showingTaskRun()) return this.showBoard();
     if (!this.plot.model.setPaused(pause)) return;
     this.runFrames();
     this.redraw();
     this.onPaused(pause);
+  }
+
+  // A task's run at a check's moment, marked, its row scrolled into view.
+  showTaskRun(task: LessonTask, index: number): boolean {
+    const shown = this.plot.model.showTaskRun(task, index);
+    if (!shown.shown) return false;
+    this.runFrames();
+    this.rowsChanged();
+    const top = shown.rowTop ?? -1;
+    // The view's own size: the model learns it only when it next draws.
+    const rowsHeight = this.plot.height - this.plot.layout.axisHeight;
+    const scrolled = this.element.scrollTop;
+    if (top >= 0 && (top < scrolled || top + (shown.rowHeight ?? 0) > scrolled + rowsHeight))
+      this.element.scrollTop = Math.max(0, top - Math.floor(rowsHeight / 2));
+    this.onPaused(true);
+    this.onRecord(true);
+    return true;
+  }
+
+  showBoard(): void {
+    if (!this.plot.model.showingTaskRun()) return;
+    this.plot.model.showSession();
+    this.runFrames();
+    this.rowsChanged();
+    this.onPaused(false);
+    this.onRecord(false);
   }
 
   setNoteShown(shown: boolean): void {
@@ -166,6 +198,8 @@ export class TimelineView {
       if (!this.shown) return;
       this.plot.drawWhole();
       this.drawCursor();
+      // The right edge may have moved (a task's run, a zoom): the values at it follow now.
+      this.onHover();
     });
   }
 
@@ -331,11 +365,13 @@ export function startTimeline(ctx: PageContext, session: BoardSession): void {
     // The picture as it stands when the button is pressed.
     view.wholePicture().toBlob((blob) => blob && download(timelineTexts.pngFile, blob), 'image/png'),
   );
+  const back = barButton(taskTexts.back, taskTexts.backHint, () => view.showBoard());
+  back.hidden = true;
   const info = document.createElement('span');
   info.className = 'timeline-info';
   const bar = document.createElement('div');
   bar.className = 'timeline-bar';
-  bar.append(pause, csv, png, info);
+  bar.append(pause, back, csv, png, info);
   // A table is as tall as its rows whatever its height: it is hidden inside a box that is not.
   const valuesBox = document.createElement('div');
   valuesBox.className = 'timeline-values';
@@ -348,7 +384,14 @@ export function startTimeline(ctx: PageContext, session: BoardSession): void {
   // The values under the cursor, else at the right edge, which moves on once a second.
   const showValues = () => values.show(view, view.hoverMs() ?? view.plot.model.rightMs());
   view.onHover = showValues;
+  // While a task's run is shown, the line above the picture says which check is marked.
+  let runInfo: string | undefined;
   const showInfo = () => {
+    if (runInfo !== undefined) {
+      if (info.textContent !== runInfo) info.textContent = runInfo;
+      if (view.hoverMs() === undefined) showValues();
+      return;
+    }
     const exact = record.exactFeed();
     view.setNoteShown(exact);
     const first = record.first();
@@ -376,4 +419,20 @@ export function startTimeline(ctx: PageContext, session: BoardSession): void {
   };
   setAction('timeline', toggle);
   closeOnEscape(section, toolButton, toggle);
+
+  view.onRecord = (taskRun) => {
+    back.hidden = !taskRun;
+    if (!taskRun) runInfo = undefined;
+    if (!section.hidden) showInfo();
+  };
+  offerTaskRunView({
+    show: (task, index, check) => {
+      if (section.hidden) toggle();
+      if (!view.showTaskRun(task, index)) return false;
+      runInfo = taskTexts.runInfo(check.number, check.atText, check.expected);
+      showInfo();
+      return true;
+    },
+    back: () => view.showBoard(),
+  });
 }

@@ -19,6 +19,9 @@ const colour = {
   ink: '#2b332e',
   muted: '#7a857e',
   box: 'rgba(255, 255, 255, 0.88)',
+  // A failed check's moment: apart from the cursor's red and the starts' green.
+  mark: '#8e24aa',
+  markBand: 'rgba(142, 36, 170, 0.10)',
 };
 const face = "Arial, 'Liberation Sans', sans-serif";
 const font = `11px ${face}`;
@@ -89,6 +92,7 @@ export class TimelinePlot {
     this.drawNames();
     this.drawMargin();
     this.drawAxis();
+    this.drawMark();
   }
 
   // One live frame: the picture brought up to the clock and the record's news, drawing only what
@@ -260,6 +264,45 @@ export class TimelinePlot {
     c.textAlign = 'left';
     c.textBaseline = 'middle';
     c.fillText(axis.caption, 6, axisY + axisHeight / 2);
+    c.restore();
+  }
+
+  // A lesson task's failed check (a paused picture only, so no frame draws over it): its row's band, a
+  // line down the plot at its moment with a notch on the axis, and what was expected beside the row.
+  private drawMark(): void {
+    const mark = this.model.mark();
+    if (!mark.shown) return;
+    const c = this.c;
+    const { labelWidth } = this.layout;
+    const rowsHeight = this.model.rowsHeight();
+    c.save();
+    c.setTransform(this.ratio, 0, 0, this.ratio, 0, 0);
+    c.beginPath();
+    c.rect(labelWidth, 0, this.model.plotWidth(), rowsHeight + this.layout.axisHeight);
+    c.clip();
+    c.fillStyle = colour.markBand;
+    if (mark.row) c.fillRect(labelWidth, mark.rowY, this.model.plotWidth(), mark.rowHeight);
+    c.fillStyle = colour.mark;
+    c.fillRect(mark.x, 0, 2, rowsHeight);
+    c.beginPath();
+    c.moveTo(mark.x + 1, rowsHeight);
+    c.lineTo(mark.x + 6, rowsHeight + 6);
+    c.lineTo(mark.x - 4, rowsHeight + 6);
+    c.closePath();
+    c.fill();
+    if (mark.row) {
+      const b = mark.box;
+      c.fillStyle = colour.box;
+      c.fillRect(b.x, b.y, b.width, b.height);
+      c.strokeStyle = colour.mark;
+      c.lineWidth = 1;
+      c.strokeRect(b.x + 0.5, b.y + 0.5, b.width - 1, b.height - 1);
+      c.fillStyle = colour.ink;
+      c.font = valueFont;
+      c.textAlign = 'center';
+      c.textBaseline = 'middle';
+      c.fillText(b.text, b.x + b.width / 2, b.y + b.height / 2);
+    }
     c.restore();
   }
 

@@ -18,6 +18,7 @@ export const toolButtons: ToolButton[] = [
   { action: 'new', caption: 'Новый', hint: 'новый...' },
   { action: 'open', caption: 'Открыть', hint: 'открыть файл с программой' },
   { action: 'examples', caption: 'Примеры', hint: 'открыть пример' },
+  { action: 'openTask', caption: 'Задание', hint: 'задание' },
   { action: 'save', caption: 'Записать', hint: 'записать программу в файл' },
   { action: 'print', caption: 'Печать', hint: 'распечатать программу' },
   { action: 'timeline', caption: '', hint: 'временная диаграмма', icon: timelineIcon },

@@ -14,6 +14,7 @@ describe('tool bar hints', () => {
       new: 'новый... ( Alt+N )',
       open: 'открыть файл с программой ( Ctrl+O )',
       examples: 'открыть пример ( Ctrl+E )',
+      openTask: 'задание ( Ctrl+D )',
       save: 'записать программу в файл ( Ctrl+S )',
       print: 'распечатать программу ( Ctrl+P )',
       timeline: 'временная диаграмма ( Alt+T )',
