@@ -96,6 +96,8 @@ val WebTask::Check(const std::string& editorText) {
     verdict.set("passed", static_cast<double>(v.Passed()));
     verdict.set("total", static_cast<double>(v.checks.size()));
     verdict.set("allPassed", v.AllPassed());
+    verdict.set("said", VerdictSummary(v));
+    verdict.set("brief", VerdictBrief(v));
     verdict.set("endMs", static_cast<double>(v.endMs));
     return verdict;
 }

@@ -122,7 +122,7 @@ describe('a lesson task in the page', () => {
     await page.keyboard.press('Control+K');
     const failing = 'задание: пройдено 2 из 3; не пройдена проверка 2: Порт 2 мигает: 0,3 с горит, 0,2 с не горит.';
     await until('the verdict said', async () => (await announced(page).textContent()) === failing);
-    assert.equal(await messageOf(page).textContent(), failing);
+    assert.equal(await messageOf(page).textContent(), 'задание: пройдено 2 из 3');
     assert.deepEqual(await listedChecks(page), [
       ['✓ 1. Порт 2 загорается сразу после старта.'],
       [
@@ -133,8 +133,8 @@ describe('a lesson task in the page', () => {
       ['✓ 3. Порт 1 при этом не горит.'],
     ]);
 
-    // The timeline opened on the run, paused at the failure (a quarter of its span from the right
-    // edge), the expected value marked beside порт_2; the keyboard stays in the editor.
+    // The timeline opened on the run, paused with the failure in view, the expected value marked beside
+    // порт_2; the keyboard stays in the editor.
     assert.equal(await timeline(page).isVisible(), true);
     const typing = () => editorOf(page).evaluate((editor) => editor === document.activeElement);
     assert.equal(await typing(), true);
@@ -143,11 +143,12 @@ describe('a lesson task in the page', () => {
       await timeline(page).locator('.timeline-info').textContent(),
       'проверка задания 2, время платы 520 мс: ожидалось порт_2 мигает: вкл 300 мс, выкл 200 мс, 5 раз, допуск 20 мс',
     );
-    await until('the values at the picture\'s edge', async () => (await valuesCaption(page)) === 'значения в 3.020 с');
+    // The run, 520 ms of board time, fills the picture with a tenth to spare.
+    await until('the values at the picture\'s edge', async () => (await valuesCaption(page)) === 'значения в 0.572 с');
     await until('the mark drawn', async () => (await markColumns(page)).found.length > 0);
     const { found, width } = await markColumns(page);
     const plotRight = width - 10;
-    const expectedX = Math.floor(plotRight + 1 - (plotRight - 96 + 1) / 4);
+    const expectedX = Math.floor(96 + (520 / 572) * (plotRight - 96 + 1));
     assert.deepEqual(found, [expectedX, expectedX + 1], `the mark at ${found} of ${width}`);
 
     // Back to the board's own record, live; and to the failure again from the list.

@@ -224,6 +224,8 @@ export interface TaskVerdict {
   total: number;
   allPassed: boolean;
   endMs: number;
+  said: string; // the whole verdict in a sentence, as a reader hears it
+  brief: string; // the same for the message field: "задание: пройдено 2 из 3"
 }
 
 export interface LessonTask {

@@ -13,7 +13,7 @@ import { showMessageBox } from './dialogs';
 import { bindingOf } from './keys';
 import { pickFileToOpen } from './pickers';
 import { taskRunView } from './task_run_view';
-import { passedText, taskTexts, verdictSaid } from './task_texts';
+import { taskTexts } from './task_texts';
 import { messages } from './texts';
 
 // Every lesson task's address in the built site, by its name, in the examples' order.
@@ -190,7 +190,7 @@ class TaskPanel {
       }
     } else {
       this.outcome.dataset.colour = verdict.allPassed ? 'green' : 'red';
-      this.outcome.append(element('p', undefined, passedText(verdict)));
+      this.outcome.append(element('p', undefined, verdict.said));
     }
     verdict.checks.forEach((check, index) => this.list.append(this.item(check, index)));
     this.list.hidden = verdict.checks.length === 0;
@@ -310,11 +310,9 @@ export function startTask(ctx: PageContext): void {
       const verdict = task.check(view.text());
       panel.showVerdict(verdict);
       const failedIndex = verdict.checks.findIndex((c) => c.reached && !c.passed);
-      const firstFailed = verdict.checks.find((c) => !c.passed);
       const shownFailure = verdict.checks[failedIndex];
-      const said = verdictSaid(verdict, firstFailed);
-      view.message.show(said, verdict.allPassed ? 'green' : 'red');
-      announce(said);
+      view.message.show(verdict.brief, verdict.allPassed ? 'green' : 'red');
+      announce(verdict.said);
       if (!verdict.program.passed && verdict.program.line > 0) view.editor.markErrorLine(verdict.program.line);
       if (shownFailure) taskRunView()?.show(task, failedIndex, shownFailure);
       else taskRunView()?.back();

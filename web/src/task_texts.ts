@@ -1,7 +1,5 @@
 // The page's words around a lesson task. What a check expected and what the board did, the errors of a
 // task file and the program check's message are the core's; these only frame them.
-import type { CheckVerdict, TaskVerdict } from './core_types';
-
 export const taskTexts = {
   panel: 'задание',
   menu: 'задание',
@@ -27,14 +25,3 @@ export const taskTexts = {
   runInfo: (number: number, time: string, expected: string) =>
     `проверка задания ${number}, время платы ${time}: ожидалось ${expected}`,
 };
-
-export function passedText(verdict: TaskVerdict): string {
-  return `пройдено ${verdict.passed} из ${verdict.total}`;
-}
-
-// The verdict in one sentence, as the live region says it and the message field shows it.
-export function verdictSaid(verdict: TaskVerdict, firstFailed: CheckVerdict | undefined): string {
-  if (!verdict.program.passed) return `задание: ${taskTexts.programFailed} ${verdict.program.text.trim()}`;
-  const head = `задание: ${passedText(verdict)}`;
-  return firstFailed ? `${head}; не пройдена проверка ${firstFailed.number}: ${firstFailed.message}` : head;
-}

@@ -67,7 +67,7 @@ export function buildToolbar(bar: HTMLElement): Map<ActionName, HTMLButtonElemen
 // What does not fit in the bar's one row goes into the menu at its end, the commands a pupil needs
 // least first; the check and the upload always stay in the row. A button in the menu is the same
 // button (its name, its key, its state), reached by Tab through the menu's button.
-const givenUpFirst: ActionName[] = ['print', 'settings', 'new', 'examples', 'open', 'save', 'connect', 'timeline', 'help'];
+const givenUpFirst: ActionName[] = ['print', 'settings', 'new', 'examples', 'open', 'save', 'connect', 'openTask', 'timeline', 'help'];
 export const moreName = 'ещё команды';
 
 function fitInOneRow(bar: HTMLElement, inOrder: HTMLButtonElement[], buttons: Map<ActionName, HTMLButtonElement>): void {
@@ -101,7 +101,9 @@ function fitInOneRow(bar: HTMLElement, inOrder: HTMLButtonElement[], buttons: Ma
   more.addEventListener('click', (e) => {
     setOpen(menu.hidden);
     // Opened from the keyboard, the keyboard goes into it.
-    if (!menu.hidden && e.detail === 0) menu.querySelector<HTMLButtonElement>('button:not(:disabled)')?.focus();
+    // (The first command shown: a command's own list, the examples' one, is in the menu too, closed.)
+    if (!menu.hidden && e.detail === 0)
+      [...menu.querySelectorAll<HTMLButtonElement>('button:not(:disabled)')].find((b) => b.getClientRects().length > 0)?.focus();
   });
   // A command chosen closes the menu; the keyboard, if it was there, goes back to the menu's button.
   menu.addEventListener('click', (e) => {

@@ -7,7 +7,6 @@ import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 
 import type { LessonTask } from '../src/core_types';
-import { verdictSaid } from '../src/task_texts';
 import { testCore } from './core';
 
 const core = await testCore();
@@ -100,7 +99,7 @@ describe('the lesson tasks in the page', () => {
       expect(failed.expected).toBe('порт_2 мигает: вкл 300 мс, выкл 200 мс, 5 раз, допуск 20 мс');
       expect(failed.seen).toBe('не выключается: вкл уже 520 мс');
       expect([failed.atMs, failed.atText, failed.line]).toEqual([520, '520 мс', 14]);
-      expect(verdictSaid(verdict, failed)).toBe(
+      expect(verdict.said).toBe(
         'задание: пройдено 2 из 3; не пройдена проверка 2: Порт 2 мигает: 0,3 с горит, 0,2 с не горит.',
       );
     } finally {
@@ -115,7 +114,7 @@ describe('the lesson tasks in the page', () => {
       expect(verdict.program).toEqual({ text: 'ОШИБКА: неверная метка [ 9 ] !', passed: false, line: 3 });
       expect(verdict.checks.every((c) => !c.reached && !c.passed)).toBe(true);
       expect(verdict.checks[0]?.seen).toBe('не проверено: программа не прошла проверку');
-      expect(verdictSaid(verdict, verdict.checks[0])).toBe(
+      expect(verdict.said).toBe(
         'задание: программа не прошла проверку: ОШИБКА: неверная метка [ 9 ] !',
       );
     } finally {
