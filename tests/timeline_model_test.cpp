@@ -334,7 +334,7 @@ TEST(TimelineModel, AFailedChecksMomentOnItsRunsRecord) {
         const std::optional<TimelineMarkSpec> spec = CheckMark(read.task, *failed, origin);
         ASSERT_TRUE(spec.has_value()) << row.check;
         f.model.SetMark(spec);
-        f.model.FreezeAt(spec->atMs);
+        f.model.FreezeAt(spec->atMs, origin + verdict.endMs);
         f.model.Frame(f.model.ShownColumn(), false);
         EXPECT_EQ(&f.model.Record(), &run);
         EXPECT_EQ(f.model.AxisOrigin(), origin) << row.check << ": the axis counts from the run's start";
@@ -363,7 +363,7 @@ TEST(TimelineModel, AFailedChecksMomentOnItsRunsRecord) {
     for (std::int64_t t = 0; t <= 60'000; t += 1000) run.RecordExact(f.now - 60'000 + t, Block(t % 2000 ? 255 : 0, 0));
     f.model.ShowRecord(run);
     f.model.SetMark(TimelineMarkSpec{.atMs = f.now - 20'000, .text = "конец"});
-    f.model.FreezeAt(f.now - 20'000);
+    f.model.FreezeAt(f.now - 20'000, f.now);
     f.model.Frame(f.model.ShownColumn(), false);
     EXPECT_EQ(f.model.Mark().x, f.model.PlotRight() + 1 - 250);
     EXPECT_EQ(f.model.MarkRow(), nullptr);

@@ -85,10 +85,11 @@ void TimelineView::SetPortOpen(int port, bool open) {
     if (model.SetPortOpen(port, open)) RowsChanged();
 }
 
-void TimelineView::ShowRun(const StatusRecorder& run, std::optional<TimelineMarkSpec> mark) {
+void TimelineView::ShowRun(const StatusRecorder& run, std::optional<TimelineMarkSpec> mark,
+                           std::int64_t endMs) {
     model.ShowRecord(run);
     model.SetMark(mark);
-    if (mark) model.FreezeAt(mark->atMs);
+    if (mark) model.FreezeAt(mark->atMs, endMs);
     if (model.Paused()) frameTimer->stop();
     RowsChanged();
     // The row the check looks at in sight, in a view too short for every row.

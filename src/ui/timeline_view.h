@@ -38,7 +38,7 @@ class TimelineView : public QWidget, public PaintedParts {
     void SetPaused(bool paused); // frozen where it stands; recording goes on
     // Another record in place of the one it shows (a lesson task's run), paused where its mark is; or
     // the record it was made over again, live.
-    void ShowRun(const StatusRecorder& run, std::optional<TimelineMarkSpec> mark);
+    void ShowRun(const StatusRecorder& run, std::optional<TimelineMarkSpec> mark, std::int64_t endMs);
     void ShowLive(const StatusRecorder& live);
     const StatusRecorder& Record() const { return model.Record(); }
     TimelineMark Mark() const { return Synced().Mark(); }

@@ -157,7 +157,7 @@ void TTimelineForm::ShowTaskRun(const Task& task, const TaskVerdict& verdict, co
         show();
     }
     showingRun = true;
-    view->ShowRun(taskRun, CheckMark(task, check, origin));
+    view->ShowRun(taskRun, CheckMark(task, check, origin), origin + verdict.endMs);
     ShowInfo();
 }
 

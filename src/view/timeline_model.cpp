@@ -134,10 +134,10 @@ void TimelineModel::SetMark(std::optional<TimelineMarkSpec> spec) {
     if (mark->signal == Signal::Note) SetNoteShown(true);
 }
 
-void TimelineModel::FreezeAt(std::int64_t ms) {
+void TimelineModel::FreezeAt(std::int64_t ms, std::int64_t endMs) {
     const std::int64_t first = recorder->FirstMs();
     // A run shorter than the view fills it whole (a lesson task's few seconds, not ten seconds' room).
-    const std::int64_t length = first >= 0 ? recorder->KnownUntilMs(clock()) - first : 0;
+    const std::int64_t length = first >= 0 ? endMs - first : 0;
     const double room         = std::ceil(static_cast<double>(length) * 1.1);
     const bool whole          = length > 0 && room <= settings.spanMs;
     if (whole) settings.spanMs = std::clamp(room, kMinSpanMs, kMaxSpanMs);

@@ -187,7 +187,8 @@ class TimelineModel {
     // Paused with ms in view: a record shorter than the view fills it whole; in a longer one the view
     // starts with the record where the moment is early in it, else stands with the moment a quarter of
     // the span from its right edge, so that what led to it and what followed are both there.
-    void FreezeAt(std::int64_t ms);
+    // endMs: where the record ends (a finished run's last moment; its last state only stands after it).
+    void FreezeAt(std::int64_t ms, std::int64_t endMs);
     // The mark's row (its place before the scroll), so a view can bring it into sight; null for none.
     const TimelineRow* MarkRow() const;
 

@@ -221,16 +221,12 @@ class PageTimeline {
         if (!spec) return shown;
         model.ShowRecord(TaskRunRecord());
         model.SetMark(spec);
-        model.FreezeAt(spec->atMs);
+        model.FreezeAt(spec->atMs, origin + verdict->endMs);
         markSpec = spec;
         shown.set("shown", true);
-        shown.set("rowTop", -1);
-        shown.set("rowHeight", 0);
-        for (const TimelineRow& r : model.Rows()) {
-            if (!spec->hasRow || r.signal != spec->signal || r.bit != spec->bit) continue;
-            shown.set("rowTop", r.y);
-            shown.set("rowHeight", r.height);
-        }
+        const TimelineRow* row = model.MarkRow();
+        shown.set("rowTop", row ? row->y : -1);
+        shown.set("rowHeight", row ? row->height : 0);
         return shown;
     }
     // The session's record again, unmarked and live.

@@ -195,8 +195,8 @@ describe('a lesson task in the page', () => {
     await until('the verdict said', async () =>
       (await announced(page).textContent()) === 'задание: пройдено 0 из 2; не пройдена проверка 1: Порт 1 загорается.',
     );
-    // The first failure is shown at once; the list's buttons move the timeline from one to the other:
-    // the moment stays where the picture puts it, the box beside the row of each check's own signal.
+    // The first failure is shown at once; the list's buttons move the timeline from one to the other,
+    // the box beside the row of each check's own signal.
     const moments = {
       1: ['100 мс', 'порт_1 = вкл в пределах 100 мс'],
       2: ['1100 мс', 'порт_2 = вкл'],
@@ -217,7 +217,8 @@ describe('a lesson task in the page', () => {
     }
     // порт_1's row is the first; порт_2's comes after порт_1's eight lines.
     assert.ok(boxes[1].boxBottom < boxes[2].boxTop, JSON.stringify(boxes));
-    assert.deepEqual(boxes[1].found, boxes[2].found);
+    // The run of 1.1 s fills the picture: each moment at its own place in it.
+    assert.ok(boxes[1].found[0] < boxes[2].found[0], JSON.stringify(boxes));
     assert.deepEqual(errors, []);
     await context.close();
   });
