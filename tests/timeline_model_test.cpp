@@ -331,10 +331,10 @@ TEST(TimelineModel, AFailedChecksMomentOnItsRunsRecord) {
         const std::int64_t origin = f.now - verdict.endMs;
         ReplayRecord(verdict, run, origin);
         f.model.ShowRecord(run);
-        const std::optional<TimelineMarkSpec> spec = CheckMark(read.task, *failed, origin);
-        ASSERT_TRUE(spec.has_value()) << row.check;
-        f.model.SetMark(spec);
-        f.model.FreezeAt(spec->atMs, origin + verdict.endMs);
+        const std::optional<TimelineMarkSpec> wanted = CheckMark(read.task, *failed, origin);
+        ASSERT_TRUE(wanted.has_value()) << row.check;
+        f.model.SetMark(wanted);
+        f.model.FreezeAt(wanted->atMs, origin + verdict.endMs);
         f.model.Frame(f.model.ShownColumn(), false);
         EXPECT_EQ(&f.model.Record(), &run);
         EXPECT_EQ(f.model.AxisOrigin(), origin) << row.check << ": the axis counts from the run's start";
@@ -345,7 +345,7 @@ TEST(TimelineModel, AFailedChecksMomentOnItsRunsRecord) {
         EXPECT_LE(std::abs(left - origin), 10) << row.check << ": a short run fills the view from its start";
         std::int64_t at = 0;
         ASSERT_TRUE(f.model.MsAt(mark.x, at));
-        EXPECT_LE(std::abs(at - spec->atMs), 10) << row.check;
+        EXPECT_LE(std::abs(at - wanted->atMs), 10) << row.check;
         EXPECT_EQ(mark.row, *row.row != '\0') << row.check;
         if (!mark.row) continue;
         const auto named = std::find_if(f.model.Rows().begin(), f.model.Rows().end(),

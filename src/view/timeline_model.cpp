@@ -125,8 +125,8 @@ void TimelineModel::ShowRecord(const StatusRecorder& record) {
     valid         = false;
 }
 
-void TimelineModel::SetMark(std::optional<TimelineMarkSpec> spec) {
-    mark  = std::move(spec);
+void TimelineModel::SetMark(std::optional<TimelineMarkSpec> wanted) {
+    mark  = std::move(wanted);
     valid = false;
     if (!mark || !mark->hasRow) return;
     const int port = static_cast<int>(mark->signal) - static_cast<int>(Signal::Port1) + 1;

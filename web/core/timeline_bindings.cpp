@@ -216,13 +216,13 @@ class PageTimeline {
         const std::optional<TaskVerdict>& verdict = task.Verdict();
         if (!verdict || index < 0 || static_cast<std::size_t>(index) >= verdict->checks.size()) return shown;
         const std::int64_t origin = ReplayTaskRun(task, model.Now());
-        std::optional<TimelineMarkSpec> spec =
+        std::optional<TimelineMarkSpec> wanted =
             CheckMark(task.Lesson(), verdict->checks[static_cast<std::size_t>(index)], origin);
-        if (!spec) return shown;
+        if (!wanted) return shown;
         model.ShowRecord(TaskRunRecord());
-        model.SetMark(spec);
-        model.FreezeAt(spec->atMs, origin + verdict->endMs);
-        markSpec = spec;
+        model.SetMark(wanted);
+        model.FreezeAt(wanted->atMs, origin + verdict->endMs);
+        markSpec = wanted;
         shown.set("shown", true);
         const TimelineRow* row = model.MarkRow();
         shown.set("rowTop", row ? row->y : -1);
