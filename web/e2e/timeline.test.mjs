@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
 
-import { button, editorOf, openPageWithProgram, startHarness } from './harness.mjs';
+import { button, editorOf, filePickerStubs, openPageWithProgram, startHarness, until } from './harness.mjs';
 
 let harness;
 before(async () => {
@@ -42,7 +42,10 @@ const counting = [
 ];
 
 async function running(program, viewport) {
-  const opened = await openPageWithProgram(harness, program, (p) => p.keyboard.press('F8'), { viewport });
+  const opened = await openPageWithProgram(harness, program, (p) => p.keyboard.press('F8'), {
+    viewport,
+    initScripts: [filePickerStubs],
+  });
   await opened.page.keyboard.press('Shift+F9'); // Старт
   return opened;
 }
@@ -100,7 +103,14 @@ describe('the timeline in the page', () => {
     assert.equal(await pageHeight(), heightClosed);
 
     await page.waitForTimeout(2200);
-    const csv = await downloaded(page, 'Сохранить CSV...');
+    // Saved through the chooser programs are saved with, in a folder the browser keeps for tables.
+    await button(page, 'Сохранить CSV...').click();
+    const saved = await until('the table saved', () => page.evaluate(() => window.__saved[0]));
+    const calls = await page.evaluate(() => window.__pickerCalls);
+    assert.deepEqual(calls.map((c) => [c.kind, c.options.suggestedName, c.options.id, c.options.types]), [
+      ['save', 'timeline.csv', 'timeline', [{ description: 'CSV (*.csv)', accept: { 'text/csv': ['.csv'] } }]],
+    ]);
+    const csv = { name: saved.name, bytes: Buffer.from(saved.bytes) };
     assert.equal(csv.name, 'timeline.csv');
     const [header, ...lines] = csv.bytes.toString('utf8').trimEnd().split('\n');
     assert.deepEqual(header.split(','), desktopColumns);

@@ -24,14 +24,16 @@ export interface FileKind {
   description: string;
   extension: string;
   id: string;
+  type?: string; // its media type; text/plain when none
 }
 
 const programFiles: FileKind = { description: messages.fileFilter, extension: '.txt', id: 'programs' };
+// The timeline's table, saved where the user chooses as a program is.
+export const csvFiles: FileKind = { description: 'CSV (*.csv)', extension: '.csv', id: 'timeline', type: 'text/csv' };
 
 function typesOf(kind: FileKind): PickerType[] {
-  return [{ description: kind.description, accept: { 'text/plain': [kind.extension] } }];
+  return [{ description: kind.description, accept: { [kind.type ?? 'text/plain']: [kind.extension] } }];
 }
-const types = typesOf(programFiles);
 
 export interface OpenedFile {
   name: string;
@@ -103,12 +105,18 @@ function chooseWithInput(accept: string): Promise<File | undefined> {
 export async function pickFileToSave(
   suggestedName: string,
   startIn?: FileSystemFileHandle,
+  kind: FileKind = programFiles,
 ): Promise<SaveTarget | undefined> {
   const w = window as unknown as Pickers;
   if (w.showSaveFilePicker) {
     let handle: FileSystemFileHandle;
     try {
-      handle = await w.showSaveFilePicker({ types, suggestedName, id: 'programs', ...(startIn ? { startIn } : {}) });
+      handle = await w.showSaveFilePicker({
+        types: typesOf(kind),
+        suggestedName,
+        id: kind.id,
+        ...(startIn ? { startIn } : {}),
+      });
     } catch (error) {
       if (cancelled(error)) return undefined;
       throw error;

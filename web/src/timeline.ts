@@ -12,7 +12,9 @@ import type { BoardSession } from './session';
 import type { LessonTask, QuorvelCore } from './core_types';
 import { offerTaskRunView } from './task_run_view';
 import { taskTexts } from './task_texts';
-import { timelineTexts } from './texts';
+import { showMessageBox } from './dialogs';
+import { csvFiles, pickFileToSave } from './pickers';
+import { messages, timelineTexts } from './texts';
 import { TimelinePlot } from './timeline_view';
 
 const infoMs = 1000;
@@ -326,6 +328,24 @@ class ValuesTable {
   }
 }
 
+// The whole record as a table, through the chooser programs are saved with (a download where the
+// browser has none); a file that cannot be written says so.
+async function saveCsv(table: string): Promise<void> {
+  let target;
+  try {
+    target = await pickFileToSave(timelineTexts.csvFile, undefined, csvFiles);
+  } catch {
+    await showMessageBox(messages.cannotCreate(timelineTexts.csvFile));
+    return;
+  }
+  if (!target) return;
+  try {
+    await target.write(new TextEncoder().encode(table));
+  } catch {
+    await showMessageBox(messages.cannotCreate(target.name));
+  }
+}
+
 function download(name: string, blob: Blob): void {
   const url = URL.createObjectURL(blob);
   const link = document.createElement('a');
@@ -358,9 +378,7 @@ export function startTimeline(ctx: PageContext, session: BoardSession): void {
   const pause = barButton(timelineTexts.pause, timelineTexts.pauseHint, () => view.setPaused(!view.paused));
   pause.setAttribute('aria-pressed', 'false');
   view.onPaused = (paused) => pause.setAttribute('aria-pressed', String(paused));
-  const csv = barButton(timelineTexts.saveCsv, timelineTexts.saveCsvHint, () =>
-    download(timelineTexts.csvFile, new Blob([record.csv()], { type: 'text/csv' })),
-  );
+  const csv = barButton(timelineTexts.saveCsv, timelineTexts.saveCsvHint, () => void saveCsv(record.csv()));
   const png = barButton(timelineTexts.savePng, timelineTexts.savePngHint, () =>
     // The picture as it stands when the button is pressed.
     view.wholePicture().toBlob((blob) => blob && download(timelineTexts.pngFile, blob), 'image/png'),
