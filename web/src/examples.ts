@@ -7,6 +7,7 @@ import { showMessageBox } from './dialogs';
 import type { ProgramFiles } from './files';
 import type { ProgramView } from './program';
 import { messages } from './texts';
+import { menuKey } from './menu_keys';
 
 // Every example file's address in the built site, by its name.
 const exampleUrls: Record<string, string> = Object.fromEntries(
@@ -75,16 +76,7 @@ export class ExampleMenu {
   }
 
   private menuKey(e: KeyboardEvent): void {
-    const at = this.items.indexOf(document.activeElement as HTMLButtonElement);
-    const move = (to: number) => this.items[(to + this.items.length) % this.items.length]?.focus();
-    if (e.key === 'ArrowDown') move(at + 1);
-    else if (e.key === 'ArrowUp') move(at - 1);
-    else if (e.key === 'Home') move(0);
-    else if (e.key === 'End') move(this.items.length - 1);
-    else if (e.key === 'Escape') this.close(true);
-    else return;
-    e.preventDefault();
-    e.stopPropagation();
+    menuKey(e, this.items, () => this.close(true));
   }
 
   private async open(file: string, title: string): Promise<void> {

@@ -15,6 +15,7 @@ import { pickFileToOpen } from './pickers';
 import { taskRunView } from './task_run_view';
 import { taskTexts } from './task_texts';
 import { messages } from './texts';
+import { menuKey } from './menu_keys';
 
 // Every lesson task's address in the built site, by its name, in the examples' order.
 const lessonTaskUrls: [string, string][] = Object.entries(
@@ -123,16 +124,7 @@ class TaskMenu {
   }
 
   private menuKey(e: KeyboardEvent): void {
-    const at = this.items.indexOf(document.activeElement as HTMLButtonElement);
-    const move = (to: number) => this.items[(to + this.items.length) % this.items.length]?.focus();
-    if (e.key === 'ArrowDown') move(at + 1);
-    else if (e.key === 'ArrowUp') move(at - 1);
-    else if (e.key === 'Home') move(0);
-    else if (e.key === 'End') move(this.items.length - 1);
-    else if (e.key === 'Escape') this.close(true);
-    else return;
-    e.preventDefault();
-    e.stopPropagation();
+    menuKey(e, this.items, () => this.close(true));
   }
 }
 
