@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/cp1251.h"
+#include "shell_run.h"
 
 namespace {
 
@@ -96,20 +97,8 @@ class CliTask : public ::testing::Test {
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
     ToolRun Invoke(const std::vector<std::string>& arguments) {
-        std::vector<std::string> args{"quorvel-cli"};
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int out = ::open((dir_ / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = ::open((dir_ / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(out, STDOUT_FILENO);
-            ::dup2(err, STDERR_FILENO);
-            std::vector<char*> argv;
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(QUORVEL_CLI_PATH, argv.data());
-            ::_exit(127);
-        }
+        const pid_t pid =
+            quorvel::test::StartTool(QUORVEL_CLI_PATH, "quorvel-cli", arguments, (dir_ / "out").string(), (dir_ / "err").string());
         int status = 0;
         ::waitpid(pid, &status, 0);
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(dir_ / "out"), ReadAll(dir_ / "err")};

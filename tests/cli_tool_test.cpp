@@ -22,6 +22,7 @@
 #include "protocol/frame.h"
 #include "protocol/status_signals.h"
 #include "platform/cp1251.h"
+#include "shell_run.h"
 
 namespace {
 
@@ -72,21 +73,7 @@ protected:
 
     // The tool with these arguments, from this executable (a copy elsewhere finds other settings).
     pid_t Start(const std::vector<std::string>& arguments, const std::string& program = QUORVEL_CLI_PATH) {
-        std::vector<std::string> args{"quorvel-cli"};
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int out = ::open((dir_ / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = ::open((dir_ / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(out, STDOUT_FILENO);
-            ::dup2(err, STDERR_FILENO);
-            std::vector<char*> argv;
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(program.c_str(), argv.data());
-            ::_exit(127);
-        }
-        return pid;
+        return quorvel::test::StartTool(program, "quorvel-cli", arguments, (dir_ / "out").string(), (dir_ / "err").string());
     }
     ToolRun Finish(pid_t pid) {
         int status = 0;
