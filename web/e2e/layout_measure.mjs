@@ -146,3 +146,28 @@ export async function checkState(page, viewport, state, parts, panels) {
   await page.keyboard.press('F10');
 }
 
+// At a size: opened, then alone, with the help and with the timeline, what a pupil needs on the screen
+// and clear of each other (checkState).
+export async function checkEachState(harness, size, viewport, zoom) {
+  const { page, context, errors } = await openAt(harness, viewport, zoom);
+  const parts = await found(page, [['the editor', editorOf(page), '.cm-editor'], ...needed(page)]);
+  // Found while hidden: they are shown in their states.
+  const help = page.getByRole('complementary', { name: 'справка', exact: true, includeHidden: true });
+  const timeline = page.getByRole('region', { name: 'Временная диаграмма', exact: true, includeHidden: true });
+  // [the state, its key (pressed again, it goes), the panel it adds to what must not overlap]
+  const states = [
+    ['the page', undefined, []],
+    ['with the help', 'F1', await found(page, [['the help', help]])],
+    ['with the timeline', 'Alt+T', await found(page, [['the timeline', timeline]])],
+  ];
+  for (const [state, key, panels] of states) {
+    await editorOf(page).focus();
+    if (key) await page.keyboard.press(key);
+    await page.waitForTimeout(150);
+    await checkState(page, viewport, `${size}, ${state}`, parts, panels);
+    await editorOf(page).focus();
+    if (key) await page.keyboard.press(key);
+  }
+  assert.deepEqual(errors, []);
+  await context.close();
+}

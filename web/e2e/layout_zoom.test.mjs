@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { button, editorOf, messageOf, panel, startHarness } from './harness.mjs';
-import { assertToolBar, checkState, found, inside, needed, openAt, round, sizes, zoomed } from './layout_measure.mjs';
+import { assertToolBar, checkEachState, inside, openAt, round, sizes, zoomed } from './layout_measure.mjs';
 
 let harness;
 before(async () => {
@@ -19,27 +19,7 @@ after(async () => {
 describe('the page at the browser zoom', () => {
   for (const [size, viewport, zoom] of sizes.filter(([, , zoom]) => zoom !== 1)) {
     test(`at ${size}: nothing needed below the fold or covered, alone, with the help, with the timeline`, async () => {
-      const { page, context, errors } = await openAt(harness, viewport, zoom);
-      const parts = await found(page, [['the editor', editorOf(page), '.cm-editor'], ...needed(page)]);
-      // Found while hidden: they are shown in their states.
-      const help = page.getByRole('complementary', { name: 'справка', exact: true, includeHidden: true });
-      const timeline = page.getByRole('region', { name: 'Временная диаграмма', exact: true, includeHidden: true });
-      // [the state, its key (pressed again, it goes), the panel it adds to what must not overlap]
-      const states = [
-        ['the page', undefined, []],
-        ['with the help', 'F1', await found(page, [['the help', help]])],
-        ['with the timeline', 'Alt+T', await found(page, [['the timeline', timeline]])],
-      ];
-      for (const [state, key, panels] of states) {
-        await editorOf(page).focus();
-        if (key) await page.keyboard.press(key);
-        await page.waitForTimeout(150);
-        await checkState(page, viewport, `${size}, ${state}`, parts, panels);
-        await editorOf(page).focus();
-        if (key) await page.keyboard.press(key);
-      }
-      assert.deepEqual(errors, []);
-      await context.close();
+      await checkEachState(harness, size, viewport, zoom);
     });
   }
 

@@ -7,7 +7,7 @@ import { showMessageBox } from './dialogs';
 import type { ProgramFiles } from './files';
 import type { ProgramView } from './program';
 import { messages } from './texts';
-import { menuKey } from './menu_keys';
+import { closeMenu, menuKey, openMenuUnder } from './tool_menu';
 
 // Every example file's address in the built site, by its name.
 const exampleUrls: Record<string, string> = Object.fromEntries(
@@ -58,21 +58,11 @@ export class ExampleMenu {
   show(): void {
     if (page.consoleMode || page.busy || page.modalOpen) return;
     if (!this.menu.hidden) return this.close(true);
-    const where = this.button.getBoundingClientRect();
-    this.menu.style.left = `${where.left + window.scrollX}px`;
-    this.menu.style.top = `${where.bottom + window.scrollY}px`;
-    this.menu.hidden = false;
-    this.button.setAttribute('aria-expanded', 'true');
-    page.modalOpen = true; // the program's keys are the menu's meanwhile, as a dialog's
-    this.items[0]?.focus();
+    openMenuUnder(this.button, this.menu, this.items);
   }
 
   private close(backToEditor: boolean): void {
-    if (this.menu.hidden) return;
-    this.menu.hidden = true;
-    this.button.setAttribute('aria-expanded', 'false');
-    page.modalOpen = false;
-    if (backToEditor) this.view.editor.focus();
+    if (closeMenu(this.button, this.menu) && backToEditor) this.view.editor.focus();
   }
 
   private menuKey(e: KeyboardEvent): void {

@@ -15,7 +15,7 @@ import { pickFileToOpen } from './pickers';
 import { taskRunView } from './task_run_view';
 import { taskTexts } from './task_texts';
 import { messages } from './texts';
-import { menuKey } from './menu_keys';
+import { closeMenu, menuKey, openMenuUnder } from './tool_menu';
 
 // Every lesson task's address in the built site, by its name, in the examples' order.
 const lessonTaskUrls: [string, string][] = Object.entries(
@@ -73,13 +73,7 @@ class TaskMenu {
     if (page.consoleMode || page.busy || page.modalOpen) return;
     if (!this.menu.hidden) return this.close(true);
     await (this.filled ??= this.fill());
-    const where = this.button.getBoundingClientRect();
-    this.menu.style.left = `${where.left + window.scrollX}px`;
-    this.menu.style.top = `${where.bottom + window.scrollY}px`;
-    this.menu.hidden = false;
-    this.button.setAttribute('aria-expanded', 'true');
-    page.modalOpen = true; // the program's keys are the menu's meanwhile, as a dialog's
-    this.items[0]?.focus();
+    openMenuUnder(this.button, this.menu, this.items);
   }
 
   private async fill(): Promise<void> {
@@ -116,11 +110,7 @@ class TaskMenu {
   }
 
   private close(backToEditor: boolean): void {
-    if (this.menu.hidden) return;
-    this.menu.hidden = true;
-    this.button.setAttribute('aria-expanded', 'false');
-    page.modalOpen = false;
-    if (backToEditor) this.ctx.editor.focus();
+    if (closeMenu(this.button, this.menu) && backToEditor) this.ctx.editor.focus();
   }
 
   private menuKey(e: KeyboardEvent): void {
