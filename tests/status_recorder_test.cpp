@@ -36,6 +36,16 @@ TEST(StatusSignals, NoteNames) {
     for (const auto& row : rows) EXPECT_EQ(NoteName(row.code), row.name) << row.code;
 }
 
+// The pitch of each note the board plays, to a hundredth of a hertz; '+' doubles it.
+TEST(StatusSignals, NoteFrequencies) {
+    const struct {
+        unsigned code;
+        double hz;
+    } rows[] = {{0, 0},       {1, 261.63}, {2, 293.66}, {3, 329.63},  {4, 349.23}, {5, 392.00},
+                {6, 440.00},  {7, 493.88}, {8, 523.25}, {13, 880.00}, {14, 987.77}, {15, 0}, {255, 0}};
+    for (const auto& row : rows) EXPECT_NEAR(NoteFrequency(row.code), row.hz, 0.005) << row.code;
+}
+
 TEST(StatusRecorderTest, KeepsOnlyChangesAndWritesThemAsCsv) {
     const struct {
         std::int64_t ms;

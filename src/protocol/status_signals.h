@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -84,6 +85,16 @@ inline std::string NoteName(unsigned code) {
     static constexpr std::array<std::string_view, 7> kNames = {"До", "Ре", "Ми", "Фа", "Соль", "Ля", "Си"};
     if (code < 1 || code > 2 * kNames.size()) return {};
     return std::string(kNames[(code - 1) % kNames.size()]) + (code > kNames.size() ? "+" : "");
+}
+
+// The pitch the board sounds for a note code, in Hz: До to Си of the first octave, tuned equally from
+// Ля at 440 Hz, and '+' the octave above; 0 for silence or a code the board does not play.
+inline double NoteFrequency(unsigned code) {
+    static constexpr std::array<int, 7> kSemitonesFromLa = {-9, -7, -5, -4, -2, 0, 2};
+    if (code < 1 || code > 2 * kSemitonesFromLa.size()) return 0;
+    const std::size_t note = (code - 1) % kSemitonesFromLa.size();
+    const int octave       = code > kSemitonesFromLa.size() ? 12 : 0;
+    return 440.0 * std::exp2((kSemitonesFromLa[note] + octave) / 12.0);
 }
 
 } // namespace quorvel

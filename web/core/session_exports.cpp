@@ -204,6 +204,11 @@ EMSCRIPTEN_KEEPALIVE const char* quorvel_virtual_board_note() {
     return web::answer.c_str();
 }
 
+// The pitch the page's board sounds now, in Hz; 0 while it is silent.
+EMSCRIPTEN_KEEPALIVE double quorvel_virtual_board_note_hz() {
+    return NoteFrequency(board->virtualBoard.emulator.State().sound);
+}
+
 EMSCRIPTEN_KEEPALIVE void quorvel_run_control(int button) {
     web::RunControl(static_cast<RunControlButton>(button));
 }

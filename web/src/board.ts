@@ -13,7 +13,7 @@ import { BoardSession } from './session';
 import { StepBar } from './step';
 import { serialPortName, virtualPortName, type PortChoice } from './settings';
 import { openSettingsDialog } from './settings_dialog';
-import { boardTexts } from './texts';
+import { boardTexts, virtualBoardTexts } from './texts';
 import { startTimeline } from './timeline';
 import { VirtualBoardPanel } from './virtual_board';
 
@@ -44,7 +44,17 @@ export async function startBoard(ctx: PageContext): Promise<void> {
     portReopened: () => {},
   });
   const monitor = new MonitorPanel(ctx.slots.monitor, session, ctx.core);
-  const board = new VirtualBoardPanel(ctx.slots.monitor, session, ctx.core);
+  // The board's mute is kept with the settings; where the browser does not keep it, it holds for this
+  // visit, and the pupil is told.
+  const board = new VirtualBoardPanel(ctx.slots.monitor, session, ctx.core, {
+    muted: ctx.settings.read().boardMuted,
+    muteChanged: (boardMuted) => {
+      if (ctx.settings.write({ ...ctx.settings.read(), boardMuted })) return;
+      const text = virtualBoardTexts.muteNotStored(boardMuted);
+      ctx.message.show(text, 'red');
+      announce(text);
+    },
+  });
   ctx.slots.monitor.append(backToVirtual);
   const steps = new StepBar(ctx.slots.step, ctx, session, () => imageLines, { monitor, board });
   stepBar = steps;

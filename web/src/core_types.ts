@@ -330,6 +330,7 @@ export interface SessionModule {
   _quorvel_virtual_board_status(): number; // address of the block (MonitorLayout's size), or 0
   _quorvel_run_control(button: number): void;
   _quorvel_virtual_board_note(): number; // address of a UTF-8 string
+  _quorvel_virtual_board_note_hz(): number; // the pitch it sounds; 0: silent
   UTF8ToString(address: number): string;
   _quorvel_press_board_button(number: number, pressed: number): void;
   _quorvel_attach_serial_line(): void;

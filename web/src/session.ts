@@ -114,6 +114,11 @@ export class BoardSession {
     return this.m.UTF8ToString(this.m._quorvel_virtual_board_note());
   }
 
+  // The pitch the page's own board sounds, in Hz (0 while silent).
+  virtualBoardNoteHz(): number {
+    return this.m._quorvel_virtual_board_note_hz();
+  }
+
   // Step by step, on the page's own board only (a real board's firmware has none).
   canStep(): boolean {
     return this.m._quorvel_can_step() !== 0;

@@ -1,7 +1,8 @@
 // The page's settings, as the desktop's settings dialog keeps them: the editor's background and text
 // colour (indexes into the core's colour table), the word colours on or off, and the port — the page's
-// own virtual board or a board on a serial port the browser granted. Kept in the browser's storage; a
-// first visit starts from the desktop's first run, on the virtual board.
+// own virtual board or a board on a serial port the browser granted — and whether the page's own board
+// keeps quiet (its mute). Kept in the browser's storage; a first visit starts from the desktop's first
+// run, on the virtual board, with its sound on.
 import type { EditorColours, EditorColourTable, FirstRunSettings } from './core_types';
 
 export const virtualPortName = 'VIRTUAL';
@@ -13,6 +14,7 @@ export interface PageSettings {
   txtColor: number;
   highlight: boolean;
   portName: PortChoice;
+  boardMuted: boolean; // the page's own board sounds no note
 }
 
 export const settingsKey = 'quorvel.settings';
@@ -24,7 +26,7 @@ export class SettingsStore {
   ) {}
 
   defaults(): PageSettings {
-    return { ...this.firstRun, portName: virtualPortName };
+    return { ...this.firstRun, portName: virtualPortName, boardMuted: false };
   }
 
   // What is stored, field by field: a field that is missing or of the wrong kind takes its default.
@@ -42,6 +44,7 @@ export class SettingsStore {
     if (Number.isInteger(stored.txtColor)) settings.txtColor = stored.txtColor as number;
     if (typeof stored.highlight === 'boolean') settings.highlight = stored.highlight;
     if (stored.portName === virtualPortName || stored.portName === serialPortName) settings.portName = stored.portName;
+    if (typeof stored.boardMuted === 'boolean') settings.boardMuted = stored.boardMuted;
     return settings;
   }
 

@@ -110,6 +110,7 @@ export function openSettingsDialog(
     form.addEventListener('submit', (e) => {
       e.preventDefault();
       const chosen: PageSettings = {
+        ...current, // what the dialog does not show (the board's mute) stays as it is
         bgColor: background.selectedIndex,
         txtColor: text.selectedIndex,
         highlight: highlight.checked,

@@ -89,6 +89,19 @@ export const boardTexts = {
   useVirtualBoard: 'Работать на виртуальной плате',
 };
 
+// The page's own board's panel: its buttons' second press (held down until pressed again) and its
+// sound's mute, each a toggle whose state a screen reader reads as pressed or not.
+export const virtualBoardTexts = {
+  latch: (button: string) => `закрепить ${button}`,
+  latchHint: (button: string) => `${button} остаётся нажатой, пока не нажать здесь ещё раз`,
+  mute: 'без звука',
+  muteHint: 'без звука: плата не звучит в динамиках компьютера (запоминается)',
+  silent: '—',
+  // The mute works for this visit; the next one starts as it was.
+  muteNotStored: (muted: boolean) =>
+    `браузер не сохранил настройки: звук платы ${muted ? 'выключен' : 'включён'} только до закрытия страницы`,
+};
+
 // The timeline's texts, as the desktop's timeline window words them.
 export const timelineTexts = {
   title: 'Временная диаграмма',

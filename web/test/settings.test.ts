@@ -6,14 +6,14 @@ import { MemoryStorage } from './memory_storage';
 const firstRun = { bgColor: 0, txtColor: 4, highlight: true };
 
 describe('the page settings in the browser', () => {
-  it('start from the first run, on the virtual board, until something is stored', () => {
+  it('start from the first run, on the virtual board with its sound on, until something is stored', () => {
     const store = new SettingsStore(firstRun, new MemoryStorage());
-    expect(store.read()).toEqual({ bgColor: 0, txtColor: 4, highlight: true, portName: 'VIRTUAL' });
+    expect(store.read()).toEqual({ bgColor: 0, txtColor: 4, highlight: true, portName: 'VIRTUAL', boardMuted: false });
   });
 
   it('give back what was saved', () => {
     const storage = new MemoryStorage();
-    const saved: PageSettings = { bgColor: 1, txtColor: 3, highlight: false, portName: 'webserial' };
+    const saved: PageSettings = { bgColor: 1, txtColor: 3, highlight: false, portName: 'webserial', boardMuted: true };
     expect(new SettingsStore(firstRun, storage).write(saved)).toBe(true);
     expect(new SettingsStore(firstRun, storage).read()).toEqual(saved);
   });
@@ -26,6 +26,10 @@ describe('the page settings in the browser', () => {
       ['{"bgColor": "2", "txtColor": 1.5}', {}],
       ['{"highlight": 0, "portName": "COM1"}', {}],
       ['{"txtColor": -1, "portName": "webserial"}', { txtColor: -1, portName: 'webserial' }],
+      ['{"boardMuted": true}', { boardMuted: true }],
+      ['{"boardMuted": "true"}', {}],
+      // settings kept before the board had a mute
+      ['{"bgColor": 1, "txtColor": 3, "highlight": false, "portName": "VIRTUAL"}', { bgColor: 1, txtColor: 3, highlight: false }],
     ];
     for (const [raw, fields] of rows) {
       const storage = new MemoryStorage();
@@ -33,6 +37,7 @@ describe('the page settings in the browser', () => {
       expect(new SettingsStore(firstRun, storage).read(), raw).toEqual({
         ...firstRun,
         portName: 'VIRTUAL',
+        boardMuted: false,
         ...fields,
       });
     }
@@ -41,7 +46,8 @@ describe('the page settings in the browser', () => {
   it('say so when the browser refuses to store them', () => {
     const storage = new MemoryStorage();
     storage.failWrites = true;
-    expect(new SettingsStore(firstRun, storage).write({ ...firstRun, portName: 'VIRTUAL' })).toBe(false);
-    expect(new SettingsStore(firstRun, undefined).write({ ...firstRun, portName: 'VIRTUAL' })).toBe(false);
+    const settings: PageSettings = { ...firstRun, portName: 'VIRTUAL', boardMuted: true };
+    expect(new SettingsStore(firstRun, storage).write(settings)).toBe(false);
+    expect(new SettingsStore(firstRun, undefined).write(settings)).toBe(false);
   });
 });
