@@ -117,10 +117,15 @@ const monitorAndBoard = [
   ['button', 'Старт'],
   ['button', 'Стоп'],
   ['button', 'в Исходное'],
+  ['button', 'без звука'],
   ['button', 'кн_1'],
+  ['button', 'закрепить кн_1'],
   ['button', 'кн_2'],
+  ['button', 'закрепить кн_2'],
   ['button', 'кн_3'],
+  ['button', 'закрепить кн_3'],
   ['button', 'кн_4'],
+  ['button', 'закрепить кн_4'],
 ];
 
 describe('names, roles and values', () => {
