@@ -225,6 +225,26 @@ describe("the page's own board drawn as the board", () => {
     await context.close();
   });
 
+  test('while nothing changes on the board, its panel leaves the page alone', async () => {
+    const { page, context, errors } = await openPage(harness);
+    await linkUp(page);
+    await page.evaluate(() => {
+      window.__boardChanges = 0;
+      const board = document.querySelector('section.virtual-board');
+      new MutationObserver((changes) => (window.__boardChanges += changes.length)).observe(board, {
+        subtree: true,
+        attributes: true,
+        childList: true,
+        characterData: true,
+      });
+    });
+    const from = await ioCount(page);
+    await until('twenty more polls', async () => (await ioCount(page)) >= from + 20);
+    assert.equal(await page.evaluate(() => window.__boardChanges), 0);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('a latched button is seen by a program that looks once a second, and stays down until unlatched', async () => {
     const { page, context, errors } = await pageWithProgram(
       [
