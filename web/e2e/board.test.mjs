@@ -316,6 +316,11 @@ describe("the page's own board drawn as the board", () => {
     }
     const contexts = await page.evaluate(() => window.__audio.contexts);
     assert.deepEqual(contexts, [{ afterGesture: true }]);
+    // The settings dialog, saved, leaves the mute as it is.
+    await page.keyboard.press('F10');
+    await button(page, 'настройки').click();
+    await page.getByRole('dialog').getByRole('button', { name: 'Сохранить', exact: true }).click();
+    await page.getByRole('dialog').waitFor({ state: 'detached' });
 
     // The next visit keeps it muted: the board's note is shown, not heard.
     await page.reload();
