@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
         const std::string executable = ExecutableDirectory();
         ProgramEnvironment environment{.directory = SettingsDirectory(),
                                        .resources = ResourceDirectory(executable),
-                                       .programs  = ProgramFilesDirectory(executable)};
+                                       .programs  = ProgramFilesDirectory(executable),
+                                       .preset    = SystemPresetFile(executable)};
         if (environment.directory == executable) KeepDialogHistoryIn(QString::fromStdString(executable));
         auto* form = new TMainForm(std::move(environment));
         form->setAttribute(Qt::WA_DeleteOnClose);
