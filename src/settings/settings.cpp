@@ -90,6 +90,12 @@ SettingsLayers LayerSettings(const IniFile& preset, const IniFile& user, const I
     return layers;
 }
 
+const char* SettingSection(std::string_view key) {
+    for (const Field& f : kFields)
+        if (key == f.key) return f.section;
+    return nullptr;
+}
+
 bool SettingLocked(std::string_view key) {
     std::string upper(key);
     std::transform(upper.begin(), upper.end(), upper.begin(),

@@ -63,6 +63,8 @@ struct SettingsLayers {
     std::set<std::string, std::less<>> locked; // upper-case key names, e.g. "PORT_NAME"
 };
 SettingsLayers LayerSettings(const IniFile& preset, const IniFile& user, const INI_FILE_DATA& defaults);
+// The section of a key the record has ("PORT_NAME": "LINK"); nullptr for a key it has not. Upper case.
+const char* SettingSection(std::string_view key);
 
 // directory (SettingsDirectory()) ends with its separator. A missing file is created empty (a directory
 // that cannot be written is not reported); while the file is missing or empty every field takes its
