@@ -212,6 +212,17 @@ TEST_F(Paths, TheProgramAnswersWithoutADisplay) {
         EXPECT_EQ(run.out, row.out) << row.what;
     }
     EXPECT_FALSE(fs::exists(config)) << "--paths made the config folder";
+
+    // An installed copy names the school's preset it reads; a portable one (as the last row left it)
+    // reads none.
+    const std::string xdg = Path("xdg");
+    fs::create_directories(xdg + "quorvel");
+    std::ofstream(xdg + "quorvel/Quorvel.ini") << "[LOCK]\nPORT_NAME=1\n";
+    const ScopedEnv dirsEnv("XDG_CONFIG_DIRS", xdg.c_str());
+    EXPECT_EQ(RunProgram(program, "--paths", home, config).out.find("preset: "), std::string::npos);
+    fs::remove(Exe() + "portable");
+    EXPECT_NE(RunProgram(program, "--paths", home, config).out.find("\npreset: " + xdg + "quorvel/Quorvel.ini\n"),
+              std::string::npos);
 }
 #endif
 
