@@ -122,6 +122,39 @@ TEST_F(Paths, TheSettingsFolder) {
     EXPECT_FALSE(fs::exists(config)) << "the choice alone made a folder";
 }
 
+// The school's preset is searched along XDG_CONFIG_DIRS, the first one found counts, and a portable
+// copy, which carries its own settings, never reads one.
+TEST_F(Paths, TheClassroomPreset) {
+    const std::string first = Path("xdg1"), second = Path("xdg2");
+    for (const std::string& dir : {first, second}) fs::create_directories(dir + "quorvel");
+    std::ofstream(second + "quorvel/Quorvel.ini") << "[LOCK]\nPORT_NAME=1\n";
+    const std::string both = first + ":" + second, none = Path("nothing");
+    const std::string relative = "relative:" + second;
+    const struct {
+        const char* what;
+        const char* dirs;     // XDG_CONFIG_DIRS; nothing: unset
+        const char* besideExe; // makes the copy portable
+        std::string expected;
+    } rows[] = {
+        {"found in the second folder", both.c_str(), nullptr, second + "quorvel/Quorvel.ini"},
+        {"a relative entry is skipped", relative.c_str(), nullptr, second + "quorvel/Quorvel.ini"},
+        {"none in the folders", none.c_str(), nullptr, ""},
+        {"a portable copy (marker)", both.c_str(), "portable", ""},
+        {"a portable copy (its own Quorvel.ini)", both.c_str(), "Quorvel.ini", ""},
+    };
+    for (const auto& row : rows) {
+        for (const char* name : {"Quorvel.ini", "portable"}) fs::remove(Exe() + name);
+        if (row.besideExe) std::ofstream(Exe() + row.besideExe) << "";
+        const ScopedEnv dirsEnv("XDG_CONFIG_DIRS", row.dirs);
+        EXPECT_EQ(SystemPresetFile(Exe()), row.expected) << row.what;
+    }
+    // First found wins: a preset in the first folder too.
+    for (const char* name : {"Quorvel.ini", "portable"}) fs::remove(Exe() + name);
+    std::ofstream(first + "quorvel/Quorvel.ini") << "";
+    const ScopedEnv dirsEnv("XDG_CONFIG_DIRS", both.c_str());
+    EXPECT_EQ(SystemPresetFile(Exe()), first + "quorvel/Quorvel.ini");
+}
+
 TEST_F(Paths, TheConfigFolderIsMadeOnFirstUseForTheUserAlone) {
     // This test's executable has no settings beside it, so the config folder is chosen.
     const std::string config = Path("new/config");
@@ -179,6 +212,17 @@ TEST_F(Paths, TheProgramAnswersWithoutADisplay) {
         EXPECT_EQ(run.out, row.out) << row.what;
     }
     EXPECT_FALSE(fs::exists(config)) << "--paths made the config folder";
+
+    // An installed copy names the school's preset it reads; a portable one (as the last row left it)
+    // reads none.
+    const std::string xdg = Path("xdg");
+    fs::create_directories(xdg + "quorvel");
+    std::ofstream(xdg + "quorvel/Quorvel.ini") << "[LOCK]\nPORT_NAME=1\n";
+    const ScopedEnv dirsEnv("XDG_CONFIG_DIRS", xdg.c_str());
+    EXPECT_EQ(RunProgram(program, "--paths", home, config).out.find("preset: "), std::string::npos);
+    fs::remove(Exe() + "portable");
+    EXPECT_NE(RunProgram(program, "--paths", home, config).out.find("\npreset: " + xdg + "quorvel/Quorvel.ini\n"),
+              std::string::npos);
 }
 #endif
 

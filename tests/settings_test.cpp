@@ -20,6 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string ReadFile(const std::string& path);
+
 class SettingsStore : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -122,6 +124,78 @@ TEST_F(SettingsStore, ReadingIntegersAndCarriedValues) {
     EXPECT_NE(text.find("VAL2=-1\r\nHIGHLIGHT=1\r\nTXT_ZOOM=100\r\nFOLLOW_RUN=1\r\n[PCB]"), std::string::npos) << text;
     EXPECT_NE(text.find("PCB_NAME=\xCF\xEB\xE0\xF2\xE0 \xEA\xEB\xE0\xF1\xF1\xE0 3"), std::string::npos);
     EXPECT_EQ(text.rfind("; hand-edited", 0), 0u);
+}
+
+// Each field: its default, then the school's preset, then the user's file, unless the preset locks
+// the key, when the preset's value holds whatever the user's file says.
+TEST_F(SettingsStore, PresetThenUserThenLock) {
+    const struct {
+        const char* preset; // the classroom preset's text; nothing: no preset file
+        const char* user;
+        const char* port;
+        int bg;
+        int test;
+        bool portLocked;
+    } rows[] = {
+        {nullptr, "[LINK]\nPORT_NAME=ttyUSB1\n", "ttyUSB1", 0, 0, false},
+        {"[LINK]\nPORT_NAME=ttyACM0\n[EDIT]\nBG_COLOR=2\n", "[EDIT]\nTXT_COLOR=1\n", "ttyACM0", 2, 0, false},
+        {"[LINK]\nPORT_NAME=ttyACM0\n", "[LINK]\nPORT_NAME=ttyUSB1\n", "ttyUSB1", 0, 0, false},
+        {"[LINK]\nPORT_NAME=ttyACM0\n[LOCK]\nPORT_NAME=1\n", "[LINK]\nPORT_NAME=ttyUSB1\n", "ttyACM0", 0, 0, true},
+        // A lock names the key in any case; a lock of 0 is no lock.
+        {"[LINK]\nPORT_NAME=ttyACM0\n[lock]\nport_name=1\nBG_COLOR=0\n[EDIT]\nBG_COLOR=2\n",
+         "[LINK]\nPORT_NAME=ttyUSB1\n[EDIT]\nBG_COLOR=1\n", "ttyACM0", 1, 0, true},
+        // A locked key the preset leaves out is fixed at the default.
+        {"[LOCK]\nPORT_NAME=1\n", "[LINK]\nPORT_NAME=ttyUSB1\n", "COM1", 0, 0, true},
+        // On a first run the preset's port comes before the virtual board.
+        {"[LINK]\nPORT_NAME=ttyACM0\n", "", "ttyACM0", 0, 0, false},
+        {"[LOCK]\nBG_COLOR=1\n", "", "VIRTUAL", 0, 0, false},
+        // The test: a school's preset turns it on; locked, the pupil's file cannot turn it off.
+        {"[CLASS]\nTEST=1\n", "[LINK]\nPORT_NAME=x\n", "x", 0, 1, false},
+        {"[CLASS]\nTEST=1\n[LOCK]\nTEST=1\n", "[CLASS]\nTEST=0\n", "COM1", 0, 1, false},
+        {nullptr, "[CLASS]\nTEST=1\n", "COM1", 0, 1, false},
+    };
+    const std::string preset = dir_.string() + "/preset.ini";
+    for (const auto& row : rows) {
+        fs::remove(preset);
+        if (row.preset) std::ofstream(preset, std::ios::binary) << row.preset;
+        Write(row.user);
+        LoadSettings(Dir(), preset);
+        const std::string what = std::string("preset: ") + (row.preset ? row.preset : "none") + " user: " + row.user;
+        EXPECT_EQ(iniFileData.portName, row.port) << what;
+        EXPECT_EQ(iniFileData.bgColor, row.bg) << what;
+        EXPECT_EQ(iniFileData.test, row.test) << what;
+        EXPECT_EQ(SettingLocked("PORT_NAME"), row.portLocked) << what;
+    }
+}
+
+// A locked key is not the user's to keep: the save leaves it out of the file (or as the file had it),
+// and writes every other key as before.
+TEST_F(SettingsStore, LockedKeysAreNotWritten) {
+    const std::string preset = dir_.string() + "/preset.ini";
+    std::ofstream(preset, std::ios::binary) << "[LINK]\nPORT_NAME=ttyACM0\n[EDIT]\nBG_COLOR=2\n"
+                                               "[LOCK]\nPORT_NAME=1\nBG_COLOR=1\n";
+    const std::string presetBefore = ReadFile(preset);
+    Write("[LINK]\r\nPORT_NAME=ttyUSB1\r\n");
+    LoadSettings(Dir(), preset);
+    ASSERT_EQ(iniFileData.portName, "ttyACM0");
+    INI_FILE_DATA changed = iniFileData;
+    changed.portName      = "COM9";
+    changed.bgColor       = 1;
+    changed.txtColor      = 3;
+    SetSettings(changed);
+    ASSERT_TRUE(SaveSettings(Dir()));
+    const std::string text = Read();
+    EXPECT_NE(text.find("PORT_NAME=ttyUSB1\r\n"), std::string::npos) << text; // as the file had it
+    EXPECT_EQ(text.find("COM9"), std::string::npos) << text;
+    EXPECT_EQ(text.find("BG_COLOR"), std::string::npos) << text;
+    EXPECT_NE(text.find("TXT_COLOR=3\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("PORT_SPEED=57600\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("TEST"), std::string::npos) << "the school's switch copied into the pupil's file";
+    EXPECT_EQ(ReadFile(preset), presetBefore);
+    // Without the preset the next run has the pupil's own values back.
+    LoadSettings(Dir());
+    EXPECT_EQ(iniFileData.portName, "ttyUSB1");
+    EXPECT_FALSE(SettingLocked("PORT_NAME"));
 }
 
 TEST_F(SettingsStore, AFailedWriteLeavesTheOldFile) {

@@ -100,12 +100,16 @@ protected:
     // How often the window keeps its recovery file (tests shorten it).
     virtual int RecoveryIntervalMs() const { return 30000; }
 
+    // The classroom preset the window reads (made once the directory is there); empty for none.
+    virtual std::string Preset() { return {}; }
+
     void SetUp() override {
         SetAppDialogs(&dialogs);
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         const std::string port = PortName().empty() ? ownBoard.DevicePath() : PortName();
         directory = std::make_unique<ProgramDirectory>(std::string(test->test_suite_name()) + "-" + test->name(), port);
-        ownWindow = std::make_unique<TMainForm>(ProgramEnvironment{directory->Path(), RecoveryIntervalMs()});
+        ownWindow = std::make_unique<TMainForm>(
+            ProgramEnvironment{directory->Path(), RecoveryIntervalMs(), {}, {}, Preset()});
         ownWindow->show();
         form = ownWindow.get();
         board = &ownBoard;

@@ -13,6 +13,7 @@
 #include "language/line_advice.h"
 #include "protocol/frame.h"
 #include "settings/settings.h"
+#include "view/classroom.h"
 #include "view/command_keys.h"
 #include "view/editor_colours.h"
 #include "view/monitor_texts.h"
@@ -31,6 +32,23 @@ std::string Hex(Rgb rgb) {
 // each mark keeps its own against every surface it is drawn on or beside in either edition: the
 // window draws the error bar and the running arrow in the gutter, by their line's tint; the page draws
 // the bar and the frame on the line's tint, by the gutter and the lines around.
+// A test closes the help, the examples and sharing, by their command names, and only while a task is
+// open; every other command stays.
+TEST(ClassroomTest, WhatATestCloses) {
+    const struct {
+        const char* command;
+        bool test, taskOpen, closed;
+    } rows[] = {
+        {"help", true, true, true},       {"examples", true, true, true}, {"share", true, true, true},
+        {"help", true, false, false},     {"help", false, true, false},   {"examples", false, false, false},
+        {"check", true, true, false},     {"openTask", true, true, false}, {"checkTask", true, true, false},
+        {"settings", true, true, false},  {"Help", true, true, false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ClosedForTest(row.command, row.test, row.taskOpen), row.closed)
+            << row.command << " test " << row.test << " task " << row.taskOpen;
+}
+
 TEST(EditorColoursTest, LegibleOnEveryChoiceOfTheSettings) {
     for (int bg = 0; EditorColorTable::Background(bg); ++bg) {
         for (int fg = 0; EditorColorTable::Text(fg); ++fg) {

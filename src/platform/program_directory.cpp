@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -74,6 +75,23 @@ std::string SettingsDirectory() {
     // A folder that cannot be made shows later: the settings take their defaults, the save reports it.
     MakeDirectories(directory);
     return directory;
+}
+
+std::string SystemPresetFile(const std::string& executableDirectory) {
+    if (ChooseSettingsDirectory(executableDirectory) == executableDirectory) return {};
+    const char* dirs      = std::getenv("XDG_CONFIG_DIRS");
+    const std::string all = dirs && *dirs ? dirs : "/etc/xdg";
+    for (std::size_t start = 0; start <= all.size();) {
+        const std::size_t colon = std::min(all.find(':', start), all.size());
+        const std::string dir   = all.substr(start, colon - start);
+        start                   = colon + 1;
+        // Relative entries are invalid and ignored, as for XDG_CONFIG_HOME.
+        if (dir.empty() || dir.front() != '/') continue;
+        const std::string file = WithSeparator(dir) + "quorvel/" + kIniFileName;
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return file;
+    }
+    return {};
 }
 
 std::string ResourceDirectory(const std::string& executableDirectory) {

@@ -21,6 +21,11 @@ std::string SettingsDirectory();
 // creates nothing.
 std::string ChooseSettingsDirectory(const std::string& executableDirectory);
 
+// The school's classroom preset for this executable: nothing ("") for a portable copy, which carries
+// its own settings; else the first quorvel/Quorvel.ini found in $XDG_CONFIG_DIRS (default /etc/xdg),
+// whose folders are searched in the order given. "" when there is none.
+std::string SystemPresetFile(const std::string& executableDirectory);
+
 // The folder that holds Res/: the executable's when Res/ is there, else <exe>/../share/quorvel/.
 std::string ResourceDirectory(const std::string& executableDirectory);
 

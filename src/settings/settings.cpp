@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <variant>
 
 #include "platform/ini_file.h"
 
@@ -12,6 +14,9 @@ namespace quorvel {
 namespace {
 
 INI_FILE_DATA settingsRecord;
+std::set<std::string, std::less<>> lockedKeys;
+
+constexpr const char* kLockSection = "LOCK";
 
 std::string IniPath(const std::string& directory) {
     return directory + kIniFileName;
@@ -19,6 +24,47 @@ std::string IniPath(const std::string& directory) {
 
 std::int16_t Low16(std::int32_t value) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
+}
+
+// One key of the record: where it lives in the file and which field holds it.
+struct Field {
+    const char* section;
+    const char* key;
+    std::variant<std::string INI_FILE_DATA::*, std::int16_t INI_FILE_DATA::*> member;
+};
+
+// In the order the file is written.
+const Field kFields[] = {
+    {"EDIT", "BG_COLOR", &INI_FILE_DATA::bgColor},
+    {"EDIT", "TXT_COLOR", &INI_FILE_DATA::txtColor},
+    {"EDIT", "TXT_SIZE", &INI_FILE_DATA::txtSize},
+    {"EDIT", "TXT_FONT", &INI_FILE_DATA::txtFont},
+    {"EDIT", "VAL1", &INI_FILE_DATA::val1},
+    {"EDIT", "VAL2", &INI_FILE_DATA::val2},
+    {"EDIT", "HIGHLIGHT", &INI_FILE_DATA::highlight},
+    {"EDIT", "TXT_ZOOM", &INI_FILE_DATA::textZoom},
+    {"EDIT", "FOLLOW_RUN", &INI_FILE_DATA::followRun},
+    {"PCB", "PCB_NAME", &INI_FILE_DATA::pcbName},
+    {"PCB", "PCB_VER", &INI_FILE_DATA::pcbVer},
+    {"PCB", "SOFT_VER", &INI_FILE_DATA::softVer},
+    {"LINK", "PORT_NAME", &INI_FILE_DATA::portName},
+    {"LINK", "PORT_SPEED", &INI_FILE_DATA::portSpeed},
+    {"CLASS", "TEST", &INI_FILE_DATA::test},
+};
+
+// The field's value from the file, or the fallback's where the file has none (or no integer).
+void ReadField(const IniFile& ini, const Field& f, const INI_FILE_DATA& fallback, INI_FILE_DATA& into) {
+    if (const auto* text = std::get_if<std::string INI_FILE_DATA::*>(&f.member))
+        into.*(*text) = ini.ReadString(f.section, f.key, fallback.*(*text));
+    else {
+        const auto number = std::get<std::int16_t INI_FILE_DATA::*>(f.member);
+        into.*number      = Low16(ini.ReadInteger(f.section, f.key, fallback.*number));
+    }
+}
+
+// Only a value that says yes locks: "PORT_NAME=0" is a line a school left in and turned off.
+bool LockedIn(const IniFile& preset, const char* key) {
+    return preset.ReadInteger(kLockSection, key, 0) != 0;
 }
 
 } // namespace
@@ -29,7 +75,35 @@ void SetSettings(const INI_FILE_DATA& settings) {
     settingsRecord = settings;
 }
 
-void LoadSettings(const std::string& directory) {
+SettingsLayers LayerSettings(const IniFile& preset, const IniFile& user, const INI_FILE_DATA& defaults) {
+    SettingsLayers layers{defaults, {}};
+    for (const Field& f : kFields) {
+        INI_FILE_DATA fromPreset = defaults;
+        ReadField(preset, f, defaults, fromPreset);
+        if (LockedIn(preset, f.key)) {
+            layers.locked.insert(f.key);
+            ReadField(preset, f, defaults, layers.settings);
+        } else {
+            ReadField(user, f, fromPreset, layers.settings);
+        }
+    }
+    return layers;
+}
+
+const char* SettingSection(std::string_view key) {
+    for (const Field& f : kFields)
+        if (key == f.key) return f.section;
+    return nullptr;
+}
+
+bool SettingLocked(std::string_view key) {
+    std::string upper(key);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    return lockedKeys.contains(upper);
+}
+
+void LoadSettings(const std::string& directory, const std::string& preset) {
     const std::string path = IniPath(directory);
     // Only when nothing at all is there: a dangling link's file is made by the first save, and a
     // directory is left alone.
@@ -41,25 +115,15 @@ void LoadSettings(const std::string& directory) {
     const bool firstRun =
         missing || (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0);
     SetReadOnly(path, false);
-    IniFile ini;
-    ini.Load(path);
-    const INI_FILE_DATA& d = firstRun ? kFirstRunSettings : kDefaultSettings;
-    INI_FILE_DATA& s       = settingsRecord;
-    s.pcbName              = ini.ReadString("PCB", "PCB_NAME", d.pcbName);
-    s.portName             = ini.ReadString("LINK", "PORT_NAME", d.portName);
-    s.portSpeed            = ini.ReadString("LINK", "PORT_SPEED", d.portSpeed);
-    s.pcbVer               = Low16(ini.ReadInteger("PCB", "PCB_VER", d.pcbVer));
-    s.softVer              = Low16(ini.ReadInteger("PCB", "SOFT_VER", d.softVer));
-    s.bgColor              = Low16(ini.ReadInteger("EDIT", "BG_COLOR", d.bgColor));
-    s.txtColor             = Low16(ini.ReadInteger("EDIT", "TXT_COLOR", d.txtColor));
-    s.txtSize              = Low16(ini.ReadInteger("EDIT", "TXT_SIZE", d.txtSize));
-    s.txtFont              = Low16(ini.ReadInteger("EDIT", "TXT_FONT", d.txtFont));
-    s.val1                 = Low16(ini.ReadInteger("EDIT", "VAL1", d.val1));
-    s.val2                 = Low16(ini.ReadInteger("EDIT", "VAL2", d.val2));
-    // A file from before the key existed reads as highlighting on.
-    s.highlight = Low16(ini.ReadInteger("EDIT", "HIGHLIGHT", d.highlight));
-    s.textZoom  = Low16(ini.ReadInteger("EDIT", "TXT_ZOOM", d.textZoom));
-    s.followRun = Low16(ini.ReadInteger("EDIT", "FOLLOW_RUN", d.followRun));
+    IniFile user;
+    user.Load(path);
+    // The preset belongs to the system: read as it is, never created or written; one that cannot be
+    // read is no preset.
+    IniFile school;
+    if (!preset.empty() && !school.Load(preset)) school = IniFile{};
+    SettingsLayers layers = LayerSettings(school, user, firstRun ? kFirstRunSettings : kDefaultSettings);
+    settingsRecord        = std::move(layers.settings);
+    lockedKeys            = std::move(layers.locked);
     SetReadOnly(path, true);
 }
 
@@ -74,20 +138,15 @@ bool SaveSettings(const std::string& directory, std::string* error) {
     IniFile ini;
     const INI_FILE_DATA& s = iniFileData;
     bool ok                = ini.Load(path);
-    ini.WriteInteger("EDIT", "BG_COLOR", s.bgColor);
-    ini.WriteInteger("EDIT", "TXT_COLOR", s.txtColor);
-    ini.WriteInteger("EDIT", "TXT_SIZE", s.txtSize);
-    ini.WriteInteger("EDIT", "TXT_FONT", s.txtFont);
-    ini.WriteInteger("EDIT", "VAL1", s.val1);
-    ini.WriteInteger("EDIT", "VAL2", s.val2);
-    ini.WriteInteger("EDIT", "HIGHLIGHT", s.highlight);
-    ini.WriteInteger("EDIT", "TXT_ZOOM", s.textZoom);
-    ini.WriteInteger("EDIT", "FOLLOW_RUN", s.followRun);
-    ok = ini.WriteString("PCB", "PCB_NAME", s.pcbName) && ok;
-    ini.WriteInteger("PCB", "PCB_VER", s.pcbVer);
-    ini.WriteInteger("PCB", "SOFT_VER", s.softVer);
-    ok = ini.WriteString("LINK", "PORT_NAME", s.portName) && ok;
-    ok = ini.WriteString("LINK", "PORT_SPEED", s.portSpeed) && ok;
+    for (const Field& f : kFields) {
+        if (lockedKeys.contains(f.key)) continue;
+        // TEST is the school's or a teacher's: written only where a file already says it.
+        if (std::string_view(f.key) == "TEST" && !ini.HasKey(f.section, f.key)) continue;
+        if (const auto* text = std::get_if<std::string INI_FILE_DATA::*>(&f.member))
+            ok = ini.WriteString(f.section, f.key, s.*(*text)) && ok;
+        else
+            ini.WriteInteger(f.section, f.key, s.*std::get<std::int16_t INI_FILE_DATA::*>(f.member));
+    }
     ok = ok && ini.Save(path);
     if (ok) SetReadOnly(path, true);
     if (!ok && error) *error = "Unable to write to " + path;

@@ -35,12 +35,15 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
                     quorvel::ChooseSettingsDirectory(exe).c_str(), resources.c_str(),
                     quorvel::ExamplesDirectory(resources).c_str(),
                     quorvel::ProgramFilesDirectory(exe).c_str());
+        // Only where a school put one: the line shows which of XDG_CONFIG_DIRS it came from.
+        if (const std::string preset = quorvel::SystemPresetFile(exe); !preset.empty())
+            std::printf("preset: %s\n", preset.c_str());
     } else if (std::strcmp(arg, "--help") == 0) {
         std::printf(
             "usage: quorvel [--version | --paths | --help]\n"
             "  --version  print the version\n"
             "  --paths    print the folders of the settings, the images, the examples and the program\n"
-            "             files\n");
+            "             files, and the school's classroom preset if there is one\n");
     } else {
         return std::nullopt;
     }
@@ -87,7 +90,8 @@ int main(int argc, char** argv) {
         const std::string executable = ExecutableDirectory();
         ProgramEnvironment environment{.directory = SettingsDirectory(),
                                        .resources = ResourceDirectory(executable),
-                                       .programs  = ProgramFilesDirectory(executable)};
+                                       .programs  = ProgramFilesDirectory(executable),
+                                       .preset    = SystemPresetFile(executable)};
         if (environment.directory == executable) KeepDialogHistoryIn(QString::fromStdString(executable));
         auto* form = new TMainForm(std::move(environment));
         form->setAttribute(Qt::WA_DeleteOnClose);

@@ -43,6 +43,14 @@ const ToolButtonLayout kToolButtons[] = {
      "загрузить программу в плату ( F8 ) "},
 };
 
+} // namespace
+
+void MainControls::ShowToolButtons(const std::function<bool(std::string_view command)>& shown) {
+    for (const ToolButtonLayout& b : kToolButtons) (this->*b.member)->setVisible(shown(b.command));
+}
+
+namespace {
+
 QFrame* Panel(QWidget* parent, QRect geometry, QFrame::Shadow shadow, const QColor& colour) {
     auto* frame = new QFrame(parent);
     frame->setGeometry(geometry);

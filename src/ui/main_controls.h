@@ -36,6 +36,8 @@ struct MainControls {
     // Tab reaches the tool buttons, a click leaves the focus where it was; the text areas and the
     // fields are named. Once btTimeline is there.
     void NameForReaders();
+    // Shows the tool buttons whose command shown() allows and hides the others.
+    void ShowToolButtons(const std::function<bool(std::string_view command)>& shown);
     // "стр.= 3 /  12" of the text area that shows.
     void ShowLineCounter();
 

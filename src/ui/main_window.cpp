@@ -16,11 +16,13 @@
 #include "ui/accessibility.h"
 #include "ui/dialogs.h"
 #include "ui/program_editor.h"
+#include "ui/qstring_utf8.h"
 #include "ui/settings_dialog.h"
 #include "ui/step_bar.h"
 #include "ui/style.h"
 #include "ui/text_zoom.h"
 #include "ui/timeline_window.h"
+#include "view/classroom.h"
 
 namespace quorvel {
 namespace {
@@ -46,13 +48,14 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
         move(std::max(centred.x(), available.left()), std::max(centred.y(), available.top()));
     }
     // The settings first: the port to open and the editor's colours come from them.
-    LoadSettings(environment.directory);
+    LoadSettings(environment.directory, environment.preset);
     // The port opens only once the window is on the screen, and that takes a moment: the first paint
     // says what is going on.
     ShowPortState(iniFileData.portName, PortState::Opening);
     stBar->ShowClock();
     pnControl->LoadGlyphs(environment.Resources());
     ApplyEditorColors();
+    ShowTestMode();
     // The editor's one empty line: the first change test finds no change, and nothing is unsaved.
     document.Start(edit->ScreenText());
     connect(edit->document(), &QTextDocument::contentsChanged, this, [this] { files->UpdateTitle(); });
@@ -73,6 +76,16 @@ void TMainForm::BuildForm() {
     SetBackground(this, colour::clBtnFace);
     setFont(DesignFont(Face::SansSerif, 11));
     BuildControls(*this, [this](std::string_view command) { keys->Run(command); });
+    stTest = new QLabel(ToQString(kTestIndicator), this);
+    stTest->setGeometry(385, 4, 58, 54);
+    stTest->setAlignment(Qt::AlignCenter);
+    stTest->setFont(DesignFont(Face::SansSerif, 8));
+    stTest->setFrameStyle(QFrame::Box | QFrame::Plain);
+    SetForeground(stTest, colour::kErrorText);
+    stTest->setToolTip(QStringLiteral("справка и примеры закрыты, пока открыто задание"));
+    stTest->setAccessibleName(ToQString(kTestIndicator));
+    stTest->setAccessibleDescription(stTest->toolTip());
+    stTest->hide();
     sides      = std::make_unique<SideWindows>(SideWindows::Wiring{
         *this, session, virtualBoard, environment.directory, [this] { return consoleMode != 0; },
         [this] { tasks->Check(); }, [this](int index) { tasks->ShowCheck(index); }});
@@ -111,7 +124,8 @@ void TMainForm::WireParts() {
         *this, session, *edit, document, *stepBar, [this] { return consolePane->Running(); }, inConsole,
         note(MessageAbout::Program), note(MessageAbout::Upload), announce});
     tasks = std::make_unique<TaskCommands>(TaskCommands::Wiring{*edit, *files, *sides, environment, inConsole,
-                                                                note(MessageAbout::Program), announce});
+                                                                note(MessageAbout::Program), announce,
+                                                                [this] { ShowTestMode(); }});
     access = std::make_unique<KeyboardAccess>(
         KeyboardAccess::Wiring{*this, *this, *stepBar, *pnControl, *sides, environment.directory,
                                [this](bool next) { focusNextPrevChild(next); }, announce});
@@ -142,25 +156,45 @@ std::vector<WindowKeys::Command> TMainForm::Commands() {
     const auto press = [this](RunControlButton button) {
         return [this, button] { pnControl->Press(button); };
     };
-    return {{"help", [this] { btHelpClick(); }},
-            {"check", [this] { btCheckClick(); }},
-            {"upload", [this] { btSendClick(); }},
-            {"settings", [this] { btParamClick(); }},
-            {"new", [this] { btNewClick(); }},
-            {"open", [this] { btLoadFromFileClick(); }},
-            {"examples", [this] { btExamplesClick(); }},
-            {"save", [this] { btSaveToFileClick(); }},
-            {"print", [this] { btPrintFileClick(); }},
-            {"play", press(RunControlButton::Play)},
-            {"stop", press(RunControlButton::Stop)},
-            {"back", press(RunControlButton::Back)},
-            {"timeline", [this] { sides->Timeline().Toggle(); }},
-            {"step", unlessConsole([this] { stepBar->Step(); })},
-            {"runToCursor", unlessConsole([this] { stepBar->RunToCursor(); })},
-            {"breakpoint", unlessConsole([this] { stepBar->ToggleBreakpoint(); })},
-            {"lineAdvice", unlessConsole([this] { access->SayCaretLineAdvice(); })},
-            {"openTask", [this] { tasks->Open(); }},
-            {"checkTask", [this] { tasks->Check(); }}};
+    std::vector<WindowKeys::Command> commands = {
+        {"help", [this] { btHelpClick(); }},
+        {"check", [this] { btCheckClick(); }},
+        {"upload", [this] { btSendClick(); }},
+        {"settings", [this] { btParamClick(); }},
+        {"new", [this] { btNewClick(); }},
+        {"open", [this] { btLoadFromFileClick(); }},
+        {"examples", [this] { btExamplesClick(); }},
+        {"save", [this] { btSaveToFileClick(); }},
+        {"print", [this] { btPrintFileClick(); }},
+        {"play", press(RunControlButton::Play)},
+        {"stop", press(RunControlButton::Stop)},
+        {"back", press(RunControlButton::Back)},
+        {"timeline", [this] { sides->Timeline().Toggle(); }},
+        {"step", unlessConsole([this] { stepBar->Step(); })},
+        {"runToCursor", unlessConsole([this] { stepBar->RunToCursor(); })},
+        {"breakpoint", unlessConsole([this] { stepBar->ToggleBreakpoint(); })},
+        {"lineAdvice", unlessConsole([this] { access->SayCaretLineAdvice(); })},
+        {"openTask", [this] { tasks->Open(); }},
+        {"checkTask", [this] { tasks->Check(); }}};
+    // Whatever a test closes, by its name, whichever way it is asked for: its key, its button.
+    for (WindowKeys::Command& c : commands)
+        c.run = [this, name = c.name, run = std::move(c.run)] {
+            if (!ClosedForTest(name, iniFileData.test != 0, tasks->HasTask())) return run();
+            const QString text = ToQString(name == "help" ? kHelpClosedForTest : kClosedForTest);
+            ShowMessage(text, colour::clBlue);
+            Announce(text);
+        };
+    return commands;
+}
+
+bool TMainForm::InTest() const {
+    return iniFileData.test != 0 && tasks->HasTask();
+}
+
+void TMainForm::ShowTestMode() {
+    const bool test = InTest();
+    ShowToolButtons([test](std::string_view command) { return !ClosedForTest(command, test, true); });
+    stTest->setVisible(test);
 }
 
 // The first opening, a pause, the first request; then the keys, the timer and the recovery question,
@@ -346,10 +380,11 @@ void TMainForm::btParamClick() {
     if (!linkStarted || session.Busy()) return; // one opening at a time
     const std::string previousPort = iniFileData.portName;
     {
-        TFormConfig dialog(environment.directory, this);
+        TFormConfig dialog(environment.directory, this, environment.preset);
         dialog.exec();
     }
     ApplyEditorColors();
+    ShowTestMode();
     if (iniFileData.portName != previousPort) OpenPort(iniFileData.portName);
 }
 

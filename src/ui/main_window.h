@@ -110,6 +110,9 @@ class TMainForm : public QWidget, public LinkView, public MainControls {
     const ConsoleHistory& ConsoleCommands() const { return consolePane->History(); }
     TaskCommands& Tasks() { return *tasks; }
     TTaskForm& TaskWindow() const { return sides->TaskWindow(); }
+    // A test is on and a lesson task open: the help, the examples and the rest a test closes are gone.
+    bool InTest() const;
+    QLabel* stTest; // says so while InTest(), in the help button's place
 
     MonitorPanel* pnControl; // the board's state and run control, while the link is up
     StepBar* stepBar; // Шаг, До курсора, Медленно and what a step did, under the editor
@@ -130,6 +133,7 @@ class TMainForm : public QWidget, public LinkView, public MainControls {
     void Announce(const QString& text);
     void ClearStepChanges(); // the marks of the last step go with the next step or a run
     void ShowLinkState();
+    void ShowTestMode(); // the tool bar and the indicator as InTest() has it
 
     QTimer* Tm;
     QTimer* recoveryTimer; // keeps unsaved work in the recovery file every so often

@@ -17,6 +17,8 @@ struct ProgramEnvironment {
     // directory.
     std::string resources = {};
     std::string programs  = {};
+    // The school's classroom preset, read before Quorvel.ini (SystemPresetFile); empty: none.
+    std::string preset = {};
 
     const std::string& Resources() const { return resources.empty() ? directory : resources; }
     std::string Examples() const { return ExamplesDirectory(Resources()); }

@@ -17,6 +17,7 @@
 #include "ui/program_highlighter.h"
 #include "ui/qstring_utf8.h"
 #include "ui/style.h"
+#include "view/classroom.h"
 
 namespace quorvel {
 namespace {
@@ -80,8 +81,8 @@ QComboBox* Combo(QWidget* parent, const QStringList& items, bool editable, QRect
 } // namespace
 
 // "FormConfig"
-TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
-    : QDialog(parent), directory(std::move(programDirectory)) {
+TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent, std::string preset)
+    : QDialog(parent), directory(std::move(programDirectory)), presetFile(std::move(preset)) {
     setWindowTitle(QStringLiteral("Quorvel  Настройки"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(288, 583);
@@ -132,7 +133,7 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     }
 
     // Construction in its order; the change handlers are connected afterwards, so they see only the user.
-    LoadSettings(directory);
+    LoadSettings(directory, presetFile);
     cbBGcolor->setCurrentIndex(iniFileData.bgColor < cbBGcolor->count() ? iniFileData.bgColor : -1);
     cbTEXTcolor->setCurrentIndex(iniFileData.txtColor < cbTEXTcolor->count() ? iniFileData.txtColor : -1);
     selBgColor  = iniFileData.bgColor;
@@ -153,11 +154,28 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     }
     ColourExample();
     cbPortSpeed->setCurrentIndex(3);
+    ShowLocks();
 
     connect(cbBGcolor, &QComboBox::currentIndexChanged, this, [this] { cbBGcolorChange(); });
     connect(cbTEXTcolor, &QComboBox::currentIndexChanged, this, [this] { cbTEXTcolorChange(); });
     connect(btSave, &QPushButton::clicked, this, [this] { btSaveClick(); });
     connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
+}
+
+// What the school's preset fixed stays as it is, and says why to the eye and to a screen reader.
+void TFormConfig::ShowLocks() {
+    const std::pair<const char*, QWidget*> fields[] = {{"BG_COLOR", cbBGcolor},
+                                                       {"TXT_COLOR", cbTEXTcolor},
+                                                       {"HIGHLIGHT", chHighlight},
+                                                       {"FOLLOW_RUN", chFollowRun},
+                                                       {"PORT_NAME", cbPortName}};
+    for (const auto& [key, control] : fields) {
+        if (!SettingLocked(key)) continue;
+        control->setEnabled(false);
+        const QString why = ToQString(kFixedBySchool);
+        control->setToolTip(why);
+        control->setAccessibleDescription(why);
+    }
 }
 
 void TFormConfig::ColourExample() {
@@ -181,13 +199,16 @@ void TFormConfig::cbTEXTcolorChange() {
 
 void TFormConfig::btSaveClick() {
     INI_FILE_DATA settings = iniFileData;
-    settings.bgColor       = static_cast<std::int16_t>(cbBGcolor->currentIndex());
-    settings.txtColor      = static_cast<std::int16_t>(cbTEXTcolor->currentIndex());
+    // What the school fixed stays the preset's, whatever its control shows.
+    const auto unlocked = [](const char* key) { return !SettingLocked(key); };
+    if (unlocked("BG_COLOR")) settings.bgColor = static_cast<std::int16_t>(cbBGcolor->currentIndex());
+    if (unlocked("TXT_COLOR")) settings.txtColor = static_cast<std::int16_t>(cbTEXTcolor->currentIndex());
     // The same device under the other name it has is no change: the port is not opened again for it.
     const std::string chosen = ChosenPortName().toStdString();
-    settings.portName        = SamePort(chosen, iniFileData.portName) ? iniFileData.portName : chosen;
-    settings.highlight       = chHighlight->isChecked() ? 1 : 0;
-    settings.followRun       = chFollowRun->isChecked() ? 1 : 0;
+    if (unlocked("PORT_NAME"))
+        settings.portName = SamePort(chosen, iniFileData.portName) ? iniFileData.portName : chosen;
+    if (unlocked("HIGHLIGHT")) settings.highlight = chHighlight->isChecked() ? 1 : 0;
+    if (unlocked("FOLLOW_RUN")) settings.followRun = chFollowRun->isChecked() ? 1 : 0;
     SetSettings(settings);
     std::string error;
     if (!SaveSettings(directory, &error)) {

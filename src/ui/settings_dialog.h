@@ -20,7 +20,8 @@ class TFormConfig : public QDialog {
 
   public:
     // programDirectory: where Quorvel.ini is (ends with '/').
-    explicit TFormConfig(std::string programDirectory, QWidget* parent = nullptr);
+    // preset: the classroom preset's path; its locked settings are shown fixed.
+    explicit TFormConfig(std::string programDirectory, QWidget* parent = nullptr, std::string preset = {});
 
     void btSaveClick();
     void btCancelClick();
@@ -43,8 +44,10 @@ class TFormConfig : public QDialog {
 
   private:
     void ColourExample();
+    void ShowLocks();
 
     std::string directory;
+    std::string presetFile;
 };
 
 } // namespace quorvel

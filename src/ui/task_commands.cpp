@@ -58,6 +58,7 @@ bool TaskCommands::OpenFile(const QString& path) {
     task = read.task;
     verdict.reset();
     w.sides.TaskWindow().ShowTask(*task);
+    if (w.opened) w.opened();
     w.sides.ShowTaskWindow();
     // Once the file dialog has gone and the window manager has handed the keys back: a reader drops a
     // notification that comes while the focus moves between windows.

@@ -33,6 +33,7 @@ class TaskCommands {
         std::function<bool()> consoleMode;
         std::function<void(const QString& text, const QColor& colour)> message;
         std::function<void(const QString& text)> announce;
+        std::function<void()> opened; // a task is shown (a test closes things while one is)
     };
 
     explicit TaskCommands(Wiring wiring) : w(std::move(wiring)) {}

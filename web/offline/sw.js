@@ -15,10 +15,11 @@
 //   hash), else from the network. So a page open across an update goes on finding its examples, help
 //   and code.
 // - An older version's cache is kept while a page of it is open, and deleted once none is.
-// - Files outside the list are not part of any version and go to the network as the browser asks: a
-//   file meant to change without a new site (a classroom's own file) is to be asked of the network
-//   first, with a copy kept apart from the versions; precompressed copies (.gz, .br) beside the files
-//   are the server's business and stay out of the list (site_worker.ts).
+// - Files outside the list are not part of any version: a school's own files beside the site
+//   (classroom.json and the tasks it lists), meant to change without a new site, are asked of the
+//   network first, and the last copy of each is kept apart from the versions, for a day without the
+//   network; a file the server no longer has (404) is forgotten. Precompressed copies (.gz, .br)
+//   beside the files are the server's business and stay out of the list (site_worker.ts).
 /* global build */
 
 const scope = new URL(self.registration.scope);
@@ -28,6 +29,8 @@ const cacheName = cachePrefix + build.version;
 // Which version each open page runs: {clientId: cache name}, one entry of a cache of its own.
 const pagesCache = `${cachePrefix}pages`;
 const pagesEntry = new URL('quorvel-pages.json', scope).href;
+// The school's own files, by address: the last copy the network gave.
+const schoolCache = `${cachePrefix}school`;
 const pageUrl = new URL('index.html', scope).href;
 const files = new Set(build.files.map((file) => new URL(file, scope).href));
 
@@ -68,7 +71,11 @@ self.addEventListener('fetch', (event) => {
   url.search = '';
   url.hash = '';
   if (!url.href.startsWith(scope.href)) return;
-  event.respondWith(keptFile(url.href, event.clientId).then((response) => response ?? fetch(request)));
+  event.respondWith(
+    files.has(url.href)
+      ? keptFile(url.href, event.clientId).then((response) => response ?? fetch(request))
+      : keptFile(url.href, event.clientId).then((response) => response ?? schoolFile(request, url.href)),
+  );
   // A page's first file: the page it replaced (a reload, a link) is gone by now.
   if (event.clientId && !cleanedFor.has(event.clientId)) {
     cleanedFor.add(event.clientId);
@@ -102,9 +109,33 @@ async function keptFile(url, clientId) {
   return undefined;
 }
 
+// A school's file: the network's answer, kept; without the network, the copy kept last.
+async function schoolFile(request, url) {
+  let answer;
+  try {
+    answer = await fetch(request);
+  } catch (error) {
+    const kept = (await caches.has(schoolCache)) ? await (await caches.open(schoolCache)).match(url) : undefined;
+    if (kept) return kept;
+    throw error;
+  }
+  if (answer.ok) {
+    await (await caches.open(schoolCache)).put(url, answer.clone());
+  } else if (answer.status === 404 || answer.status === 410) {
+    if (await caches.has(schoolCache)) await (await caches.open(schoolCache)).delete(url);
+  } else if (await caches.has(schoolCache)) {
+    // The server is there but failing: the last good copy serves better than its error.
+    const kept = await (await caches.open(schoolCache)).match(url);
+    if (kept) return kept;
+  }
+  return answer;
+}
+
 // The kept versions, this worker's first.
 async function versions() {
-  const names = (await caches.keys()).filter((name) => name.startsWith(cachePrefix) && name !== pagesCache);
+  const names = (await caches.keys()).filter(
+    (name) => name.startsWith(cachePrefix) && name !== pagesCache && name !== schoolCache,
+  );
   return [cacheName, ...names.filter((name) => name !== cacheName)];
 }
 

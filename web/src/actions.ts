@@ -37,7 +37,18 @@ export function hasAction(name: ActionName): boolean {
   return handlers.has(name);
 }
 
+// A command the classroom's test closes now says so instead (classroom.ts); whichever way it is
+// asked for, its key or its button, it comes here.
+let closedNow: (name: ActionName) => boolean = () => false;
+let sayClosed: (name: ActionName) => void = () => {};
+
+export function guardActions(closed: (name: ActionName) => boolean, say: (name: ActionName) => void): void {
+  closedNow = closed;
+  sayClosed = say;
+}
+
 export async function runAction(name: ActionName): Promise<void> {
+  if (closedNow(name)) return sayClosed(name);
   await handlers.get(name)?.();
 }
 

@@ -106,6 +106,7 @@ export async function startBoard(ctx: PageContext): Promise<void> {
       before,
       (s) => ctx.settings.write(s),
       (background, text) => ctx.core.lowContrastText(background, text),
+      { locked: ctx.settings.locked(), why: ctx.core.classroomTexts().fixedBySchool },
     );
     ctx.applySettings();
     if (!saved || saved.portName === before.portName) return;

@@ -8,6 +8,7 @@ import type { ProgramFiles } from './files';
 import type { MessageField } from './messages';
 import type { ProgramView } from './program';
 import type { CoreWatch } from './core_watch';
+import type { Classroom } from './classroom';
 import type { SettingsStore } from './settings';
 
 export interface PageSlots {
@@ -28,6 +29,7 @@ export interface PageContext {
   buttons: Map<ActionName, HTMLButtonElement>;
   slots: PageSlots;
   settings: SettingsStore;
+  classroom: Classroom; // the school's classroom.json: its test and the lesson's tasks
   watch: CoreWatch; // the modules' failures
   // Colours the editor by the settings (at the start and after the settings dialog's Save).
   applySettings(): void;

@@ -84,6 +84,19 @@ export interface FirstRunSettings {
   highlight: boolean;
 }
 
+// classroom.json's settings and locks over what the page keeps (the desktop's rule for its preset).
+export interface ClassroomLayers {
+  settings: { bgColor: number; txtColor: number; highlight: boolean; portName: string; test: boolean };
+  locked: string[]; // the page's field names
+}
+
+export interface ClassroomTexts {
+  helpClosed: string;
+  closed: string;
+  indicator: string;
+  fixedBySchool: string;
+}
+
 // The editor's colours for a background and text colour (each 0xRRGGBB), as the desktop derives them.
 export interface EditorColours {
   background: number;
@@ -179,6 +192,11 @@ export interface QuorvelCore {
   examples(): { file: string; title: string }[];
   editorColours(): EditorColourTable;
   firstRunSettings(): FirstRunSettings;
+  // stored: the fields the page keeps; classroom: classroom.json as read, or undefined.
+  classroomSettings(stored: Record<string, unknown>, classroom: unknown): ClassroomLayers;
+  // Whether a test closes the command now (src/view/classroom.h).
+  closedForTest(command: string, test: boolean, taskOpen: boolean): boolean;
+  classroomTexts(): ClassroomTexts;
   // The view rules (src/view), as the window has them.
   deriveEditorColours(background: number, text: number): EditorColours;
   lowContrastText(background: number, text: number): string; // '' where the text reads well

@@ -5,6 +5,7 @@ import './style.css';
 import { closeOnEscape, page, setAction } from './actions';
 import { announce, announcer } from './announcer';
 import { checkProgram } from './check';
+import { Classroom, classroomTexts, loadClassroom } from './classroom';
 import type { PageContext } from './context';
 import { loadCore } from './core';
 import { CoreWatch } from './core_watch';
@@ -74,7 +75,18 @@ async function start(): Promise<void> {
   });
   view = new ProgramView(core, program, editor, message, kept, buttons.get('save'));
   const files = new ProgramFiles(view);
-  const settings = new SettingsStore(core.firstRunSettings());
+  const lesson = await loadClassroom();
+  const classroomJson = lesson.json;
+  const settings = new SettingsStore(
+    core.firstRunSettings(),
+    safeLocalStorage(),
+    classroomJson === undefined ? undefined : (stored) => core.classroomSettings(stored, classroomJson),
+  );
+  const classroom = new Classroom(core, settings.test(), lesson.tasks, buttons, message);
+  if (lesson.failed) {
+    message.show(classroomTexts.broken, 'red');
+    announce(classroomTexts.broken);
+  }
   const colours = core.editorColours();
   const applySettings = () =>
     applyEditorSettings(document.documentElement, element('editor'), colours, settings.read(), (background, text) =>
@@ -97,6 +109,7 @@ async function start(): Promise<void> {
       help: element('help'),
     },
     settings,
+    classroom,
     applySettings,
     watch,
   };

@@ -3,7 +3,7 @@
 // own virtual board or a board on a serial port the browser granted — and whether the page's own board
 // keeps quiet (its mute). Kept in the browser's storage; a first visit starts from the desktop's first
 // run, on the virtual board, with its sound on.
-import type { EditorColours, EditorColourTable, FirstRunSettings } from './core_types';
+import type { ClassroomLayers, EditorColours, EditorColourTable, FirstRunSettings } from './core_types';
 
 export const virtualPortName = 'VIRTUAL';
 export const serialPortName = 'webserial';
@@ -19,45 +19,87 @@ export interface PageSettings {
 
 export const settingsKey = 'quorvel.settings';
 
+// The school's classroom.json over the stored fields: the core's rule (preset, then the pupil's own,
+// then the locks), the same as the desktop's for its preset file.
+export type ClassroomRule = (stored: Partial<PageSettings>) => ClassroomLayers;
+
+const isPort = (value: unknown): value is PortChoice => value === virtualPortName || value === serialPortName;
+
 export class SettingsStore {
   constructor(
     private readonly firstRun: FirstRunSettings,
     private readonly storage: Storage | undefined = safeLocalStorage(),
+    private readonly classroom?: ClassroomRule,
   ) {}
 
   defaults(): PageSettings {
     return { ...this.firstRun, portName: virtualPortName, boardMuted: false };
   }
 
-  // What is stored, field by field: a field that is missing or of the wrong kind takes its default.
+  // What is in effect: what is stored, field by field (a field that is missing or of the wrong kind
+  // takes its default), under the classroom's settings and locks.
   read(): PageSettings {
-    const settings = this.defaults();
-    let stored: Record<string, unknown> = {};
-    try {
-      const raw = this.storage?.getItem(settingsKey);
-      if (raw) stored = JSON.parse(raw) as Record<string, unknown>;
-    } catch {
-      return settings;
-    }
-    if (typeof stored !== 'object' || stored === null) return settings;
-    if (Number.isInteger(stored.bgColor)) settings.bgColor = stored.bgColor as number;
-    if (Number.isInteger(stored.txtColor)) settings.txtColor = stored.txtColor as number;
-    if (typeof stored.highlight === 'boolean') settings.highlight = stored.highlight;
-    if (stored.portName === virtualPortName || stored.portName === serialPortName) settings.portName = stored.portName;
-    if (typeof stored.boardMuted === 'boolean') settings.boardMuted = stored.boardMuted;
-    return settings;
+    const stored = this.stored();
+    const settings = { ...this.defaults(), ...stored };
+    if (!this.classroom) return settings;
+    const layered = this.classroom(stored).settings;
+    return {
+      bgColor: layered.bgColor,
+      txtColor: layered.txtColor,
+      highlight: layered.highlight,
+      portName: isPort(layered.portName) ? layered.portName : settings.portName,
+      boardMuted: settings.boardMuted, // the pupil's own: no school sets the board's sound
+    };
   }
 
-  // False when the browser refused (storage full or off): the dialog then stays open, as the
-  // desktop's does when its file cannot be written.
+  // The fields the classroom fixed, by name ('portName', ...).
+  locked(): ReadonlySet<keyof PageSettings> {
+    return new Set((this.classroom?.(this.stored()).locked ?? []) as (keyof PageSettings)[]);
+  }
+
+  // The classroom's test is on (or the teacher turned it on).
+  test(): boolean {
+    return this.classroom?.(this.stored()).settings.test ?? false;
+  }
+
+  // Every field that is not locked; a locked one stays as it was stored (the pupil's own, for a day
+  // without the classroom). False when the browser refused (storage full or off): the dialog then
+  // stays open, as the desktop's does when its file cannot be written.
   write(settings: PageSettings): boolean {
+    const locked = this.locked();
+    const stored = this.stored();
+    const kept: Partial<PageSettings> = {};
+    for (const name of Object.keys(settings) as (keyof PageSettings)[]) {
+      const value = locked.has(name) ? stored[name] : settings[name];
+      if (value !== undefined) Object.assign(kept, { [name]: value });
+    }
     try {
       if (!this.storage) return false;
-      this.storage.setItem(settingsKey, JSON.stringify(settings));
+      this.storage.setItem(settingsKey, JSON.stringify(kept));
       return true;
     } catch {
       return false;
     }
+  }
+
+  // The fields stored and of the right kind.
+  private stored(): Partial<PageSettings> {
+    const fields: Partial<PageSettings> = {};
+    let stored: unknown;
+    try {
+      const raw = this.storage?.getItem(settingsKey);
+      if (raw) stored = JSON.parse(raw);
+    } catch {
+      return fields;
+    }
+    if (typeof stored !== 'object' || stored === null) return fields;
+    const s = stored as Record<string, unknown>;
+    if (Number.isInteger(s.bgColor)) fields.bgColor = s.bgColor as number;
+    if (Number.isInteger(s.txtColor)) fields.txtColor = s.txtColor as number;
+    if (typeof s.highlight === 'boolean') fields.highlight = s.highlight;
+    if (isPort(s.portName)) fields.portName = s.portName;
+    if (typeof s.boardMuted === 'boolean') fields.boardMuted = s.boardMuted;
+    return fields;
   }
 }
 

@@ -34,11 +34,13 @@ function group(caption: string): HTMLFieldSetElement {
 
 // Resolves with the settings saved, or undefined when the dialog was cancelled. `save` stores them and
 // says whether it could; a refusal keeps the dialog open. lowContrast: the core's warning for a pair.
+// fixed: the settings the school's classroom locked, shown fixed with why, and kept as they are.
 export function openSettingsDialog(
   table: EditorColourTable,
   current: PageSettings,
   save: (settings: PageSettings) => boolean,
   lowContrast: (background: number, text: number) => string,
+  fixed: { locked: ReadonlySet<keyof PageSettings>; why: string } = { locked: new Set(), why: '' },
 ): Promise<PageSettings | undefined> {
   return new Promise((resolve) => {
     const dialog = document.createElement('dialog');
@@ -79,6 +81,19 @@ export function openSettingsDialog(
     speed.disabled = true;
     link.append(labelled(t.port, port, 'settings-port'), labelled(t.speed, speed, 'settings-speed'));
 
+    const controls: [keyof PageSettings, HTMLInputElement | HTMLSelectElement][] = [
+      ['bgColor', background],
+      ['txtColor', text],
+      ['highlight', highlight],
+      ['portName', port],
+    ];
+    for (const [name, control] of controls) {
+      if (!fixed.locked.has(name)) continue;
+      control.disabled = true;
+      control.title = fixed.why;
+      control.setAttribute('aria-description', fixed.why);
+    }
+
     const buttons = document.createElement('div');
     buttons.className = 'choices';
     const cancel = document.createElement('button');
@@ -109,18 +124,21 @@ export function openSettingsDialog(
     cancel.addEventListener('click', () => finish(undefined));
     form.addEventListener('submit', (e) => {
       e.preventDefault();
-      const chosen: PageSettings = {
+      const choice: PageSettings = {
         ...current, // what the dialog does not show (the board's mute) stays as it is
         bgColor: background.selectedIndex,
         txtColor: text.selectedIndex,
         highlight: highlight.checked,
         portName: (port.selectedIndex === 1 ? serialPortName : virtualPortName) as PortChoice,
       };
+      // What the school fixed stays as it is, whatever its control shows.
+      const chosen: PageSettings = { ...choice };
+      for (const name of fixed.locked) Object.assign(chosen, { [name]: current[name] });
       if (save(chosen)) finish(chosen);
       else contrast.textContent = t.notStored;
     });
 
     dialog.showModal();
-    background.focus();
+    (controls.find(([, c]) => !c.disabled)?.[1] ?? saveButton).focus();
   });
 }

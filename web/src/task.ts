@@ -10,6 +10,7 @@ import { announce } from './announcer';
 import type { PageContext } from './context';
 import type { CheckVerdict, LessonTask, TaskVerdict } from './core_types';
 import { showMessageBox } from './dialogs';
+import { classroomTexts } from './classroom';
 import { bindingOf } from './keys';
 import { pickFileToOpen } from './pickers';
 import { taskRunView } from './task_run_view';
@@ -90,22 +91,21 @@ class TaskMenu {
       this.items.push(made);
     };
     item(taskTexts.fromFile, () => this.open('chooser'));
+    // The school's lesson first, then the tasks that go with the examples.
+    const ownTasks = this.ctx.classroom.tasks;
+    if (ownTasks.length > 0) {
+      const own = element('div', 'task-menu-lessons');
+      own.setAttribute('role', 'separator');
+      own.setAttribute('aria-label', classroomTexts.lesson);
+      this.menu.append(own);
+      const ownTitles = await Promise.all(ownTasks.map(({ file, url }) => titleOf(this.ctx, file, url)));
+      ownTasks.forEach(({ file, url }, i) => item(ownTitles[i] ?? file, () => this.open({ file, read: () => fetchBytes(url) })));
+    }
     const lessons = element('div', 'task-menu-lessons');
     lessons.setAttribute('role', 'separator');
     lessons.setAttribute('aria-label', taskTexts.lessons);
     this.menu.append(lessons);
-    const titles = await Promise.all(
-      lessonTaskUrls.map(async ([file, url]) => {
-        try {
-          const task = new this.ctx.core.LessonTask(await fetchBytes(url));
-          const title = task.errors().length === 0 ? task.title() : file;
-          task.delete();
-          return title;
-        } catch {
-          return file;
-        }
-      }),
-    );
+    const titles = await Promise.all(lessonTaskUrls.map(([file, url]) => titleOf(this.ctx, file, url)));
     lessonTaskUrls.forEach(([file, url], i) => item(titles[i] ?? file, () => this.open({ file, read: () => fetchBytes(url) })));
   }
 
@@ -144,6 +144,26 @@ class TaskPanel {
     panel.setAttribute('aria-label', taskTexts.panel);
     panel.append(this.title, this.text, checkButton, this.outcome, this.list);
     panel.hidden = true;
+  }
+
+  // The lesson's tasks, as the school's classroom.json lists them: each opens in one click.
+  showLesson(caption: string, tasks: { title: string; open: () => void }[]): void {
+    this.title.textContent = caption;
+    const list = element('ul', 'task-lesson');
+    list.setAttribute('aria-label', caption);
+    for (const task of tasks) {
+      const item = element('li');
+      const open = element('button', 'task-link', task.title);
+      open.type = 'button';
+      open.addEventListener('click', task.open);
+      item.append(open);
+      list.append(item);
+    }
+    this.text.replaceChildren(list);
+    this.outcome.replaceChildren();
+    this.list.replaceChildren();
+    this.list.hidden = true;
+    this.panel.hidden = false;
   }
 
   showTask(task: LessonTask): void {
@@ -268,6 +288,7 @@ export function startTask(ctx: PageContext): void {
     task = read;
     taskRunView()?.back();
     panel.showTask(task);
+    ctx.classroom.taskOpened();
     if (starter !== '') {
       view.textReplaced();
       view.editor.setText(core.editorText(starter));
@@ -307,4 +328,32 @@ export function startTask(ctx: PageContext): void {
   const menu = new TaskMenu(toolButton, ctx, open);
   setAction('openTask', () => menu.show());
   setAction('checkTask', check);
+  void showLesson(ctx, panel, open);
+}
+
+// The title of a task file, or its name where it cannot be read.
+async function titleOf(ctx: PageContext, file: string, url: string): Promise<string> {
+  try {
+    const task = new ctx.core.LessonTask(await fetchBytes(url));
+    const title = task.errors().length === 0 ? task.title() : file;
+    task.delete();
+    return title;
+  } catch {
+    return file;
+  }
+}
+
+// The lesson's tasks in the task panel as the page starts, when the school's classroom lists any.
+async function showLesson(
+  ctx: PageContext,
+  panel: TaskPanel,
+  open: (source: { file: string; read: () => Promise<Uint8Array> }) => Promise<void>,
+): Promise<void> {
+  const tasks = ctx.classroom.tasks;
+  if (tasks.length === 0) return;
+  const titles = await Promise.all(tasks.map(({ file, url }) => titleOf(ctx, file, url)));
+  panel.showLesson(
+    classroomTexts.lesson,
+    tasks.map(({ file, url }, i) => ({ title: titles[i] ?? file, open: () => void open({ file, read: () => fetchBytes(url) }) })),
+  );
 }

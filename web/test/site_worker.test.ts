@@ -99,8 +99,10 @@ function worker(
         },
         match: async (url: string) => store.get(url)?.clone(),
         put: async (url: string, response: Response) => void store.set(url, response),
+        delete: async (url: string) => store.delete(url),
       };
     },
+    has: async (name: string) => stores.has(name),
     keys: async () => [...stores.keys()],
     delete: async (name: string) => stores.delete(name),
   };
@@ -173,6 +175,42 @@ describe('the worker', () => {
     online = false;
     expect(await text(await run('fetch', request('assets/a-1.js?v=1')))).toBe(`served ${scope}assets/a-1.js`);
     await expect(run('fetch', request('assets/a-0.js'))).rejects.toThrow('offline');
+  });
+
+  // A school's file beside the site (classroom.json, its tasks): the network's answer first, each
+  // kept apart from the versions; without the network, or with a failing server, the last copy; a file
+  // the server no longer has is forgotten.
+  it('asks the network first for a school’s file and keeps its last copy', async () => {
+    let answer: (url: string) => Promise<Response> = (url) => Promise.resolve(new Response(`first ${url}`));
+    const { run, stores } = worker(build, scope, (url) =>
+      url.endsWith('.json') || url.endsWith('.task') ? answer(url) : served(url),
+    );
+    await run('install');
+    const classroom = scope + 'classroom.json';
+    expect(await text(await run('fetch', request('classroom.json')))).toBe(`first ${classroom}`);
+    answer = (url) => Promise.resolve(new Response(`edited ${url}`));
+    expect(await text(await run('fetch', request('classroom.json')))).toBe(`edited ${classroom}`);
+    const rows: [string, () => Promise<Response>, string | undefined][] = [
+      ['without a network', () => Promise.reject(new TypeError('offline')), `edited ${classroom}`],
+      ['with a failing server', () => Promise.resolve(new Response('', { status: 503 })), `edited ${classroom}`],
+      ['once the server has it no more', () => Promise.resolve(new Response('gone', { status: 404 })), 'gone'],
+    ];
+    for (const [what, network, expected] of rows) {
+      answer = network;
+      expect(await text(await run('fetch', request('classroom.json'))), what).toBe(expected);
+    }
+    answer = () => Promise.reject(new TypeError('offline'));
+    await expect(run('fetch', request('classroom.json'))).rejects.toThrow('offline');
+    expect(versions(stores)).toEqual(['quorvel /quorvel/ 2.0.0-new', 'quorvel /quorvel/ school']);
+  });
+
+  it('keeps a school’s files through the clean-up of old versions', async () => {
+    const { run, stores, openPages } = worker(build, scope, served);
+    await run('install');
+    await run('fetch', request('lesson/a.task'));
+    openPages.clear();
+    await run('activate');
+    expect(versions(stores)).toEqual(['quorvel /quorvel/ 2.0.0-new', 'quorvel /quorvel/ school']);
   });
 
   // [the network's answer, what a visit gets]: always the kept page of the complete version.
