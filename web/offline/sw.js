@@ -109,26 +109,40 @@ async function keptFile(url, clientId) {
   return undefined;
 }
 
-// A school's file: the network's answer, kept; without the network, the copy kept last.
+// A school's file: the network's answer, kept; without the network, the copy kept last. A server that
+// is there but does not answer would hold the page's start up for the browser's own time-out (minutes):
+// after a few seconds the kept copy answers instead, if there is one, and the network's answer, when
+// it comes, is still kept for the next visit.
+const schoolWait = 4000;
+
 async function schoolFile(request, url) {
-  let answer;
-  try {
-    answer = await fetch(request);
-  } catch (error) {
-    const kept = (await caches.has(schoolCache)) ? await (await caches.open(schoolCache)).match(url) : undefined;
-    if (kept) return kept;
-    throw error;
-  }
-  if (answer.ok) {
-    await (await caches.open(schoolCache)).put(url, answer.clone());
-  } else if (answer.status === 404 || answer.status === 410) {
-    if (await caches.has(schoolCache)) await (await caches.open(schoolCache)).delete(url);
-  } else if (await caches.has(schoolCache)) {
-    // The server is there but failing: the last good copy serves better than its error.
-    const kept = await (await caches.open(schoolCache)).match(url);
-    if (kept) return kept;
-  }
-  return answer;
+  const network = fetch(request).then(
+    async (answer) => {
+      if (answer.ok) {
+        await (await caches.open(schoolCache)).put(url, answer.clone());
+      } else if (answer.status === 404 || answer.status === 410) {
+        if (await caches.has(schoolCache)) await (await caches.open(schoolCache)).delete(url);
+      } else {
+        // The server is there but failing: the last good copy serves better than its error.
+        const kept = await keptSchoolFile(url);
+        if (kept) return kept;
+      }
+      return answer;
+    },
+    async (error) => {
+      const kept = await keptSchoolFile(url);
+      if (kept) return kept;
+      throw error;
+    },
+  );
+  const keptAfterWait = new Promise((resolve) => {
+    setTimeout(() => void keptSchoolFile(url).then((kept) => kept && resolve(kept)), schoolWait);
+  });
+  return Promise.race([network, keptAfterWait]);
+}
+
+async function keptSchoolFile(url) {
+  return (await caches.has(schoolCache)) ? (await caches.open(schoolCache)).match(url) : undefined;
 }
 
 // The kept versions, this worker's first.

@@ -3,7 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { describeSite, workerSource, type SiteBuild } from '../offline/site_worker';
 
@@ -202,6 +202,33 @@ describe('the worker', () => {
     answer = () => Promise.reject(new TypeError('offline'));
     await expect(run('fetch', request('classroom.json'))).rejects.toThrow('offline');
     expect(versions(stores)).toEqual(['quorvel /quorvel/ 2.0.0-new', 'quorvel /quorvel/ school']);
+  });
+
+  // A server that takes the request and never answers must not hold the page's start up.
+  it('answers from the kept copy when the network does not answer in time, and keeps the late answer', async () => {
+    vi.useFakeTimers();
+    try {
+      let late: (r: Response) => void = () => {};
+      let answer: () => Promise<Response> = () => Promise.resolve(new Response('kept'));
+      const { run } = worker(build, scope, (url) => (url.endsWith('.json') ? answer() : served(url)));
+      await run('install');
+      await run('fetch', request('classroom.json'));
+      answer = () => new Promise((resolve) => (late = resolve));
+      const slow = run('fetch', request('classroom.json'));
+      await vi.advanceTimersByTimeAsync(3999);
+      let settled = false;
+      void slow.then(() => (settled = true));
+      await vi.advanceTimersByTimeAsync(0);
+      expect(settled).toBe(false);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(await text(await slow)).toBe('kept');
+      late(new Response('late'));
+      await vi.advanceTimersByTimeAsync(0);
+      answer = () => Promise.reject(new TypeError('offline'));
+      expect(await text(await run('fetch', request('classroom.json')))).toBe('late');
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('keeps a school’s files through the clean-up of old versions', async () => {
