@@ -73,6 +73,13 @@ describe('classroom.json', () => {
     assert.equal(stored.portName, 'webserial', 'the pupil’s own port is kept for a day without the classroom');
     assert.equal(stored.bgColor, 2);
     assert.equal(await panel(page, 'порт').textContent(), 'Порт VIRTUAL - ОК');
+    // Nor does the connect button leave the school's port.
+    await page.evaluate(() => {
+      navigator.serial.requestPort = () => Promise.reject(new Error('the chooser was shown'));
+    });
+    await button(page, 'Подключить плату…').click();
+    await waitForText(messageOf(page), (t) => t === 'Порт платы задан школой: другой выбрать нельзя', 'connect');
+    assert.equal(await panel(page, 'порт').textContent(), 'Порт VIRTUAL - ОК');
     assert.deepEqual(errors, []);
     await context.close();
   });

@@ -82,7 +82,16 @@ export async function startBoard(ctx: PageContext): Promise<void> {
     const settings = ctx.settings.read();
     if (settings.portName !== portName) ctx.settings.write({ ...settings, portName });
   };
+  // A port the school fixed is not left by the connect button or the way back either: the lock means
+  // the board, not only the settings dialog's box.
+  const portFixed = (wanted: PortChoice) => {
+    if (!ctx.settings.locked().has('portName') || ctx.settings.read().portName === wanted) return false;
+    ctx.message.show(boardTexts.portFixed, 'red');
+    announce(boardTexts.portFixed);
+    return true;
+  };
   const connect = async () => {
+    if (portFixed(serialPortName)) return false;
     // Whatever board answers there holds no image of ours yet.
     if (!(await connectSerial(ctx, session, () => void choosePort(serialPortName)))) return false;
     ctx.view.program.boardChanged();
@@ -93,6 +102,7 @@ export async function startBoard(ctx: PageContext): Promise<void> {
   // while its opening (the link's first answers) may still run: a click then waits for its end rather
   // than being dropped.
   backToVirtual.addEventListener('click', async () => {
+    if (portFixed(virtualPortName)) return;
     while (page.opening) await new Promise((r) => setTimeout(r, 50));
     await opening(() => session.openPort(virtualPortName));
     ctx.view.program.boardChanged();

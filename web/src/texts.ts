@@ -87,6 +87,7 @@ export const boardTexts = {
   noWebSerial: 'Этот браузер не умеет работать с последовательным портом: работает виртуальная плата.',
   grantAgain: 'Порт платы не запомнен браузером: нажмите «Подключить плату…» ещё раз.',
   useVirtualBoard: 'Работать на виртуальной плате',
+  portFixed: 'Порт платы задан школой: другой выбрать нельзя',
 };
 
 // The page's own board's panel: its buttons' second press (held down until pressed again) and its
