@@ -57,9 +57,10 @@ void LoadSettings(const std::string& directory) {
     s.val1                 = Low16(ini.ReadInteger("EDIT", "VAL1", d.val1));
     s.val2                 = Low16(ini.ReadInteger("EDIT", "VAL2", d.val2));
     // A file from before the key existed reads as highlighting on.
-    s.highlight = Low16(ini.ReadInteger("EDIT", "HIGHLIGHT", d.highlight));
-    s.textZoom  = Low16(ini.ReadInteger("EDIT", "TXT_ZOOM", d.textZoom));
-    s.followRun = Low16(ini.ReadInteger("EDIT", "FOLLOW_RUN", d.followRun));
+    s.highlight  = Low16(ini.ReadInteger("EDIT", "HIGHLIGHT", d.highlight));
+    s.textZoom   = Low16(ini.ReadInteger("EDIT", "TXT_ZOOM", d.textZoom));
+    s.followRun  = Low16(ini.ReadInteger("EDIT", "FOLLOW_RUN", d.followRun));
+    s.webAddress = ini.ReadString("WEB", "ADDRESS", d.webAddress);
     SetReadOnly(path, true);
 }
 
@@ -88,6 +89,7 @@ bool SaveSettings(const std::string& directory, std::string* error) {
     ini.WriteInteger("PCB", "SOFT_VER", s.softVer);
     ok = ini.WriteString("LINK", "PORT_NAME", s.portName) && ok;
     ok = ini.WriteString("LINK", "PORT_SPEED", s.portSpeed) && ok;
+    ok = ini.WriteString("WEB", "ADDRESS", s.webAddress) && ok;
     ok = ok && ini.Save(path);
     if (ok) SetReadOnly(path, true);
     if (!ok && error) *error = "Unable to write to " + path;

@@ -53,6 +53,7 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     stBar->ShowClock();
     pnControl->LoadGlyphs(environment.Resources());
     ApplyEditorColors();
+    share->Update();
     // The editor's one empty line: the first change test finds no change, and nothing is unsaved.
     document.Start(edit->ScreenText());
     connect(edit->document(), &QTextDocument::contentsChanged, this, [this] { files->UpdateTitle(); });
@@ -112,6 +113,10 @@ void TMainForm::WireParts() {
         note(MessageAbout::Program), note(MessageAbout::Upload), announce});
     tasks = std::make_unique<TaskCommands>(TaskCommands::Wiring{*edit, *files, *sides, environment, inConsole,
                                                                 note(MessageAbout::Program), announce});
+    share = std::make_unique<ShareCommand>(
+        ShareCommand::Wiring{*btShare, *edit, environment.directory,
+                             [this]() -> const std::optional<std::string>& { return tasks->TaskFile(); },
+                             inConsole, note(MessageAbout::Program), announce});
     access = std::make_unique<KeyboardAccess>(
         KeyboardAccess::Wiring{*this, *this, *stepBar, *pnControl, *sides, environment.directory,
                                [this](bool next) { focusNextPrevChild(next); }, announce});
@@ -160,7 +165,8 @@ std::vector<WindowKeys::Command> TMainForm::Commands() {
             {"breakpoint", unlessConsole([this] { stepBar->ToggleBreakpoint(); })},
             {"lineAdvice", unlessConsole([this] { access->SayCaretLineAdvice(); })},
             {"openTask", [this] { tasks->Open(); }},
-            {"checkTask", [this] { tasks->Check(); }}};
+            {"checkTask", [this] { tasks->Check(); }},
+            {"share", [this] { share->Share(); }}};
 }
 
 // The first opening, a pause, the first request; then the keys, the timer and the recovery question,
@@ -350,6 +356,7 @@ void TMainForm::btParamClick() {
         dialog.exec();
     }
     ApplyEditorColors();
+    share->Update(); // the dialog read the settings file again
     if (iniFileData.portName != previousPort) OpenPort(iniFileData.portName);
 }
 
