@@ -12,6 +12,7 @@ import type { CheckVerdict, LessonTask, TaskVerdict } from './core_types';
 import { showMessageBox } from './dialogs';
 import { bindingOf } from './keys';
 import { pickFileToOpen } from './pickers';
+import { taskForLinks } from './share';
 import { taskRunView } from './task_run_view';
 import { taskTexts } from './task_texts';
 import { messages } from './texts';
@@ -205,6 +206,7 @@ export function startTask(ctx: PageContext): void {
   const toolButton = ctx.buttons.get('openTask');
   if (!panelElement || !toolButton) throw new Error('the page has no task panel');
   let task: LessonTask | undefined;
+  let taskFile: Uint8Array | undefined; // the open task's, for a link that carries it
 
   const checkButton = element('button', 'task-check-button', taskTexts.checkCaption);
   checkButton.type = 'button';
@@ -243,8 +245,10 @@ export function startTask(ctx: PageContext): void {
     }
     if (!chosen) return;
     let read: LessonTask;
+    let bytes: Uint8Array;
     try {
-      read = new core.LessonTask(await chosen.read());
+      bytes = await chosen.read();
+      read = new core.LessonTask(bytes);
     } catch {
       await showMessageBox(messages.cannotOpen(chosen.file));
       return;
@@ -266,6 +270,7 @@ export function startTask(ctx: PageContext): void {
     }
     task?.delete();
     task = read;
+    taskFile = bytes;
     taskRunView()?.back();
     panel.showTask(task);
     if (starter !== '') {
@@ -277,6 +282,33 @@ export function startTask(ctx: PageContext): void {
       view.update();
     }
     view.editor.focus();
+  };
+
+  // A task from a link goes in beside the link's program, whatever starter it has.
+  taskForLinks.current = {
+    bytes: () => taskFile,
+    prepare: (bytes) => {
+      let read: LessonTask;
+      try {
+        read = new core.LessonTask(bytes);
+      } catch {
+        return undefined;
+      }
+      if (read.errors().length > 0) {
+        read.delete();
+        return undefined;
+      }
+      return {
+        show: () => {
+          task?.delete();
+          task = read;
+          taskFile = bytes;
+          taskRunView()?.back();
+          panel.showTask(read);
+        },
+        drop: () => read.delete(),
+      };
+    },
   };
 
   const check = () =>
