@@ -8,6 +8,8 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n qt6-serialport-dev libqt6serialport6
+  # Links that carry a program are compressed with zlib (the program and quorvel-cli).
+  zlib1g-dev
   fonts-liberation2 fonts-dejavu-core
   poppler-utils
   # The real-display stage: an X server, a window manager, real key input and a look at the windows.

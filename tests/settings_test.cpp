@@ -73,7 +73,8 @@ TEST_F(SettingsStore, FirstRunCreatesAnEmptyFileOnTheVirtualBoardThenFirstSaveWr
     EXPECT_TRUE(ReadOnly());
     EXPECT_EQ(Read(), "[EDIT]\r\nBG_COLOR=0\r\nTXT_COLOR=4\r\nTXT_SIZE=0\r\nTXT_FONT=0\r\nVAL1=0\r\nVAL2=0\r\nHIGHLIGHT=1\r\nTXT_ZOOM=100\r\nFOLLOW_RUN=1\r\n"
                       "[PCB]\r\nPCB_NAME=QUORVEL\r\nPCB_VER=1\r\nSOFT_VER=1\r\n"
-                      "[LINK]\r\nPORT_NAME=VIRTUAL\r\nPORT_SPEED=57600\r\n");
+                      "[LINK]\r\nPORT_NAME=VIRTUAL\r\nPORT_SPEED=57600\r\n"
+                      "[WEB]\r\nADDRESS=\r\n");
 }
 
 // The virtual board only while nothing has been saved: also when the settings dialog reads the empty
@@ -113,6 +114,7 @@ TEST_F(SettingsStore, ReadingIntegersAndCarriedValues) {
     EXPECT_EQ(s.pcbVer, 1);    // out of range: the default
     EXPECT_EQ(s.softVer, 1);   // missing: the default
     EXPECT_EQ(s.highlight, 1); // a file from before the key: highlighting on
+    EXPECT_EQ(s.webAddress, ""); // a file from before the section: no page to link to
     // The file was CP1251; the record holds UTF-8.
     EXPECT_EQ(s.pcbName, "\xD0\x9F\xD0\xBB\xD0\xB0\xD1\x82\xD0\xB0 \xD0\xBA\xD0\xBB\xD0\xB0\xD1\x81\xD1\x81\xD0\xB0 3");
 
@@ -196,6 +198,14 @@ TEST_F(SettingsStore, LockedKeysAreNotWritten) {
     LoadSettings(Dir());
     EXPECT_EQ(iniFileData.portName, "ttyUSB1");
     EXPECT_FALSE(SettingLocked("PORT_NAME"));
+}
+
+TEST_F(SettingsStore, ThePagesAddressIsKeptAsWritten) {
+    Write("[web]\r\naddress =  https://school.example/quorvel/?class=5\r\n");
+    LoadSettings(Dir());
+    EXPECT_EQ(iniFileData.webAddress, "https://school.example/quorvel/?class=5");
+    ASSERT_TRUE(SaveSettings(Dir()));
+    EXPECT_NE(Read().find("[web]\r\nADDRESS=https://school.example/quorvel/?class=5\r\n"), std::string::npos) << Read();
 }
 
 TEST_F(SettingsStore, AFailedWriteLeavesTheOldFile) {

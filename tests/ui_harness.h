@@ -74,14 +74,16 @@ struct RecordingDialogs : Dialogs {
 // A program directory with Res/ and examples/ and, if given, a port name in Quorvel.ini.
 class ProgramDirectory {
 public:
-    explicit ProgramDirectory(const std::string& name, const std::string& portName = {}) {
+    // moreSettings: ini text after the port's section.
+    explicit ProgramDirectory(const std::string& name, const std::string& portName = {},
+                              const std::string& moreSettings = {}) {
         namespace fs = std::filesystem;
         path_ = fs::temp_directory_path() / ("quorvel-" + name + "-" + std::to_string(::getpid()));
         fs::remove_all(path_);
         fs::create_directories(path_);
         fs::copy(QUORVEL_RES_DIR, path_ / "Res");
         fs::copy(QUORVEL_EXAMPLES_DIR, path_ / "examples", fs::copy_options::recursive);
-        if (!portName.empty()) std::ofstream(path_ / "Quorvel.ini", std::ios::binary) << "[LINK]\r\nPORT_NAME=" << portName << "\r\n";
+        if (!portName.empty()) std::ofstream(path_ / "Quorvel.ini", std::ios::binary) << "[LINK]\r\nPORT_NAME=" << portName << "\r\n" << moreSettings;
     }
     ~ProgramDirectory() { std::filesystem::remove_all(path_); }
     std::string Path() const { return path_.string() + "/"; }
@@ -102,12 +104,15 @@ protected:
 
     // The classroom preset the window reads (made once the directory is there); empty for none.
     virtual std::string Preset() { return {}; }
+    // More of the settings file than the port's section.
+    virtual std::string MoreSettings() const { return {}; }
 
     void SetUp() override {
         SetAppDialogs(&dialogs);
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         const std::string port = PortName().empty() ? ownBoard.DevicePath() : PortName();
-        directory = std::make_unique<ProgramDirectory>(std::string(test->test_suite_name()) + "-" + test->name(), port);
+        directory = std::make_unique<ProgramDirectory>(std::string(test->test_suite_name()) + "-" + test->name(), port,
+                                                       MoreSettings());
         ownWindow = std::make_unique<TMainForm>(
             ProgramEnvironment{directory->Path(), RecoveryIntervalMs(), {}, {}, Preset()});
         ownWindow->show();

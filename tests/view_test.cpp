@@ -286,6 +286,9 @@ TEST(CommandKeysTest, KeysAsAHintWritesThemAndAsAReaderNamesThem) {
     EXPECT_EQ(WindowKey("play").key, "F6");
     EXPECT_EQ(WindowKey("new").mods, KeyMods::Ctrl);
     EXPECT_TRUE(WindowKey("none").key.empty());
+    // A command no key gives overlaps none, another such command included.
+    EXPECT_TRUE(WindowKey("share").key.empty());
+    EXPECT_FALSE(Overlap(WindowKey("share"), KeyChord{}));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "platform/version.h"
 #include "program_file.h"
 #include "settings/settings.h"
+#include "share_link_command.h"
 #include "task_command.h"
 
 namespace {
@@ -46,6 +47,10 @@ constexpr const char* kUsage =
     "  task TASK PROGRAM|FOLDER... [--json | --csv | --csv-comma]\n"
     "                             each program (a folder: its .txt files by name) judged against a\n"
     "                             lesson task on a virtual board of its own, in board time\n"
+    "  link FILE [--task TASK] --base URL\n"
+    "                             a link to the page at URL that opens the program (and the task)\n"
+    "  link --read LINK [--task-out FILE]\n"
+    "                             the program a link carries, to standard output (its task to FILE)\n"
     "\n"
     "options:\n"
     "  --port NAME  a device path, COMn (/dev/ttyS<n-1>) or VIRTUAL (a built-in board living as long\n"
@@ -102,6 +107,14 @@ constexpr CommandHelp kCommandHelp[] = {
      "with a byte-order mark, ';' between fields, CR LF; --csv-comma the same with ',' and no\n"
      "mark. --utf8 and --cp1251 apply to the programs. Exit 0 every program did the task, 1 one\n"
      "did not, 2 the task file has errors (each printed with its line) or a file cannot be read.\n"},
+    {"link", "usage: quorvel-cli [--utf8 | --cp1251] link FILE [--task TASK] --base URL\n"
+             "       quorvel-cli link --read LINK [--task-out FILE]\n"
+             "Prints URL (its own '#...' dropped) with a fragment that carries the program, as Save\n"
+             "writes it (CP1251, CR LF), and the lesson task TASK, both compressed (docs/share-links.md):\n"
+             "the page at URL opens them, and no server sees them. --read writes the program a link (or\n"
+             "its fragment) carries to standard output byte for byte, and its task to FILE. Exit 0 done,\n"
+             "2 a file cannot be read or is beyond 65536 bytes, the task has errors, or the link cannot\n"
+             "be read (nothing is written then).\n"},
 };
 
 std::optional<std::string_view> CommandHelpText(std::string_view command) {
@@ -123,6 +136,8 @@ struct Arguments {
     bool csv      = false;
     bool csvComma = false;
     bool help     = false;
+    bool read     = false;
+    std::optional<std::string> task, taskOut, base;
 };
 
 int Usage(const std::string& why) {
@@ -160,6 +175,14 @@ std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string
             a.csv = true;
         } else if (arg == "--csv-comma") {
             a.csvComma = true;
+        } else if (arg == "--task" || arg == "--task-out" || arg == "--base") {
+            if (i + 1 >= args.size()) {
+                why = arg + " needs a value";
+                return std::nullopt;
+            }
+            (arg == "--task" ? a.task : arg == "--base" ? a.base : a.taskOut) = args[++i];
+        } else if (arg == "--read") {
+            a.read = true;
         } else if (arg == "--help") {
             a.help = true;
         } else {
@@ -337,7 +360,7 @@ int Status(const Arguments& a, BoardSession& session) {
 }
 
 bool NeedsBoard(const std::string& command) {
-    return command != "check" && command != "task";
+    return command != "check" && command != "task" && command != "link";
 }
 
 int Task(const Arguments& a) {
@@ -361,6 +384,8 @@ bool Valid(const Arguments& a, std::string& why) {
         ok = n >= 1;
     else if (a.command == "task")
         ok = n >= 2;
+    else if (a.command == "link")
+        ok = n == 1;
     else {
         why = a.command.empty() ? "no command" : "unknown command " + a.command;
         return false;
@@ -374,9 +399,16 @@ bool Valid(const Arguments& a, std::string& why) {
         ok = false, why = "--csv and --csv-comma belong to task";
     if (ok && a.json + a.csv + a.csvComma > 1)
         ok = false, why = "--json, --csv and --csv-comma exclude each other";
-    const bool readsFiles = a.command == "check" || a.command == "upload" || a.command == "task";
+    const bool readsFiles =
+        a.command == "check" || a.command == "upload" || a.command == "task" || a.command == "link";
     if (ok && a.utf8 && !readsFiles) ok = false, why = "--utf8 needs a FILE";
     if (ok && a.cp1251 && !readsFiles) ok = false, why = "--cp1251 needs a FILE";
+    if (ok && (a.task || a.base || a.read || a.taskOut) && a.command != "link")
+        ok = false, why = "--task, --base, --read and --task-out belong to link";
+    if (ok && a.command == "link" && !a.read && !a.base) ok = false, why = "link needs --base URL";
+    if (ok && a.read && (a.base || a.task || a.utf8 || a.cp1251))
+        ok = false, why = "link --read takes a link and --task-out alone";
+    if (ok && !a.read && a.taskOut) ok = false, why = "--task-out belongs to link --read";
     if (ok && a.utf8 && a.cp1251) ok = false, why = "--utf8 and --cp1251 exclude each other";
     return ok;
 }
@@ -398,6 +430,9 @@ int Run(const std::vector<std::string>& args) {
     }
     if (!Valid(a, why)) return Usage(why);
     if (a.command == "task") return Task(a);
+    if (a.command == "link")
+        return a.read ? tool::ReadShareLink(a.operands[0], a.taskOut)
+                      : tool::MakeShareLink(a.operands[0], a.task, *a.base, Encoding(a));
     if (!NeedsBoard(a.command)) return Check(a);
 
     const std::string programDirectory        = SettingsDirectory();

@@ -19,29 +19,6 @@ constexpr int kExitAllPassed = 0;
 constexpr int kExitNotPassed = 1;
 constexpr int kExitError     = 2;
 
-// The whole file up to the limit, or why not.
-bool ReadTaskBytes(const std::string& path, std::string& bytes, std::string& error) {
-    std::error_code code;
-    if (fs::is_directory(path, code)) {
-        error = "cannot read " + path + ": " + std::strerror(EISDIR);
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    // One byte past the limit is enough for the reader to refuse the file.
-    bytes.resize(kMaxTaskFileBytes + 1);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) {
-        error = "cannot read " + path;
-        return false;
-    }
-    return true;
-}
-
 // A folder stands for its program files (.txt, in any case), sorted by name; a file for itself.
 std::vector<std::string> ProgramPaths(const std::vector<std::string>& operands, std::string& error) {
     std::vector<std::string> paths;
@@ -74,6 +51,28 @@ std::vector<std::string> ProgramPaths(const std::vector<std::string>& operands, 
 }
 
 } // namespace
+
+bool ReadTaskBytes(const std::string& path, std::string& bytes, std::string& error) {
+    std::error_code code;
+    if (fs::is_directory(path, code)) {
+        error = "cannot read " + path + ": " + std::strerror(EISDIR);
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    // One byte past the limit is enough for the reader to refuse the file.
+    bytes.resize(kMaxTaskFileBytes + 1);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) {
+        error = "cannot read " + path;
+        return false;
+    }
+    return true;
+}
 
 int RunTaskCommand(const std::string& taskPath, const std::vector<std::string>& operands,
                    FileEncoding encoding, TaskOutput output) {

@@ -9,6 +9,10 @@
 
 namespace quorvel::tool {
 
+// A task file's bytes, read whole up to one byte past its limit (for the reader to refuse); false and
+// a one-line reason when it cannot be read.
+bool ReadTaskBytes(const std::string& path, std::string& bytes, std::string& error);
+
 enum class TaskOutput { Text, Json, Csv, CsvComma };
 
 // The exit code: 0 every program did the task, 1 one did not, 2 the task file cannot be read or has

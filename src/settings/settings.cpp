@@ -49,6 +49,7 @@ const Field kFields[] = {
     {"PCB", "SOFT_VER", &INI_FILE_DATA::softVer},
     {"LINK", "PORT_NAME", &INI_FILE_DATA::portName},
     {"LINK", "PORT_SPEED", &INI_FILE_DATA::portSpeed},
+    {"WEB", "ADDRESS", &INI_FILE_DATA::webAddress},
     {"CLASS", "TEST", &INI_FILE_DATA::test},
 };
 

@@ -31,12 +31,15 @@ struct INI_FILE_DATA {
     // (never the caret); 0 leaves the view where the user put it.
     std::int16_t followRun = 1;
     // [CLASS] TEST: 1, a test ("контрольная"): while a lesson task is open the help, the examples and
-    // whatever else a test hides are closed (src/view/test_mode.h).
+    // whatever else a test hides are closed (src/view/classroom.h).
     std::int16_t test = 0;
+    // [WEB] ADDRESS: where the page is served (its address as a pupil's browser opens it), for links
+    // that carry a program to it; empty, the window makes no such link.
+    std::string webAddress;
 };
 
 // What a missing key yields.
-inline const INI_FILE_DATA kDefaultSettings{"QUORVEL", "57600", "COM1", 1, 1, 0, 4, 0, 0, 0, 0, 1, 100, 1, 0};
+inline const INI_FILE_DATA kDefaultSettings{"QUORVEL", "57600", "COM1", 1, 1, 0, 4, 0, 0, 0, 0, 1, 100, 1, 0, ""};
 
 // What a first start, with no settings saved at all, yields: the built-in virtual board, so that the
 // program shows itself working before anyone has chosen a port.

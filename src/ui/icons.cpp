@@ -96,6 +96,12 @@ void Draw(QPainter& p, ToolPicture picture, const QRectF& r) {
         for (const qreal y : {28.0, 46.0})
             p.drawPolyline(QPolygonF({at(8, y), at(13, y + 6), at(24, y - 6)}));
         break;
+    case ToolPicture::Share:
+        p.setPen(QPen(kAccent, 3.2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(rect(7, 12, 18, 30), 9 * u, 9 * u);
+        p.drawRoundedRect(rect(7, 38, 18, 30), 9 * u, 9 * u);
+        break;
     case ToolPicture::Examples: {
         // An open book: the programs to learn from.
         p.setBrush(kPaper);

@@ -38,7 +38,9 @@ const ToolButtonLayout kToolButtons[] = {
     {&MainControls::btHelp, "help", 391, 4, 52, 54, ToolPicture::Help, "справка ( F1 )"},
     // The lesson task's slim button, between the help and the check.
     {&MainControls::btTask, "openTask", 444, 4, 19, 54, ToolPicture::Task, "открыть задание ( Ctrl+D )"},
-    {&MainControls::btCheck, "check", 464, 4, 104, 54, ToolPicture::Check, "проверить программу ( F5 )"},
+    {&MainControls::btCheck, "check", 464, 4, 100, 54, ToolPicture::Check, "проверить программу ( F5 )"},
+    // Its hint is the share command's: it says where the page's address is set while none is.
+    {&MainControls::btShare, "share", 564, 4, 19, 54, ToolPicture::Share, ""},
     {&MainControls::btSend, "upload", 585, 4, 112, 55, ToolPicture::Send,
      "загрузить программу в плату ( F8 ) "},
 };
@@ -117,7 +119,7 @@ QRect MainControls::StepBarPlace() {
 
 void MainControls::NameForReaders() {
     for (QToolButton* b : {btNew, btLoadFromFile, btExamples, btSaveToFile, btPrintFile, btParam, btHelp,
-                           btTask, btCheck, btSend, btTimeline})
+                           btTask, btCheck, btShare, btSend, btTimeline})
         b->setFocusPolicy(Qt::TabFocus); // a click leaves the focus in the editor, Tab reaches them
     const QString textKeys = QStringLiteral("Tab вставляет табуляцию; Ctrl+Tab и Ctrl+Shift+Tab — к "
                                             "следующему и предыдущему элементу окна");

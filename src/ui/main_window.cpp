@@ -56,6 +56,7 @@ TMainForm::TMainForm(ProgramEnvironment programEnvironment, QWidget* parent)
     pnControl->LoadGlyphs(environment.Resources());
     ApplyEditorColors();
     ShowTestMode();
+    share->Update();
     // The editor's one empty line: the first change test finds no change, and nothing is unsaved.
     document.Start(edit->ScreenText());
     connect(edit->document(), &QTextDocument::contentsChanged, this, [this] { files->UpdateTitle(); });
@@ -126,6 +127,10 @@ void TMainForm::WireParts() {
     tasks = std::make_unique<TaskCommands>(TaskCommands::Wiring{*edit, *files, *sides, environment, inConsole,
                                                                 note(MessageAbout::Program), announce,
                                                                 [this] { ShowTestMode(); }});
+    share = std::make_unique<ShareCommand>(
+        ShareCommand::Wiring{*btShare, *edit, environment.directory,
+                             [this]() -> const std::optional<std::string>& { return tasks->TaskFile(); },
+                             inConsole, note(MessageAbout::Program), announce});
     access = std::make_unique<KeyboardAccess>(
         KeyboardAccess::Wiring{*this, *this, *stepBar, *pnControl, *sides, environment.directory,
                                [this](bool next) { focusNextPrevChild(next); }, announce});
@@ -175,7 +180,8 @@ std::vector<WindowKeys::Command> TMainForm::Commands() {
         {"breakpoint", unlessConsole([this] { stepBar->ToggleBreakpoint(); })},
         {"lineAdvice", unlessConsole([this] { access->SayCaretLineAdvice(); })},
         {"openTask", [this] { tasks->Open(); }},
-        {"checkTask", [this] { tasks->Check(); }}};
+        {"checkTask", [this] { tasks->Check(); }},
+        {"share", [this] { share->Share(); }}};
     // Whatever a test closes, by its name, whichever way it is asked for: its key, its button.
     for (WindowKeys::Command& c : commands)
         c.run = [this, name = c.name, run = std::move(c.run)] {
@@ -385,6 +391,7 @@ void TMainForm::btParamClick() {
     }
     ApplyEditorColors();
     ShowTestMode();
+    share->Update(); // the dialog read the settings file again
     if (iniFileData.portName != previousPort) OpenPort(iniFileData.portName);
 }
 

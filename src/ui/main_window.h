@@ -25,6 +25,7 @@
 #include "ui/monitor_panel.h"
 #include "ui/program_commands.h"
 #include "ui/program_environment.h"
+#include "ui/share_command.h"
 #include "ui/side_windows.h"
 #include "ui/status_bar.h"
 #include "ui/task_commands.h"
@@ -154,6 +155,7 @@ class TMainForm : public QWidget, public LinkView, public MainControls {
     std::unique_ptr<FileCommands> files;
     std::unique_ptr<ProgramCommands> programCommands;
     std::unique_ptr<TaskCommands> tasks;
+    std::unique_ptr<ShareCommand> share;
     std::unique_ptr<WindowKeys> keys; // the keys of every window of the program
     std::unique_ptr<KeyboardAccess> access;
 

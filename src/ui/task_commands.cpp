@@ -55,7 +55,8 @@ bool TaskCommands::OpenFile(const QString& path) {
     for (const std::string& line : read.task.starter) starter << ToQString(line);
     // The starter replaces the text only as New would; kept text keeps the task all the same.
     if (!read.task.starter.empty()) w.files.OpenAsNewWork(starter.join('\n'), read.task.title);
-    task = read.task;
+    task     = read.task;
+    taskFile = std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     verdict.reset();
     w.sides.TaskWindow().ShowTask(*task);
     if (w.opened) w.opened();

@@ -46,10 +46,13 @@ class TaskCommands {
     bool OpenFile(const QString& path);
     bool HasTask() const { return task.has_value(); }
     const std::optional<TaskVerdict>& LastVerdict() const { return verdict; }
+    // The open task's file as it was read, for a link that carries it.
+    const std::optional<std::string>& TaskFile() const { return taskFile; }
 
   private:
     Wiring w;
     std::optional<Task> task;
+    std::optional<std::string> taskFile;
     std::optional<TaskVerdict> verdict;
 };
 

@@ -19,7 +19,9 @@ enum class KeyMods : unsigned char {
 };
 
 struct KeyChord {
-    std::string_view key; // "F5", or a letter "N" (its place on the keyboard, whatever the layout)
+    // "F5", or a letter "N" (its place on the keyboard, whatever the layout); empty for a command that
+    // no key gives
+    std::string_view key;
     KeyMods mods;
 };
 
@@ -52,11 +54,14 @@ inline constexpr std::array kCommandKeys = {
     // A lesson task: its file opened beside the editor, and the pupil's program judged against it.
     CommandKey{"openTask", {"D", KeyMods::Ctrl}, {"D", KeyMods::Ctrl}},
     CommandKey{"checkTask", {"K", KeyMods::Ctrl}, {"K", KeyMods::Ctrl}},
+    // A link that carries the program (and the open task) to the page, copied: a button's alone.
+    CommandKey{"share", {}, {}},
 };
 
 // Whether one chord can be the other's key press: the same key, and modifiers that a press can have
 // for both.
 constexpr bool Overlap(KeyChord a, KeyChord b) {
+    if (a.key.empty() || b.key.empty()) return false; // a command without a key
     if (a.key != b.key) return false;
     if (a.mods == b.mods) return true;
     const auto withoutAlt = [](KeyMods m) { return m != KeyMods::Alt; };

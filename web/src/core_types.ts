@@ -220,6 +220,23 @@ export interface QuorvelCore {
   timelineInfoText(exactFeed: boolean, changes: number, minutes: number): string;
   // A lesson task's file read by the core (src/task); its checks run on the checker's own machine.
   LessonTask: { new (bytes: Uint8Array): LessonTask };
+  // Links that carry the program (and the task) in their fragment (src/document/share_link.h): the
+  // framing is the core's, the compression the browser's own zlib.
+  shareFragment(program: Uint8Array, task: Uint8Array | null): string; // both compressed
+  readShareFragment(fragment: string): { program: Uint8Array; task: Uint8Array | null } | null;
+  readSharedProgram(bytes: Uint8Array): { text: string } | null; // CP1251; null: beyond a program file
+  shareTexts(): ShareTexts;
+  maxSharedBytes: number; // what one part may hold once inflated
+}
+
+export interface ShareTexts {
+  caption: string;
+  hint: string;
+  copied: string;
+  copiedWithTask: string;
+  notCopied: string; // the clipboard refused: the link is shown to copy
+  tooLarge: string;
+  broken: string; // whatever is wrong with a link
 }
 
 // A check's verdict, in the checker's words.

@@ -126,6 +126,24 @@ export function askReload(text: string): Promise<boolean> {
   );
 }
 
+// The clipboard refused a link: it is shown selected, for the pupil to copy.
+export function showLinkToCopy(text: string, link: string): Promise<void> {
+  return ask<void>(text, [{ caption: choices.ok, value: undefined }], undefined, 'dialog', appTitle, (body) => {
+    const said = document.createElement('p');
+    said.textContent = text;
+    const field = document.createElement('textarea');
+    field.className = 'link-to-copy';
+    field.readOnly = true;
+    field.rows = 4;
+    field.value = link;
+    field.setAttribute('aria-label', linkFieldName);
+    field.addEventListener('focus', () => field.select());
+    body.append(said, field);
+    requestAnimationFrame(() => field.focus());
+  });
+}
+const linkFieldName = 'ссылка';
+
 // The about box: the program's name, the board model and the version, under the desktop's caption.
 export function showAbout(about: HelpContent['about']): Promise<void> {
   return ask<void>('', [{ caption: choices.ok, value: undefined }], undefined, 'dialog', about.caption, (body) => {

@@ -37,7 +37,8 @@ export function useCommandKeys(keys: CommandKeyInfo[]): void {
   keyBindings.splice(
     0,
     keyBindings.length,
-    ...keys.map((info) => ({
+    // A command no key gives (a button's alone) has no binding.
+    ...keys.filter((info) => info.key !== '').map((info) => ({
       action: info.action as ActionName,
       label: info.label,
       aria: info.aria,

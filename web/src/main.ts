@@ -22,6 +22,7 @@ import { Printout } from './print';
 import { ProgramView } from './program';
 import { askToPersist, KeptWork } from './kept_work';
 import { ProgramStore } from './program_store';
+import { openLinkInAddress } from './share';
 import { applyEditorSettings, safeLocalStorage, SettingsStore } from './settings';
 import { boardTexts, messages } from './texts';
 import { buildToolbar, hintOf, toolButtons } from './toolbar';
@@ -164,6 +165,7 @@ async function start(): Promise<void> {
   startedWell();
   document.documentElement.dataset.ready = 'true';
   await offerKeptWork(v, kept);
+  await openLinkInAddress();
 }
 
 const runControlKeys = [

@@ -13,6 +13,7 @@ import { showMessageBox } from './dialogs';
 import { classroomTexts } from './classroom';
 import { bindingOf } from './keys';
 import { pickFileToOpen } from './pickers';
+import { taskForLinks } from './share';
 import { taskRunView } from './task_run_view';
 import { taskTexts } from './task_texts';
 import { messages } from './texts';
@@ -225,6 +226,7 @@ export function startTask(ctx: PageContext): void {
   const toolButton = ctx.buttons.get('openTask');
   if (!panelElement || !toolButton) throw new Error('the page has no task panel');
   let task: LessonTask | undefined;
+  let taskFile: Uint8Array | undefined; // the open task's, for a link that carries it
 
   const checkButton = element('button', 'task-check-button', taskTexts.checkCaption);
   checkButton.type = 'button';
@@ -263,8 +265,10 @@ export function startTask(ctx: PageContext): void {
     }
     if (!chosen) return;
     let read: LessonTask;
+    let bytes: Uint8Array;
     try {
-      read = new core.LessonTask(await chosen.read());
+      bytes = await chosen.read();
+      read = new core.LessonTask(bytes);
     } catch {
       await showMessageBox(messages.cannotOpen(chosen.file));
       return;
@@ -286,6 +290,7 @@ export function startTask(ctx: PageContext): void {
     }
     task?.delete();
     task = read;
+    taskFile = bytes;
     taskRunView()?.back();
     panel.showTask(task);
     ctx.classroom.taskOpened();
@@ -298,6 +303,33 @@ export function startTask(ctx: PageContext): void {
       view.update();
     }
     view.editor.focus();
+  };
+
+  // A task from a link goes in beside the link's program, whatever starter it has.
+  taskForLinks.current = {
+    bytes: () => taskFile,
+    prepare: (bytes) => {
+      let read: LessonTask;
+      try {
+        read = new core.LessonTask(bytes);
+      } catch {
+        return undefined;
+      }
+      if (read.errors().length > 0) {
+        read.delete();
+        return undefined;
+      }
+      return {
+        show: () => {
+          task?.delete();
+          task = read;
+          taskFile = bytes;
+          taskRunView()?.back();
+          panel.showTask(read);
+        },
+        drop: () => read.delete(),
+      };
+    },
   };
 
   const check = () =>

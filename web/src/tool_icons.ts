@@ -10,6 +10,7 @@ export const toolIcons: Record<string, string> = {
   examples: svg('<path d="M2 3.5q3.5-1.5 7 0v12q-3.5-1.5-7 0z"/><path d="M9 3.5q3.5-1.5 7 0v12q-3.5-1.5-7 0"/>'),
   save: svg('<path d="M2 2h11l3 3v11h-14z"/><path d="M5 2v4.5h7v-4.5"/><rect x="4.5" y="10" width="9" height="6"/>'),
   print: svg('<path d="M4.5 6.5v-5h9v5"/><rect x="1.5" y="6.5" width="15" height="6.5" rx="1"/><path d="M4.5 11h9v5.5h-9z"/>'),
+  share: svg('<circle cx="4.5" cy="9" r="2.2"/><circle cx="13.5" cy="4" r="2.2"/><circle cx="13.5" cy="14" r="2.2"/><path d="M6.5 8l5-2.8M6.5 10l5 2.8"/>'),
   settings: svg(
     '<circle cx="9" cy="9" r="2.5"/><path d="M9 1.5v2.5M9 14v2.5M1.5 9h2.5M14 9h2.5M3.7 3.7l1.8 1.8M12.5 12.5l1.8 1.8M3.7 14.3l1.8-1.8M12.5 5.5l1.8-1.8"/>',
   ),

@@ -21,6 +21,8 @@ export const toolButtons: ToolButton[] = [
   { action: 'openTask', caption: 'Задание', hint: 'задание' },
   { action: 'save', caption: 'Записать', hint: 'записать программу в файл' },
   { action: 'print', caption: 'Печать', hint: 'распечатать программу' },
+  // Slim, as the timeline's: the row keeps its room for the commands a pupil needs most.
+  { action: 'share', caption: '', hint: 'поделиться ссылкой на программу', icon: toolIcons.share },
   { action: 'timeline', caption: '', hint: 'временная диаграмма', icon: timelineIcon },
   { action: 'settings', caption: 'Настройки', hint: 'настройки' },
   { action: 'help', caption: 'Справка', hint: 'справка' },
@@ -67,7 +69,7 @@ export function buildToolbar(bar: HTMLElement): Map<ActionName, HTMLButtonElemen
 // What does not fit in the bar's one row goes into the menu at its end, the commands a pupil needs
 // least first; the check and the upload always stay in the row. A button in the menu is the same
 // button (its name, its key, its state), reached by Tab through the menu's button.
-const givenUpFirst: ActionName[] = ['print', 'settings', 'new', 'examples', 'open', 'save', 'connect', 'openTask', 'timeline', 'help'];
+const givenUpFirst: ActionName[] = ['print', 'settings', 'new', 'examples', 'open', 'save', 'connect', 'openTask', 'share', 'timeline', 'help'];
 export const moreName = 'ещё команды';
 
 function fitInOneRow(bar: HTMLElement, inOrder: HTMLButtonElement[], buttons: Map<ActionName, HTMLButtonElement>): void {

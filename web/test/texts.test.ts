@@ -17,6 +17,7 @@ describe('tool bar hints', () => {
       openTask: 'задание ( Ctrl+D )',
       save: 'записать программу в файл ( Ctrl+S )',
       print: 'распечатать программу ( Ctrl+P )',
+      share: 'поделиться ссылкой на программу',
       timeline: 'временная диаграмма ( Alt+T )',
       settings: 'настройки',
       help: 'справка ( F1 )',
