@@ -60,6 +60,7 @@ void LoadSettings(const std::string& directory) {
     s.highlight = Low16(ini.ReadInteger("EDIT", "HIGHLIGHT", d.highlight));
     s.textZoom  = Low16(ini.ReadInteger("EDIT", "TXT_ZOOM", d.textZoom));
     s.followRun = Low16(ini.ReadInteger("EDIT", "FOLLOW_RUN", d.followRun));
+    s.pupilName = ini.ReadString("PUPIL", "NAME", d.pupilName);
     SetReadOnly(path, true);
 }
 
@@ -88,6 +89,9 @@ bool SaveSettings(const std::string& directory, std::string* error) {
     ini.WriteInteger("PCB", "SOFT_VER", s.softVer);
     ok = ini.WriteString("LINK", "PORT_NAME", s.portName) && ok;
     ok = ini.WriteString("LINK", "PORT_SPEED", s.portSpeed) && ok;
+    // Only once a name was given: a file of a computer where nobody handed anything in stays as it was.
+    if (!s.pupilName.empty() || ini.HasKey("PUPIL", "NAME"))
+        ok = ini.WriteString("PUPIL", "NAME", s.pupilName) && ok;
     ok = ok && ini.Save(path);
     if (ok) SetReadOnly(path, true);
     if (!ok && error) *error = "Unable to write to " + path;

@@ -28,10 +28,14 @@ struct INI_FILE_DATA {
     // [EDIT] FOLLOW_RUN, after TXT_ZOOM: 1, the editor's view follows the line the virtual board runs
     // (never the caret); 0 leaves the view where the user put it.
     std::int16_t followRun = 1;
+    // [PUPIL] NAME: who hands in work from this computer (UTF-8 here, CP1251 in the file), asked at the
+    // first hand-in and changed in the settings dialog; empty until then.
+    std::string pupilName;
 };
 
 // What a missing key yields.
-inline const INI_FILE_DATA kDefaultSettings{"QUORVEL", "57600", "COM1", 1, 1, 0, 4, 0, 0, 0, 0, 1, 100, 1};
+inline const INI_FILE_DATA kDefaultSettings{"QUORVEL", "57600", "COM1", 1, 1,   0, 4, 0,
+                                            0,         0,       0,      1, 100, 1, ""};
 
 // What a first start, with no settings saved at all, yields: the built-in virtual board, so that the
 // program shows itself working before anyone has chosen a port.

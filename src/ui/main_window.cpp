@@ -73,9 +73,10 @@ void TMainForm::BuildForm() {
     SetBackground(this, colour::clBtnFace);
     setFont(DesignFont(Face::SansSerif, 11));
     BuildControls(*this, [this](std::string_view command) { keys->Run(command); });
-    sides      = std::make_unique<SideWindows>(SideWindows::Wiring{
-        *this, session, virtualBoard, environment.directory, [this] { return consoleMode != 0; },
-        [this] { tasks->Check(); }, [this](int index) { tasks->ShowCheck(index); }});
+    sides = std::make_unique<SideWindows>(
+        SideWindows::Wiring{*this, session, virtualBoard, environment.directory,
+                            [this] { return consoleMode != 0; }, [this] { tasks->Check(); },
+                            [this](int index) { tasks->ShowCheck(index); }, [this] { keys->Run("handIn"); }});
     btTimeline = sides->MakeTimelineButton(*this);
     announcer  = new Announcer(this);
     stepBar = new StepBar(PanelFreeResult, {session, *edit, program, [this] { return document.IsUploaded(); },
@@ -160,7 +161,8 @@ std::vector<WindowKeys::Command> TMainForm::Commands() {
             {"breakpoint", unlessConsole([this] { stepBar->ToggleBreakpoint(); })},
             {"lineAdvice", unlessConsole([this] { access->SayCaretLineAdvice(); })},
             {"openTask", [this] { tasks->Open(); }},
-            {"checkTask", [this] { tasks->Check(); }}};
+            {"checkTask", [this] { tasks->Check(); }},
+            {"handIn", [this] { tasks->HandIn(); }}};
 }
 
 // The first opening, a pause, the first request; then the keys, the timer and the recovery question,

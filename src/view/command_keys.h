@@ -19,7 +19,8 @@ enum class KeyMods : unsigned char {
 };
 
 struct KeyChord {
-    std::string_view key; // "F5", or a letter "N" (its place on the keyboard, whatever the layout)
+    std::string_view
+        key; // "F5", or a letter "N" (its place on the keyboard, whatever the layout); empty: none
     KeyMods mods;
 };
 
@@ -52,12 +53,14 @@ inline constexpr std::array kCommandKeys = {
     // A lesson task: its file opened beside the editor, and the pupil's program judged against it.
     CommandKey{"openTask", {"D", KeyMods::Ctrl}, {"D", KeyMods::Ctrl}},
     CommandKey{"checkTask", {"K", KeyMods::Ctrl}, {"K", KeyMods::Ctrl}},
+    // The work handed in as one file for the teacher: a button of the task's panel, with no key.
+    CommandKey{"handIn", {}, {}},
 };
 
 // Whether one chord can be the other's key press: the same key, and modifiers that a press can have
 // for both.
 constexpr bool Overlap(KeyChord a, KeyChord b) {
-    if (a.key != b.key) return false;
+    if (a.key.empty() || b.key.empty() || a.key != b.key) return false; // no key is nobody's press
     if (a.mods == b.mods) return true;
     const auto withoutAlt = [](KeyMods m) { return m != KeyMods::Alt; };
     if (a.mods == KeyMods::ShiftOrCtrl) return withoutAlt(b.mods);
