@@ -23,7 +23,8 @@ export type ActionName =
   | 'breakpoint'
   | 'lineAdvice'
   | 'openTask'
-  | 'checkTask';
+  | 'checkTask'
+  | 'handIn';
 
 type Handler = () => void | Promise<void>;
 

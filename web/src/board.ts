@@ -96,6 +96,7 @@ export async function startBoard(ctx: PageContext): Promise<void> {
       before,
       (s) => ctx.settings.write(s),
       (background, text) => ctx.core.lowContrastText(background, text),
+      (name) => ctx.core.cleanPupilName(name),
     );
     ctx.applySettings();
     if (!saved || saved.portName === before.portName) return;

@@ -202,6 +202,8 @@ export interface QuorvelCore {
   timelineInfoText(exactFeed: boolean, changes: number, minutes: number): string;
   // A lesson task's file read by the core (src/task); its checks run on the checker's own machine.
   LessonTask: { new (bytes: Uint8Array): LessonTask };
+  // A pupil's name as a hand-in keeps it: one line, blanks collapsed, at most 100 characters.
+  cleanPupilName(name: string): string;
 }
 
 // A check's verdict, in the checker's words.
@@ -235,6 +237,8 @@ export interface LessonTask {
   starter(): string; // the editor's text of the starter program; '' for none
   checks(): number;
   check(editorText: string): TaskVerdict; // kept for the timeline to show its run
+  // The hand-in of the last check (its text and verdict); null before any check.
+  handIn(pupil: string, unixSeconds: number, utcOffsetMinutes: number): { name: string; bytes: Uint8Array } | null;
   delete(): void;
 }
 

@@ -1,6 +1,6 @@
 // The page's settings, as the desktop's settings dialog keeps them: the editor's background and text
-// colour (indexes into the core's colour table), the word colours on or off, and the port — the page's
-// own virtual board or a board on a serial port the browser granted. Kept in the browser's storage; a
+// colour (indexes into the core's colour table), the word colours on or off, the port — the page's
+// own virtual board or a board on a serial port the browser granted — and the pupil's name for hand-ins. Kept in the browser's storage; a
 // first visit starts from the desktop's first run, on the virtual board.
 import type { EditorColours, EditorColourTable, FirstRunSettings } from './core_types';
 
@@ -13,6 +13,9 @@ export interface PageSettings {
   txtColor: number;
   highlight: boolean;
   portName: PortChoice;
+  // Who hands in work from this browser: asked at the first hand-in, changed in the settings dialog;
+  // '' until then.
+  pupilName: string;
 }
 
 export const settingsKey = 'quorvel.settings';
@@ -24,7 +27,7 @@ export class SettingsStore {
   ) {}
 
   defaults(): PageSettings {
-    return { ...this.firstRun, portName: virtualPortName };
+    return { ...this.firstRun, portName: virtualPortName, pupilName: '' };
   }
 
   // What is stored, field by field: a field that is missing or of the wrong kind takes its default.
@@ -42,6 +45,7 @@ export class SettingsStore {
     if (Number.isInteger(stored.txtColor)) settings.txtColor = stored.txtColor as number;
     if (typeof stored.highlight === 'boolean') settings.highlight = stored.highlight;
     if (stored.portName === virtualPortName || stored.portName === serialPortName) settings.portName = stored.portName;
+    if (typeof stored.pupilName === 'string') settings.pupilName = stored.pupilName;
     return settings;
   }
 

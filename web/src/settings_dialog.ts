@@ -1,10 +1,10 @@
 // The settings dialog, as the desktop's: the editor's colours with a live example (and a warning when
-// the text would be hard to read), the word colours, and the port. Save keeps the choices (Enter),
-// Cancel or Escape drops them.
+// the text would be hard to read), the word colours, the port and the pupil's name that hand-ins carry.
+// Save keeps the choices (Enter), Cancel or Escape drops them.
 import type { EditorColourTable } from './core_types';
 import { openModal } from './dialogs';
 import { cssOf, serialPortName, virtualPortName, type PageSettings, type PortChoice } from './settings';
-import { settingsTexts as t } from './texts';
+import { maxPupilNameChars, settingsTexts as t } from './texts';
 
 function labelled(caption: string, control: HTMLElement, id: string): HTMLElement {
   const row = document.createElement('div');
@@ -39,6 +39,7 @@ export function openSettingsDialog(
   current: PageSettings,
   save: (settings: PageSettings) => boolean,
   lowContrast: (background: number, text: number) => string,
+  cleanName: (name: string) => string = (name) => name.trim(),
 ): Promise<PageSettings | undefined> {
   return new Promise((resolve) => {
     const dialog = document.createElement('dialog');
@@ -79,6 +80,13 @@ export function openSettingsDialog(
     speed.disabled = true;
     link.append(labelled(t.port, port, 'settings-port'), labelled(t.speed, speed, 'settings-speed'));
 
+    const pupil = document.createElement('input');
+    pupil.type = 'text';
+    pupil.value = current.pupilName;
+    pupil.maxLength = maxPupilNameChars;
+    pupil.autocomplete = 'name';
+    const pupilRow = labelled(t.pupil, pupil, 'settings-pupil');
+
     const buttons = document.createElement('div');
     buttons.className = 'choices';
     const cancel = document.createElement('button');
@@ -90,7 +98,7 @@ export function openSettingsDialog(
     saveButton.textContent = t.save;
     saveButton.title = t.saveHint;
     buttons.append(cancel, saveButton);
-    form.append(editor, link, buttons);
+    form.append(editor, link, pupilRow, buttons);
     dialog.append(title, form);
 
     // The example shows the chosen indexes; an index outside the table keeps the colour it had.
@@ -114,6 +122,7 @@ export function openSettingsDialog(
         txtColor: text.selectedIndex,
         highlight: highlight.checked,
         portName: (port.selectedIndex === 1 ? serialPortName : virtualPortName) as PortChoice,
+        pupilName: cleanName(pupil.value),
       };
       if (save(chosen)) finish(chosen);
       else contrast.textContent = t.notStored;

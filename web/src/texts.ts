@@ -138,7 +138,11 @@ export const settingsTexts = {
   save: 'Сохранить',
   saveHint: 'Сохранить (Enter)',
   notStored: 'браузер не сохранил настройки',
+  pupil: 'ученик (имя в сданных работах)',
 };
+
+// The core keeps a name to this many characters; the field stops there too.
+export const maxPupilNameChars = 100;
 
 // The printout's page number: "стр. 1 из 2".
 export const printTexts = {

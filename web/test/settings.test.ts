@@ -8,12 +8,12 @@ const firstRun = { bgColor: 0, txtColor: 4, highlight: true };
 describe('the page settings in the browser', () => {
   it('start from the first run, on the virtual board, until something is stored', () => {
     const store = new SettingsStore(firstRun, new MemoryStorage());
-    expect(store.read()).toEqual({ bgColor: 0, txtColor: 4, highlight: true, portName: 'VIRTUAL' });
+    expect(store.read()).toEqual({ bgColor: 0, txtColor: 4, highlight: true, portName: 'VIRTUAL', pupilName: '' });
   });
 
   it('give back what was saved', () => {
     const storage = new MemoryStorage();
-    const saved: PageSettings = { bgColor: 1, txtColor: 3, highlight: false, portName: 'webserial' };
+    const saved: PageSettings = { bgColor: 1, txtColor: 3, highlight: false, portName: 'webserial', pupilName: 'Ёлкина Ўля' };
     expect(new SettingsStore(firstRun, storage).write(saved)).toBe(true);
     expect(new SettingsStore(firstRun, storage).read()).toEqual(saved);
   });
@@ -26,6 +26,8 @@ describe('the page settings in the browser', () => {
       ['{"bgColor": "2", "txtColor": 1.5}', {}],
       ['{"highlight": 0, "portName": "COM1"}', {}],
       ['{"txtColor": -1, "portName": "webserial"}', { txtColor: -1, portName: 'webserial' }],
+      ['{"pupilName": "Петров Пётр"}', { pupilName: 'Петров Пётр' }],
+      ['{"pupilName": 7}', {}],
     ];
     for (const [raw, fields] of rows) {
       const storage = new MemoryStorage();
@@ -33,6 +35,7 @@ describe('the page settings in the browser', () => {
       expect(new SettingsStore(firstRun, storage).read(), raw).toEqual({
         ...firstRun,
         portName: 'VIRTUAL',
+        pupilName: '',
         ...fields,
       });
     }
@@ -41,7 +44,7 @@ describe('the page settings in the browser', () => {
   it('say so when the browser refuses to store them', () => {
     const storage = new MemoryStorage();
     storage.failWrites = true;
-    expect(new SettingsStore(firstRun, storage).write({ ...firstRun, portName: 'VIRTUAL' })).toBe(false);
-    expect(new SettingsStore(firstRun, undefined).write({ ...firstRun, portName: 'VIRTUAL' })).toBe(false);
+    expect(new SettingsStore(firstRun, storage).write({ ...firstRun, portName: 'VIRTUAL', pupilName: '' })).toBe(false);
+    expect(new SettingsStore(firstRun, undefined).write({ ...firstRun, portName: 'VIRTUAL', pupilName: '' })).toBe(false);
   });
 });
