@@ -113,9 +113,9 @@ val WebTask::Check(const std::string& editorText) {
 
 val WebTask::HandIn(const std::string& pupil, double unixSeconds, int utcOffsetMinutes) const {
     if (!verdict_) return val::null();
-    const std::string bytes = WriteHandIn({pupil, task_.title, digest_,
-                                           HandInTime(static_cast<std::int64_t>(unixSeconds), utcOffsetMinutes),
-                                           HandInResult(*verdict_), checkedText_});
+    const std::string bytes = WriteHandIn(
+        {pupil, task_.title, digest_, HandInTime(static_cast<std::int64_t>(unixSeconds), utcOffsetMinutes),
+         HandInResult(*verdict_), checkedText_});
     val file = val::object();
     file.set("name", HandInFileName(pupil, task_.title));
     const val view = val(

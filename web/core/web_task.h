@@ -38,7 +38,7 @@ class WebTask {
 
   private:
     Task task_;
-    std::string digest_; // of the task file's bytes
+    std::string digest_;      // of the task file's bytes
     std::string checkedText_; // the editor's text the last verdict is of
     std::vector<std::string> errors_;
     std::optional<TaskVerdict> verdict_;
