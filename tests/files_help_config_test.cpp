@@ -646,7 +646,7 @@ TEST_F(Settings, ThePupilsName) {
     ASSERT_TRUE(SaveSettings(directory->Path()));
     WithConfig(form, [](TFormConfig& d) {
         EXPECT_EQ(d.edPupilName->text(), "Петров Пётр");
-        EXPECT_EQ(d.edPupilName->accessibleName(), "ученик (имя в сданных работах)");
+        EXPECT_EQ(d.edPupilName->accessibleName(), "имя ученика");
         d.edPupilName->setText(QStringLiteral("  Ёлкина   Ўля "));
         d.btSave->click();
     });

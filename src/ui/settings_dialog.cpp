@@ -121,11 +121,12 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent)
     cbPortSpeed->setEnabled(false);
 
     // Who hands in work from here: asked at the first hand-in, changed here.
-    Label5 = Caption(this, QStringLiteral("ученик (имя в сданных работах)"), {28, 470, 240, 18});
+    Label5      = Caption(this, QStringLiteral("имя ученика"), {28, 470, 232, 18});
     edPupilName = new QLineEdit(this);
     edPupilName->setGeometry(28, 490, 232, 24);
     edPupilName->setFont(DesignFont(Face::SansSerif, 11));
     edPupilName->setMaxLength(static_cast<int>(kMaxPupilNameChars));
+    edPupilName->setToolTip(QStringLiteral("фамилия и имя, которые пишутся в сданные работы"));
     Label5->setBuddy(edPupilName);
     edPupilName->setAccessibleName(Label5->text());
 

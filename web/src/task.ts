@@ -317,19 +317,15 @@ export function startTask(ctx: PageContext): void {
       if (!page.consoleMode) judge();
     }, false);
 
-  // The pupil's name from the settings, or asked now and kept there; undefined when none was given.
-  const pupilName = async (): Promise<string | undefined> => {
+  // The pupil's name from the settings, or asked now and kept there (kept: false when the browser
+  // refused to store it); undefined when none was given.
+  const pupilName = async (): Promise<{ name: string; kept: boolean } | undefined> => {
     const stored = ctx.settings.read();
-    if (stored.pupilName !== '') return stored.pupilName;
+    if (stored.pupilName !== '') return { name: stored.pupilName, kept: true };
     const given = await askText(taskTexts.askName, '', maxPupilNameChars);
     const name = given === undefined ? '' : core.cleanPupilName(given);
     if (name === '') return undefined;
-    // Not kept is said, but the work is handed in all the same.
-    if (!ctx.settings.write({ ...ctx.settings.read(), pupilName: name })) {
-      view.message.show(taskTexts.nameNotStored, 'red');
-      announce(taskTexts.nameNotStored);
-    }
-    return name;
+    return { name, kept: ctx.settings.write({ ...ctx.settings.read(), pupilName: name }) };
   };
 
   // The work handed in: checked as the check button does, then written as one file where the pupil
@@ -340,10 +336,10 @@ export function startTask(ctx: PageContext): void {
       judge();
       return;
     }
-    const name = await pupilName();
-    if (name === undefined || !task || !judge()) return;
+    const pupil = await pupilName();
+    if (pupil === undefined || !task || !judge()) return;
     const now = new Date();
-    const file = task.handIn(name, Math.floor(now.getTime() / 1000), -now.getTimezoneOffset());
+    const file = task.handIn(pupil.name, Math.floor(now.getTime() / 1000), -now.getTimezoneOffset());
     if (!file) return;
     let target;
     try {
@@ -359,8 +355,10 @@ export function startTask(ctx: PageContext): void {
       await showMessageBox(messages.cannotCreate(target.name));
       return;
     }
-    const done = target.download ? taskTexts.handedInDownload(target.name) : taskTexts.handedIn(target.name);
-    view.message.show(done, 'green');
+    const handed = target.download ? taskTexts.handedInDownload(target.name) : taskTexts.handedIn(target.name);
+    // A name the browser did not keep is said, though the work went in all the same.
+    const done = pupil.kept ? handed : `${handed}; ${taskTexts.nameNotStored}`;
+    view.message.show(done, pupil.kept ? 'green' : 'red');
     announce(done);
   };
   const runHandIn = () => exclusive(handIn, false);

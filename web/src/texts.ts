@@ -138,7 +138,7 @@ export const settingsTexts = {
   save: 'Сохранить',
   saveHint: 'Сохранить (Enter)',
   notStored: 'браузер не сохранил настройки',
-  pupil: 'ученик (имя в сданных работах)',
+  pupil: 'имя ученика',
 };
 
 // The core keeps a name to this many characters; the field stops there too.
