@@ -37,6 +37,7 @@ struct FileDialogs final : Dialogs {
     std::optional<QString> SaveFileName(const FileDialogRequest&) override { return std::nullopt; }
     SaveChoice AskSaveChanges(const QString&) override { return SaveChoice::Discard; }
     bool AskYesNo(const QString&) override { return false; }
+    std::optional<QString> AskText(const QString&, const QString&) override { return std::nullopt; }
     bool ChoosePrinter(QPrinter&) override { return false; }
     std::optional<int> ChooseFromMenu(const QStringList&, const QPoint&) override { return std::nullopt; }
     QString file;

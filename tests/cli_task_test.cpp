@@ -15,6 +15,8 @@
 
 #include "platform/cp1251.h"
 #include "shell_run.h"
+#include "task/hand_in.h"
+#include "task/sha256.h"
 
 namespace {
 
@@ -108,6 +110,69 @@ class CliTask : public ::testing::Test {
     std::string task_;
 };
 
+// Hand-ins among a class's programs: each judged again against the task file given, never by the
+// result written in it; the pupil's name in a column of its own, and one handed in for another version
+// of the task marked (and said on standard error).
+TEST_F(CliTask, HandInsAreJudgedAgainAndTheirNamesAndVersionsShown) {
+    const std::string right = "метка_1:\nпорт_1 = вкл\nпауза+++++\nпорт_1 = выкл\nпауза+++++\nпереход метка_1";
+    const std::string taskDigest = quorvel::Sha256Hex(ReadAll(task_));
+    const auto handIn = [&](const std::string& pupil, const std::string& digest, const std::string& program,
+                            std::vector<std::string> result) {
+        return quorvel::WriteHandIn({pupil, "Мигалка", digest, "2027-01-04 23:15:03 +02:00", std::move(result), program});
+    };
+    const std::vector<std::string> passed = {"задание: пройдено 2 из 2", "✓ 1. Порт 1 горит сразу.",
+                                             "✓ 2. =Порт 1 мигает; \"полсекунды\"."};
+    fs::create_directories(dir_ / "handed");
+    Write("handed/1_passes.txt", handIn("Ёлкина Ўля", taskDigest, right, passed));
+    // Its program has the wrong pause; the result lines were edited to say it passed.
+    std::string edited = handIn("Петров Пётр", taskDigest, "метка_1:\nпорт_1 = вкл\nпауза++++\nпорт_1 = выкл\nпауза+++++\nпереход метка_1\n",
+                                {"задание: пройдено 1 из 2", "✓ 1. Порт 1 горит сразу.", "✗ 2. =Порт 1 мигает."});
+    edited.replace(edited.find("пройдено 1 из 2"), std::string("пройдено 1 из 2").size(), "пройдено 2 из 2");
+    edited.replace(edited.find("✗ 2."), std::string("✗ 2.").size(), "✓ 2.");
+    Write("handed/2_claims.txt", edited);
+    const std::string otherDigest = quorvel::Sha256Hex("задача: Мигалка\nтекст:\nстарая версия\nпроверки:\nстарт\n");
+    Write("handed/3_other_version.txt", handIn("Сидоров;Иван", otherDigest, right, passed));
+    Program("handed/4_plain.txt", right);
+
+    const ToolRun run = Invoke({"task", task_, Path("handed"), "--csv"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const std::vector<std::vector<std::string>> expected = {
+        {"файл", "выполнено", "всего", "первая невыполненная", "сообщение", "ученик", "другая версия задачи"},
+        {Path("handed/1_passes.txt"), "2", "2", "", "", "Ёлкина Ўля", ""},
+        {Path("handed/2_claims.txt"), "1", "2", "2", "'=Порт 1 мигает; \"полсекунды\".", "Петров Пётр", ""},
+        {Path("handed/3_other_version.txt"), "2", "2", "", "", "Сидоров;Иван", "да"},
+        {Path("handed/4_plain.txt"), "2", "2", "", "", "", ""},
+    };
+    EXPECT_EQ(ReadCsv(run.out, ';'), expected) << run.out;
+    EXPECT_EQ(run.err, "quorvel-cli: " + Path("handed/3_other_version.txt") +
+                           ": handed in for another version of the task (SHA-256 " + otherDigest +
+                           ", the task file's is " + taskDigest + ")\n");
+
+    const ToolRun text = Invoke({"task", task_, Path("handed/2_claims.txt"), Path("handed/3_other_version.txt")});
+    EXPECT_NE(text.out.find("2_claims.txt: ученик Петров Пётр; выполнено 1 из 2\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("3_other_version.txt: ученик Сидоров;Иван, для другой версии задачи; выполнено 2 из 2\n"),
+              std::string::npos)
+        << text.out;
+    const ToolRun json = Invoke({"task", task_, Path("handed/3_other_version.txt"), "--json"});
+    EXPECT_NE(json.out.find("\"file\":\"" + Path("handed/3_other_version.txt") +
+                            "\",\"pupil\":\"Сидоров;Иван\",\"other_task\":true,"),
+              std::string::npos)
+        << json.out;
+
+    // A damaged hand-in has its row, says why, and the rest are judged.
+    std::string damaged = ReadAll(dir_ / "handed/1_passes.txt");
+    damaged.replace(damaged.find("пауза+++++"), 10, "пауза++++");
+    Write("handed/1_passes.txt", damaged);
+    const ToolRun broken = Invoke({"task", task_, Path("handed"), "--csv"});
+    EXPECT_EQ(broken.exitCode, 2);
+    const auto rows = ReadCsv(broken.out, ';');
+    ASSERT_EQ(rows.size(), 5u) << broken.out;
+    EXPECT_EQ(rows[1][3], "файл");
+    EXPECT_NE(rows[1][4].find("сданная работа повреждена: стр. "), std::string::npos) << rows[1][4];
+    EXPECT_NE(broken.err.find(Path("handed/1_passes.txt") + ": сданная работа повреждена: "), std::string::npos)
+        << broken.err;
+}
+
 TEST_F(CliTask, PlainTextSaysEachChecksVerdictInRussian) {
     const ToolRun right = Invoke({"task", task_, Path("class/a_right.txt")});
     EXPECT_EQ(right.exitCode, 0) << right.err;
@@ -140,10 +205,10 @@ TEST_F(CliTask, AFolderAsTheCsvASpreadsheetOpens) {
     EXPECT_EQ(run.out.find('\n'), run.out.find("\r\n") + 1) << "rows end in CR LF";
     const std::string message = "'=Порт 1 мигает; \"полсекунды\"."; // the formula made a text
     const std::vector<std::vector<std::string>> expected = {
-        {"файл", "выполнено", "всего", "первая невыполненная", "сообщение"},
-        {Path("class/a_right.txt"), "2", "2", "", ""},
-        {Path("class/b_pause.TXT"), "1", "2", "2", message},
-        {Path("class/c_broken.txt"), "0", "2", "программа", "[стр.  2] ОШИБКА: команда"},
+        {"файл", "выполнено", "всего", "первая невыполненная", "сообщение", "ученик", "другая версия задачи"},
+        {Path("class/a_right.txt"), "2", "2", "", "", "", ""},
+        {Path("class/b_pause.TXT"), "1", "2", "2", message, "", ""},
+        {Path("class/c_broken.txt"), "0", "2", "программа", "[стр.  2] ОШИБКА: команда", "", ""},
     };
     EXPECT_EQ(ReadCsv(run.out, ';'), expected) << run.out;
 

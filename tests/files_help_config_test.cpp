@@ -638,6 +638,23 @@ void WithConfig(TMainForm* form, const std::function<void(TFormConfig&)>& act) {
     form->btParamClick();
 }
 
+// The pupil's name that hand-ins carry: shown as kept, changed and saved as one clean line.
+TEST_F(Settings, ThePupilsName) {
+    INI_FILE_DATA settings = iniFileData;
+    settings.pupilName     = "Петров Пётр";
+    SetSettings(settings);
+    ASSERT_TRUE(SaveSettings(directory->Path()));
+    WithConfig(form, [](TFormConfig& d) {
+        EXPECT_EQ(d.edPupilName->text(), "Петров Пётр");
+        EXPECT_EQ(d.edPupilName->accessibleName(), "имя ученика");
+        d.edPupilName->setText(QStringLiteral("  Ёлкина   Ўля "));
+        d.btSave->click();
+    });
+    EXPECT_EQ(iniFileData.pupilName, "Ёлкина Ўля");
+    EXPECT_NE(Bytes(directory->Path() + "Quorvel.ini").find("[PUPIL]\r\nNAME=\xA8\xEB\xEA\xE8\xED\xE0 \xA1\xEB\xFF"),
+              std::string::npos);
+}
+
 TEST_F(Settings, PortNamesColoursSaveAndCancel) {
     // A name that is none of COM1..COM5 is a sixth item, selected.
     INI_FILE_DATA settings = iniFileData;

@@ -208,6 +208,29 @@ TEST_F(SettingsStore, ThePagesAddressIsKeptAsWritten) {
     EXPECT_NE(Read().find("[web]\r\nADDRESS=https://school.example/quorvel/?class=5\r\n"), std::string::npos) << Read();
 }
 
+// The pupil's name: in [PUPIL] only once one was given (then also when it is cleared), CP1251 in the
+// file, UTF-8 in the record.
+TEST_F(SettingsStore, ThePupilsNameOnceGiven) {
+    LoadSettings(Dir());
+    EXPECT_EQ(iniFileData.pupilName, "");
+    ASSERT_TRUE(SaveSettings(Dir()));
+    EXPECT_EQ(Read().find("[PUPIL]"), std::string::npos) << Read();
+
+    INI_FILE_DATA named = iniFileData;
+    named.pupilName     = "Ёлкина Ўля";
+    SetSettings(named);
+    ASSERT_TRUE(SaveSettings(Dir()));
+    EXPECT_TRUE(Read().ends_with("[PUPIL]\r\nNAME=\xA8\xEB\xEA\xE8\xED\xE0 \xA1\xEB\xFF\r\n")) << Read();
+    SetSettings(kDefaultSettings);
+    LoadSettings(Dir());
+    EXPECT_EQ(iniFileData.pupilName, "Ёлкина Ўля");
+
+    named.pupilName = "";
+    SetSettings(named);
+    ASSERT_TRUE(SaveSettings(Dir()));
+    EXPECT_TRUE(Read().ends_with("[PUPIL]\r\nNAME=\r\n")) << Read();
+}
+
 TEST_F(SettingsStore, AFailedWriteLeavesTheOldFile) {
     LoadSettings(Dir());
     ASSERT_TRUE(SaveSettings(Dir()));

@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <fstream>
 
+#include "task/hand_in.h"
+#include "task/sha256.h"
 #include "task/task_reader.h"
 #include "task/task_texts.h"
 #include "ui/accessibility.h"
@@ -169,6 +171,69 @@ TEST_F(Tasks, AFileThatIsNoTaskSaysItsLinesAndChangesNothing) {
     EXPECT_EQ(form->edit->toPlainText(), "пауза");
     Key(Qt::Key_K); // no task: nothing to check
     EXPECT_FALSE(form->Timeline().ShowingTaskRun());
+}
+
+} // namespace
+} // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// "сдать работу" in the task window: the name asked once and kept in the settings file, the file
+// proposed under the pupil's and the task's names, and what it holds read back by the one reader and
+// judged again as quorvel-cli judges it.
+TEST_F(Tasks, WorkHandedInAsOneFileTheReaderJudgesAgain) {
+    OpenTask(kTask);
+    const std::string program = "метка_1:\nесли кн_3==вкл тогда порт_3 = вкл\nпереход метка_1";
+    form->edit->setPlainText(QString::fromStdString(program));
+    const std::string target = directory->Path() + "сдано.txt";
+    dialogs.nextText = QStringLiteral("  Ёлкина   Ўля ");
+    dialogs.nextFile = QString::fromStdString(target);
+    form->TaskWindow().btHandIn->click();
+    ASSERT_EQ(dialogs.questions.size(), 1u) << "the name asked for";
+    ASSERT_EQ(dialogs.fileRequests.size(), 2u);
+    EXPECT_EQ(dialogs.fileRequests[1].title, "Сдать работу...");
+    EXPECT_TRUE(dialogs.fileRequests[1].proposedName.endsWith("/Ёлкина Ўля - Кнопка и звук.txt"))
+        << dialogs.fileRequests[1].proposedName.toStdString();
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.errors.front().toStdString();
+    EXPECT_NE(FileBytes(directory->Path() + "Quorvel.ini").find("[PUPIL]\r\nNAME=\xA8\xEB\xEA\xE8\xED\xE0 \xA1\xEB\xFF"),
+              std::string::npos)
+        << "kept at once, in CP1251 as the rest";
+
+    const HandInRead read = ReadHandIn(FileBytes(target));
+    ASSERT_TRUE(read.Ok()) << read.error;
+    const std::string taskBytes = FileBytes(TasksFolder().toStdString() + kTask.toStdString());
+    EXPECT_EQ(read.handIn.pupil, "Ёлкина Ўля");
+    EXPECT_EQ(read.handIn.taskTitle, "Кнопка и звук");
+    EXPECT_EQ(read.handIn.taskDigest, Sha256Hex(taskBytes));
+    EXPECT_EQ(read.handIn.program, program);
+    const TaskVerdict again = CheckTask(ReadTask(taskBytes).task, ProgramSource::FromEditorText(read.handIn.program));
+    EXPECT_FALSE(again.AllPassed());
+    EXPECT_EQ(read.handIn.result, HandInResult(again)) << "the result as the window showed it";
+    EXPECT_EQ(read.handIn.result.front(), form->TaskWindow().stVerdict->text().toStdString());
+    EXPECT_EQ(form->stError->text(), "работа сдана: сдано.txt");
+
+    // Handed in again: the kept name, no question; Cancel in the file dialog writes nothing.
+    dialogs.questions.clear();
+    form->TaskWindow().btHandIn->click();
+    EXPECT_TRUE(dialogs.questions.empty());
+    EXPECT_EQ(ReadHandIn(FileBytes(target)).handIn.program, program);
+}
+
+// Without a task, or with the name refused, nothing is asked or written.
+TEST_F(Tasks, NoHandInWithoutATaskOrAName) {
+    form->TaskWindow().btHandIn->click();
+    EXPECT_TRUE(dialogs.questions.empty());
+    OpenTask(kTask);
+    dialogs.nextText = std::nullopt;
+    form->TaskWindow().btHandIn->click();
+    EXPECT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests.size(), 1u) << "only the task's own";
 }
 
 } // namespace

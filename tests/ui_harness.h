@@ -53,6 +53,10 @@ struct RecordingDialogs : Dialogs {
         questions.push_back(question);
         return yes;
     }
+    std::optional<QString> AskText(const QString& question, const QString& text) override {
+        questions.push_back(question + "|" + text);
+        return std::exchange(nextText, std::nullopt);
+    }
     void ShowMessage(const QString& text) override { messages.push_back(text); }
     void ErrorBox(const QString& text) override { errors.push_back(text); }
     void Warning(const QString& caption, const QString& text) override { warnings.push_back(caption + "|" + text); }
@@ -62,6 +66,7 @@ struct RecordingDialogs : Dialogs {
     std::vector<QString> messages, errors, warnings, questions;
     SaveChoice saveChoice = SaveChoice::Cancel; // the answer to "save the changes?"
     bool yes = false;                           // the answer to a yes-or-no question
+    std::optional<QString> nextText;            // the next question for a text's answer; nothing is Cancel
     std::vector<FileDialogRequest> fileRequests;
     std::optional<QString> nextFile; // the next file dialog's answer; nothing is Cancel
     QString printToPdf;              // the print dialog prints to this PDF; empty is Cancel

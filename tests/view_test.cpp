@@ -259,6 +259,9 @@ TEST(CommandKeysTest, ChordsThatOneKeyPressCanBe) {
         {{"N", KeyMods::Ctrl}, {"N", KeyMods::Alt}, false},
         {{"N", KeyMods::Ctrl}, {"O", KeyMods::Ctrl}, false},
         {{"F1", KeyMods::ShiftOrCtrl}, {"F10", KeyMods::ShiftOrCtrl}, false},
+        // Commands with no key never share one.
+        {{"", KeyMods::None}, {"", KeyMods::None}, false},
+        {{"", KeyMods::ShiftOrCtrl}, {"F5", KeyMods::ShiftOrCtrl}, false},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(Overlap(row.a, row.b), row.overlap) << row.a.key << " / " << row.b.key;

@@ -102,8 +102,12 @@ constexpr CommandHelp kCommandHelp[] = {
      "usage: quorvel-cli [--utf8 | --cp1251] task TASK PROGRAM|FOLDER... [--json | --csv | --csv-comma]\n"
      "Checks each program, loads it into a virtual board of its own and plays the task's script\n"
      "on it in board time (docs/tasks.md); a FOLDER stands for its .txt files sorted by name.\n"
+     "A hand-in file (docs/hand-in.md) is judged the same, its program checked again here; its\n"
+     "pupil is named, and one handed in for another version of the task (another SHA-256) is\n"
+     "marked and said on standard error.\n"
      "Prints each program's checks in Russian; --json one JSON document; --csv one row a\n"
-     "program (file;passed;total;first failed check;its message) as spreadsheets open it: UTF-8\n"
+     "program (file;passed;total;first failed check;its message;pupil;other version) as\n"
+     "spreadsheets open it: UTF-8\n"
      "with a byte-order mark, ';' between fields, CR LF; --csv-comma the same with ',' and no\n"
      "mark. --utf8 and --cp1251 apply to the programs. Exit 0 every program did the task, 1 one\n"
      "did not, 2 the task file has errors (each printed with its line) or a file cannot be read.\n"},

@@ -52,6 +52,11 @@ void WriteTaskText(std::ostream& out, const std::string& taskFile, const Task& t
     out << "Задача: " << task.title << " (" << taskFile << ")\n";
     for (const ProgramReport& p : programs) {
         out << "\n" << p.file << ": ";
+        if (p.handIn) {
+            out << "ученик " << p.handIn->pupil;
+            if (p.handIn->otherTask) out << ", для другой версии задачи";
+            out << "; ";
+        }
         if (!p.verdict) {
             out << "файл не прочитан: " << p.readError << "\n";
             continue;
@@ -79,6 +84,9 @@ void WriteTaskJson(std::ostream& out, const std::string& taskFile, const Task& t
     for (std::size_t i = 0; i < programs.size(); ++i) {
         const ProgramReport& p = programs[i];
         out << (i > 0 ? "," : "") << "{\"file\":" << JsonString(p.file);
+        if (p.handIn)
+            out << ",\"pupil\":" << JsonString(p.handIn->pupil)
+                << ",\"other_task\":" << (p.handIn->otherTask ? "true" : "false");
         if (!p.verdict) {
             out << ",\"error\":" << JsonString(p.readError) << "}";
             continue;
@@ -123,20 +131,25 @@ void WriteTaskCsv(std::ostream& out, const Task& task, const std::vector<Program
     };
     const auto text         = [&](std::string_view t) { return CsvField(t, separator); };
     const std::string total = std::to_string(task.checks.size());
-    row({"файл", "выполнено", "всего", "первая невыполненная", "сообщение"});
+    // The hand-in's columns come last, so a script that reads the first five by place still can.
+    row({"файл", "выполнено", "всего", "первая невыполненная", "сообщение", "ученик",
+         "другая версия задачи"});
     for (const ProgramReport& p : programs) {
+        const std::string pupil = p.handIn ? text(p.handIn->pupil) : "";
+        const std::string other = p.handIn && p.handIn->otherTask ? text("да") : "";
         if (!p.verdict) {
-            row({text(p.file), "0", total, text("файл"), text("файл не прочитан: " + p.readError)});
+            row({text(p.file), "0", total, text("файл"), text("файл не прочитан: " + p.readError), pupil,
+                 other});
             continue;
         }
         const TaskVerdict& v = *p.verdict;
         if (!v.program.passed) {
-            row({text(p.file), "0", total, text("программа"), text(v.program.text)});
+            row({text(p.file), "0", total, text("программа"), text(v.program.text), pupil, other});
             continue;
         }
         const CheckVerdict* failed = v.FirstFailed();
         row({text(p.file), std::to_string(v.Passed()), total, failed ? std::to_string(failed->number) : "",
-             failed ? text(failed->message) : ""});
+             failed ? text(failed->message) : "", pupil, other});
     }
 }
 

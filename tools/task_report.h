@@ -12,11 +12,20 @@
 
 namespace quorvel::tool {
 
-// One program's line of the report: its verdict, or why its file could not be read.
+// What a hand-in adds to its program's line: who handed it in, and whether it was judged at the time
+// against a task file other than this one (another version of the task: its SHA-256 differs).
+struct HandInReport {
+    std::string pupil;
+    bool otherTask = false;
+};
+
+// One program's line of the report: its verdict (the checks run here, whatever a hand-in says), or why
+// its file could not be read.
 struct ProgramReport {
     std::string file;
     std::optional<TaskVerdict> verdict;
     std::string readError; // when there is no verdict
+    std::optional<HandInReport> handIn;
 };
 
 void WriteTaskText(std::ostream& out, const std::string& taskFile, const Task& task,

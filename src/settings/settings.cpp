@@ -51,6 +51,7 @@ const Field kFields[] = {
     {"LINK", "PORT_SPEED", &INI_FILE_DATA::portSpeed},
     {"WEB", "ADDRESS", &INI_FILE_DATA::webAddress},
     {"CLASS", "TEST", &INI_FILE_DATA::test},
+    {"PUPIL", "NAME", &INI_FILE_DATA::pupilName},
 };
 
 // The field's value from the file, or the fallback's where the file has none (or no integer).
@@ -141,8 +142,10 @@ bool SaveSettings(const std::string& directory, std::string* error) {
     bool ok                = ini.Load(path);
     for (const Field& f : kFields) {
         if (lockedKeys.contains(f.key)) continue;
-        // TEST is the school's or a teacher's: written only where a file already says it.
+        // TEST is the school's or a teacher's: written only where a file already says it. A pupil's
+        // name only once one was given: a computer where nobody handed anything in keeps its file.
         if (std::string_view(f.key) == "TEST" && !ini.HasKey(f.section, f.key)) continue;
+        if (std::string_view(f.section) == "PUPIL" && s.pupilName.empty() && !ini.HasKey(f.section, f.key)) continue;
         if (const auto* text = std::get_if<std::string INI_FILE_DATA::*>(&f.member))
             ok = ini.WriteString(f.section, f.key, s.*(*text)) && ok;
         else

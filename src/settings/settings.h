@@ -36,10 +36,13 @@ struct INI_FILE_DATA {
     // [WEB] ADDRESS: where the page is served (its address as a pupil's browser opens it), for links
     // that carry a program to it; empty, the window makes no such link.
     std::string webAddress;
+    // [PUPIL] NAME: who hands in work from this computer (UTF-8 here, CP1251 in the file), asked at the
+    // first hand-in and changed in the settings dialog; empty until then.
+    std::string pupilName;
 };
 
 // What a missing key yields.
-inline const INI_FILE_DATA kDefaultSettings{"QUORVEL", "57600", "COM1", 1, 1, 0, 4, 0, 0, 0, 0, 1, 100, 1, 0, ""};
+inline const INI_FILE_DATA kDefaultSettings{"QUORVEL", "57600", "COM1", 1, 1, 0, 4, 0, 0, 0, 0, 1, 100, 1, 0, "", ""};
 
 // What a first start, with no settings saved at all, yields: the built-in virtual board, so that the
 // program shows itself working before anyone has chosen a port.

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -61,6 +63,13 @@ class WidgetDialogs final : public Dialogs {
     bool AskYesNo(const QString& question) override {
         return QMessageBox::question(QApplication::activeWindow(), kAppTitle, question,
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    }
+    std::optional<QString> AskText(const QString& question, const QString& text) override {
+        bool ok             = false;
+        const QString given = QInputDialog::getText(QApplication::activeWindow(), kAppTitle, question,
+                                                    QLineEdit::Normal, text, &ok);
+        if (!ok) return std::nullopt;
+        return given;
     }
     bool ChoosePrinter(QPrinter& printer) override {
         QPrintDialog dialog(&printer, QApplication::activeWindow());

@@ -43,6 +43,8 @@ class Dialogs {
     virtual SaveChoice AskSaveChanges(const QString& question) = 0;
     // Yes or No.
     virtual bool AskYesNo(const QString& question) = 0;
+    // A line of text asked for, starting from text; nothing on Cancel.
+    virtual std::optional<QString> AskText(const QString& question, const QString& text) = 0;
     // Lets the user set up the printer; false on Cancel.
     virtual bool ChoosePrinter(QPrinter& printer) = 0;
     // A menu of items at a point of the screen: the index of the chosen one, or nothing when it closed

@@ -89,7 +89,7 @@ void TMainForm::BuildForm() {
     stTest->hide();
     sides      = std::make_unique<SideWindows>(SideWindows::Wiring{
         *this, session, virtualBoard, environment.directory, [this] { return consoleMode != 0; },
-        [this] { tasks->Check(); }, [this](int index) { tasks->ShowCheck(index); }});
+        [this] { tasks->Check(); }, [this](int index) { tasks->ShowCheck(index); }, [this] { keys->Run("handIn"); }});
     btTimeline = sides->MakeTimelineButton(*this);
     announcer  = new Announcer(this);
     stepBar = new StepBar(PanelFreeResult, {session, *edit, program, [this] { return document.IsUploaded(); },
@@ -181,7 +181,8 @@ std::vector<WindowKeys::Command> TMainForm::Commands() {
         {"lineAdvice", unlessConsole([this] { access->SayCaretLineAdvice(); })},
         {"openTask", [this] { tasks->Open(); }},
         {"checkTask", [this] { tasks->Check(); }},
-        {"share", [this] { share->Share(); }}};
+        {"share", [this] { share->Share(); }},
+        {"handIn", [this] { tasks->HandIn(); }}};
     // Whatever a test closes, by its name, whichever way it is asked for: its key, its button.
     for (WindowKeys::Command& c : commands)
         c.run = [this, name = c.name, run = std::move(c.run)] {

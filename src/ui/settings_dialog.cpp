@@ -12,6 +12,7 @@
 #include "platform/port_list.h"
 #include "platform/serial_port_info.h"
 #include "settings/settings.h"
+#include "task/hand_in.h"
 #include "ui/accessibility.h"
 #include "ui/dialogs.h"
 #include "ui/program_highlighter.h"
@@ -85,7 +86,7 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent, std::str
     : QDialog(parent), directory(std::move(programDirectory)), presetFile(std::move(preset)) {
     setWindowTitle(QStringLiteral("Quorvel  Настройки"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(288, 583);
+    setFixedSize(288, 600);
     move(518, 119);
 
     GroupBox1 = Group(this, QStringLiteral("  Редактор  "), {12, 12, 264, 294});
@@ -109,7 +110,7 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent, std::str
     stContrast->setWordWrap(true);
     SetForeground(stContrast, colour::kErrorText);
 
-    GroupBox2  = Group(this, QStringLiteral("  Связь  "), {12, 318, 264, 160});
+    GroupBox2  = Group(this, QStringLiteral("  Связь  "), {12, 318, 264, 146});
     Label3     = Caption(GroupBox2, QStringLiteral("порт связи"), {16, 32, 120, 18});
     cbPortName = Combo(GroupBox2, {}, true, {16, 52, 232, 24});
     // The machine's ports as they are now, each showing what is known of it; its path is its data.
@@ -120,9 +121,19 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent, std::str
     cbPortSpeed = Combo(GroupBox2, {"9600", "19200", "38400", "57600"}, false, {16, 112, 232, 24});
     cbPortSpeed->setEnabled(false);
 
+    // Who hands in work from here: asked at the first hand-in, changed here.
+    Label5      = Caption(this, QStringLiteral("имя ученика"), {28, 470, 232, 18});
+    edPupilName = new QLineEdit(this);
+    edPupilName->setGeometry(28, 490, 232, 24);
+    edPupilName->setFont(DesignFont(Face::SansSerif, 11));
+    edPupilName->setMaxLength(static_cast<int>(kMaxPupilNameChars));
+    edPupilName->setToolTip(QStringLiteral("фамилия и имя, которые пишутся в сданные работы"));
+    Label5->setBuddy(edPupilName);
+    edPupilName->setAccessibleName(Label5->text());
+
     // Picture buttons; Save is the default, so Enter saves, and Escape cancels as the close box does.
-    btCancel = PictureButton(this, {40, 500, 88, 64}, false, QStringLiteral("Отменить (Esc)"));
-    btSave   = PictureButton(this, {160, 500, 88, 64}, true, QStringLiteral("Сохранить (Enter)"));
+    btCancel = PictureButton(this, {40, 524, 88, 64}, false, QStringLiteral("Отменить (Esc)"));
+    btSave   = PictureButton(this, {160, 524, 88, 64}, true, QStringLiteral("Сохранить (Enter)"));
     btSave->setDefault(true);
     // Each field is named by its caption, and so is the text field of an editable one.
     for (const auto& [caption, box] : {std::pair{Label1, cbBGcolor}, std::pair{Label2, cbTEXTcolor},
@@ -140,6 +151,7 @@ TFormConfig::TFormConfig(std::string programDirectory, QWidget* parent, std::str
     selTxtColor = iniFileData.txtColor;
     chHighlight->setChecked(iniFileData.highlight != 0);
     chFollowRun->setChecked(iniFileData.followRun != 0);
+    edPupilName->setText(ToQString(iniFileData.pupilName));
     cbPortName->setCurrentIndex(-1);
     const QString portName = QString::fromStdString(iniFileData.portName);
     // "/dev/ttyS0" selects the COM1 item: both are the same device.
@@ -209,6 +221,7 @@ void TFormConfig::btSaveClick() {
         settings.portName = SamePort(chosen, iniFileData.portName) ? iniFileData.portName : chosen;
     if (unlocked("HIGHLIGHT")) settings.highlight = chHighlight->isChecked() ? 1 : 0;
     if (unlocked("FOLLOW_RUN")) settings.followRun = chFollowRun->isChecked() ? 1 : 0;
+    if (unlocked("NAME")) settings.pupilName = CleanPupilName(edPupilName->text().toStdString());
     SetSettings(settings);
     std::string error;
     if (!SaveSettings(directory, &error)) {

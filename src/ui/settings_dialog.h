@@ -1,5 +1,6 @@
-// TFormConfig: the settings dialog. The editor's colours with a live example, and the port's name,
-// chosen from the machine's serial devices (read each time the dialog opens) or typed. Created anew for
+// TFormConfig: the settings dialog. The editor's colours with a live example, the port's name, chosen
+// from the machine's serial devices (read each time the dialog opens) or typed, and the pupil's name
+// that hand-ins carry. Created anew for
 // every use by the main window's btParamClick.
 #pragma once
 
@@ -11,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace quorvel {
@@ -31,7 +33,8 @@ class TFormConfig : public QDialog {
     QString ChosenPortName() const;
 
     QGroupBox *GroupBox1, *GroupBox2;
-    QLabel *Label1, *Label2, *Label3, *Label4;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5;
+    QLineEdit* edPupilName; // [PUPIL] NAME
     QComboBox *cbBGcolor, *cbTEXTcolor, *cbPortName, *cbPortSpeed;
     QLabel* stExample;
     QLabel* stContrast;     // says so when the text would be hard to read on the background

@@ -15,7 +15,7 @@ SideWindows::SideWindows(Wiring wiring)
     : w(std::move(wiring)), help(std::make_unique<THelpForm>(&w.main)),
       consoleHelp(std::make_unique<THelpConsolForm>(&w.main)),
       timeline(std::make_unique<TTimelineForm>(w.session.Record(), w.directory, &w.main)),
-      task(std::make_unique<TTaskForm>(&w.main, TTaskForm::Wiring{w.checkTask, w.showTaskCheck})) {
+      task(std::make_unique<TTaskForm>(&w.main, TTaskForm::Wiring{w.checkTask, w.showTaskCheck, w.handIn})) {
     help->SetPlacement([this] { return arranger.HelpFrame(); });
     task->SetPlacement([this] { return arranger.HelpFrame(); });
     consoleHelp->SetPlacement([this] { return arranger.HelpFrame(); });

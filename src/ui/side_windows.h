@@ -34,6 +34,7 @@ class SideWindows {
         std::function<bool()> consoleMode;
         std::function<void()> checkTask;              // the task window's "проверить задание"
         std::function<void(int index)> showTaskCheck; // a judged check chosen in its list
+        std::function<void()> handIn;                 // its "сдать работу"
     };
 
     explicit SideWindows(Wiring wiring);

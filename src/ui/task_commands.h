@@ -1,8 +1,9 @@
 // A lesson task for the pupil: its file opened (from the tasks beside the examples, or anywhere), shown
 // in its window in the help's place with the starter program as new work, and the editor's program
 // judged against it on the checker's own virtual board, whatever board is on the port; the outcome is
-// shown, said, and for a check that failed its moment opens on the timeline. Like the file commands
-// they are the editor's: in the console they do nothing. Main thread only.
+// shown, said, and for a check that failed its moment opens on the timeline. The work is handed in as
+// one file (task/hand_in.h) under the pupil's name, asked once and kept in the settings. Like the file
+// commands they are the editor's: in the console they do nothing. Main thread only.
 #pragma once
 
 #include <QColor>
@@ -41,6 +42,9 @@ class TaskCommands {
     void Open();               // a task file chosen; a bad one says its lines and changes nothing
     void Check();              // the editor's text against the task
     void ShowCheck(int index); // a judged check of the last run, at its moment on the timeline
+    // Checks the editor's text as Check does and writes the hand-in where the pupil chooses; the name
+    // is asked first when the settings hold none.
+    void HandIn();
     // Reads a task file and shows it, its starter as new work; false (and nothing changed) when it
     // cannot be read or is no task.
     bool OpenFile(const QString& path);
@@ -50,9 +54,13 @@ class TaskCommands {
     const std::optional<std::string>& TaskFile() const { return taskFile; }
 
   private:
+    std::optional<std::string> PupilName();
+
     Wiring w;
     std::optional<Task> task;
     std::optional<std::string> taskFile;
+    std::string taskDigest; // of the task file's bytes as read
+    QString handInFolder;   // where the last hand-in went
     std::optional<TaskVerdict> verdict;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/task_window.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -34,6 +35,9 @@ TTaskForm::TTaskForm(QWidget* mainForm, Wiring wiring)
     btCheckTask = new QPushButton(QStringLiteral("проверить задание"), this);
     btCheckTask->setToolTip(QStringLiteral("проверить задание ( Ctrl+K )"));
     btCheckTask->setFocusPolicy(Qt::TabFocus);
+    btHandIn = new QPushButton(QStringLiteral("сдать работу"), this);
+    btHandIn->setToolTip(QStringLiteral("проверить и записать работу в файл для учителя"));
+    btHandIn->setFocusPolicy(Qt::TabFocus);
     stVerdict = new QLabel(this);
     stVerdict->setWordWrap(true);
     stVerdict->setAccessibleName(QStringLiteral("итог проверки"));
@@ -45,11 +49,15 @@ TTaskForm::TTaskForm(QWidget* mainForm, Wiring wiring)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(stTitle);
     layout->addWidget(memText, 2);
-    layout->addWidget(btCheckTask);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btCheckTask);
+    buttons->addWidget(btHandIn);
+    layout->addLayout(buttons);
     layout->addWidget(stVerdict);
     layout->addWidget(lbChecks, 3);
 
     connect(btCheckTask, &QPushButton::clicked, this, [this] { w.check(); });
+    connect(btHandIn, &QPushButton::clicked, this, [this] { w.handIn(); });
     // A click or Enter on a judged check: its moment on the timeline.
     connect(lbChecks, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         const QVariant index = item->data(Qt::UserRole);

@@ -1,6 +1,6 @@
 // TTaskForm: a lesson task beside the main window, in the help's place (the two take turns there): its
-// title and text for the pupil, "проверить задание", and the checks of the last run, each ✓ or ✗ with
-// the teacher's message, and for one that failed what was expected, what the board did and when.
+// title and text for the pupil, "проверить задание" and "сдать работу", and the checks of the last run, each
+// ✓ or ✗ with the teacher's message, and for one that failed what was expected, what the board did and when.
 // Choosing a judged check shows its moment on the timeline. Main thread only.
 #pragma once
 
@@ -26,6 +26,7 @@ class TTaskForm : public QWidget {
     struct Wiring {
         std::function<void()> check;              // "проверить задание"
         std::function<void(int index)> showCheck; // a judged check chosen in the list
+        std::function<void()> handIn;             // "сдать работу"
     };
 
     TTaskForm(QWidget* mainForm, Wiring wiring);
@@ -38,6 +39,7 @@ class TTaskForm : public QWidget {
     QLabel* stTitle;
     QPlainTextEdit* memText;
     QPushButton* btCheckTask;
+    QPushButton* btHandIn;
     QLabel* stVerdict;
     QListWidget* lbChecks;
 

@@ -56,6 +56,8 @@ inline constexpr std::array kCommandKeys = {
     CommandKey{"checkTask", {"K", KeyMods::Ctrl}, {"K", KeyMods::Ctrl}},
     // A link that carries the program (and the open task) to the page, copied: a button's alone.
     CommandKey{"share", {}, {}},
+    // The work handed in as one file for the teacher: a button of the task's panel, with no key.
+    CommandKey{"handIn", {}, {}},
 };
 
 // Whether one chord can be the other's key press: the same key, and modifiers that a press can have

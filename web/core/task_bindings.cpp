@@ -1,7 +1,7 @@
 // The lesson tasks for the page: a task file read as the desktop and quorvel-cli read it, and the pupil's
 // program judged by the one checker, on its own virtual machine in board time, whatever board the page
 // is on. Every text (the errors with their lines, what a check expected and what the board did) is the
-// checker's own; the page only lists them.
+// checker's own; the page only lists them. A hand-in is written here, as the window writes it.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "language/program_source.h"
+#include "task/hand_in.h"
+#include "task/sha256.h"
 #include "task/task_reader.h"
 #include "task/task_texts.h"
 #include "web_task.h"
@@ -41,11 +43,17 @@ val Lines(const std::vector<std::string>& lines) {
     return array;
 }
 
+std::string CleanName(const std::string& name) {
+    return CleanPupilName(name);
+}
+
 } // namespace
 
 WebTask::WebTask(const val& data) {
     const std::vector<std::uint8_t> raw = emscripten::convertJSArrayToNumberVector<std::uint8_t>(data);
-    TaskRead read = ReadTask(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+    const std::string_view bytes(reinterpret_cast<const char*>(raw.data()), raw.size());
+    digest_       = Sha256Hex(bytes);
+    TaskRead read = ReadTask(bytes);
     for (const TaskError& error : read.errors) errors_.push_back(TaskErrorText(error));
     if (read.Ok()) task_ = std::move(read.task);
 }
@@ -70,6 +78,7 @@ std::string WebTask::Starter() const {
 // here for the timeline to show its run.
 val WebTask::Check(const std::string& editorText) {
     verdict_             = CheckTask(task_, ProgramSource::FromEditorText(editorText));
+    checkedText_         = editorText;
     run_                 = NextRun();
     const TaskVerdict& v = *verdict_;
     val program          = val::object();
@@ -102,6 +111,19 @@ val WebTask::Check(const std::string& editorText) {
     return verdict;
 }
 
+val WebTask::HandIn(const std::string& pupil, double unixSeconds, int utcOffsetMinutes) const {
+    if (!verdict_) return val::null();
+    const std::string bytes = WriteHandIn(
+        {pupil, task_.title, digest_, HandInTime(static_cast<std::int64_t>(unixSeconds), utcOffsetMinutes),
+         HandInResult(*verdict_), checkedText_});
+    val file = val::object();
+    file.set("name", HandInFileName(pupil, task_.title));
+    const val view = val(
+        emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data())));
+    file.set("bytes", val::global("Uint8Array").new_(view)); // a copy: the view dies with the string
+    return file;
+}
+
 const StatusRecorder& TaskRunRecord() {
     return Run().record;
 }
@@ -125,7 +147,9 @@ EMSCRIPTEN_BINDINGS(quorvel_task) {
         .function("text", &WebTask::Text)
         .function("starter", &WebTask::Starter)
         .function("checks", &WebTask::Checks)
-        .function("check", &WebTask::Check);
+        .function("check", &WebTask::Check)
+        .function("handIn", &WebTask::HandIn);
+    emscripten::function("cleanPupilName", &CleanName);
 }
 
 } // namespace quorvel::web

@@ -28,6 +28,9 @@ class WebTask {
     std::string Starter() const;
     double Checks() const { return static_cast<double>(task_.checks.size()); }
     emscripten::val Check(const std::string& editorText);
+    // The hand-in of the last check's text and verdict (Check first): {name, bytes}; the moment in
+    // seconds since 1970 and the page's offset from UTC in minutes, as the browser's clock has them.
+    emscripten::val HandIn(const std::string& pupil, double unixSeconds, int utcOffsetMinutes) const;
 
     const Task& Lesson() const { return task_; }
     const std::optional<TaskVerdict>& Verdict() const { return verdict_; }
@@ -35,6 +38,8 @@ class WebTask {
 
   private:
     Task task_;
+    std::string digest_;      // of the task file's bytes
+    std::string checkedText_; // the editor's text the last verdict is of
     std::vector<std::string> errors_;
     std::optional<TaskVerdict> verdict_;
     std::uint64_t run_ = 0; // tells this verdict's run from every other one the page checked

@@ -269,7 +269,7 @@ describe('the keyboard', () => {
     // The timeline's bar and its values come between the step bar and the monitor.
     await page.keyboard.press('Alt+T');
     await walk([...toolBar, ...editorAndSteps, ...timelineBar, ...monitorAndBoard]);
-    // A task's panel comes after the board, its failed checks' buttons last.
+    // A task's panel comes after the board: its check and hand-in, its failed checks' buttons last.
     await button(page, 'задание').click();
     await page.getByRole('menuitem', { name: 'Своя мигалка', exact: true }).click();
     await page.getByRole('complementary', { name: 'задание', exact: true }).waitFor();
@@ -280,6 +280,7 @@ describe('the keyboard', () => {
       ...monitorAndBoard.slice(-1),
       ['document', 'текст задания'],
       ['button', 'проверить задание'],
+      ['button', 'сдать работу: проверить и записать её в файл для учителя'],
       ['button', 'проверка 2 на диаграмме'],
     ]);
     // The values, while the keyboard is in them, are shown.

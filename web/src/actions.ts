@@ -24,7 +24,8 @@ export type ActionName =
   | 'lineAdvice'
   | 'openTask'
   | 'checkTask'
-  | 'share';
+  | 'share'
+  | 'handIn';
 
 type Handler = () => void | Promise<void>;
 

@@ -116,6 +116,7 @@ export async function startBoard(ctx: PageContext): Promise<void> {
       before,
       (s) => ctx.settings.write(s),
       (background, text) => ctx.core.lowContrastText(background, text),
+      (name) => ctx.core.cleanPupilName(name),
       { locked: ctx.settings.locked(), why: ctx.core.classroomTexts().fixedBySchool },
     );
     ctx.applySettings();

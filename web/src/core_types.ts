@@ -227,6 +227,8 @@ export interface QuorvelCore {
   readSharedProgram(bytes: Uint8Array): { text: string } | null; // CP1251; null: beyond a program file
   shareTexts(): ShareTexts;
   maxSharedBytes: number; // what one part may hold once inflated
+  // A pupil's name as a hand-in keeps it: one line, blanks collapsed, at most 100 characters.
+  cleanPupilName(name: string): string;
 }
 
 export interface ShareTexts {
@@ -270,6 +272,8 @@ export interface LessonTask {
   starter(): string; // the editor's text of the starter program; '' for none
   checks(): number;
   check(editorText: string): TaskVerdict; // kept for the timeline to show its run
+  // The hand-in of the last check (its text and verdict); null before any check.
+  handIn(pupil: string, unixSeconds: number, utcOffsetMinutes: number): { name: string; bytes: Uint8Array } | null;
   delete(): void;
 }
 

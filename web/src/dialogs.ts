@@ -66,7 +66,7 @@ function ask<T>(
     }
     dialog.append(title, body, row);
     dialog.showModal();
-    (row.firstElementChild as HTMLElement | null)?.focus();
+    (body.querySelector<HTMLElement>('[data-first]') ?? (row.firstElementChild as HTMLElement | null))?.focus();
   });
 }
 
@@ -94,6 +94,39 @@ export function askYesNo(question: string): Promise<boolean> {
     ],
     false,
   );
+}
+
+// A line of text asked for (Enter is OK); undefined on Cancel or Escape.
+export async function askText(question: string, initial = '', maxLength = 100): Promise<string | undefined> {
+  const input = document.createElement('input');
+  const ok = await ask<boolean>(
+    question,
+    [
+      { caption: choices.ok, value: true },
+      { caption: choices.cancel, value: false },
+    ],
+    false,
+    'dialog',
+    appTitle,
+    (body) => {
+      const label = document.createElement('label');
+      label.htmlFor = 'message-box-input';
+      label.textContent = question;
+      input.id = 'message-box-input';
+      input.type = 'text';
+      input.value = initial;
+      input.maxLength = maxLength;
+      input.autocomplete = 'name';
+      input.dataset.first = '';
+      input.addEventListener('keydown', (e) => {
+        if (e.key !== 'Enter') return;
+        e.preventDefault();
+        input.closest('dialog')?.querySelector<HTMLButtonElement>('.choices button')?.click();
+      });
+      body.append(label, input);
+    },
+  );
+  return ok ? input.value : undefined;
 }
 
 export function showMessageBox(text: string): Promise<void> {

@@ -32,7 +32,8 @@ function matcher(info: CommandKeyInfo): (e: KeyboardEvent) => boolean {
 
 export const keyBindings: KeyBinding[] = [];
 
-// Takes the command table's keys; called once the core is loaded, before any part asks for a key.
+// Takes the command table's keys; called once the core is loaded, before any part asks for a key. A
+// command with no key (a button's alone) has no binding: an event without a code is no key of it.
 export function useCommandKeys(keys: CommandKeyInfo[]): void {
   keyBindings.splice(
     0,

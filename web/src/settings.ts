@@ -1,8 +1,8 @@
 // The page's settings, as the desktop's settings dialog keeps them: the editor's background and text
-// colour (indexes into the core's colour table), the word colours on or off, and the port — the page's
-// own virtual board or a board on a serial port the browser granted — and whether the page's own board
-// keeps quiet (its mute). Kept in the browser's storage; a first visit starts from the desktop's first
-// run, on the virtual board, with its sound on.
+// colour (indexes into the core's colour table), the word colours on or off, the port — the page's
+// own virtual board or a board on a serial port the browser granted —, whether the page's own board
+// keeps quiet (its mute) and the pupil's name for hand-ins. Kept in the browser's storage; a first
+// visit starts from the desktop's first run, on the virtual board, with its sound on.
 import type { ClassroomLayers, EditorColours, EditorColourTable, FirstRunSettings } from './core_types';
 
 export const virtualPortName = 'VIRTUAL';
@@ -15,6 +15,9 @@ export interface PageSettings {
   highlight: boolean;
   portName: PortChoice;
   boardMuted: boolean; // the page's own board sounds no note
+  // Who hands in work from this browser: asked at the first hand-in, changed in the settings dialog;
+  // '' until then.
+  pupilName: string;
 }
 
 export const settingsKey = 'quorvel.settings';
@@ -33,7 +36,7 @@ export class SettingsStore {
   ) {}
 
   defaults(): PageSettings {
-    return { ...this.firstRun, portName: virtualPortName, boardMuted: false };
+    return { ...this.firstRun, portName: virtualPortName, boardMuted: false, pupilName: '' };
   }
 
   // What is in effect: what is stored, field by field (a field that is missing or of the wrong kind
@@ -48,7 +51,9 @@ export class SettingsStore {
       txtColor: layered.txtColor,
       highlight: layered.highlight,
       portName: isPort(layered.portName) ? layered.portName : settings.portName,
-      boardMuted: settings.boardMuted, // the pupil's own: no school sets the board's sound
+      // the pupil's own: no school sets the board's sound or the name
+      boardMuted: settings.boardMuted,
+      pupilName: settings.pupilName,
     };
   }
 
@@ -99,6 +104,7 @@ export class SettingsStore {
     if (typeof s.highlight === 'boolean') fields.highlight = s.highlight;
     if (isPort(s.portName)) fields.portName = s.portName;
     if (typeof s.boardMuted === 'boolean') fields.boardMuted = s.boardMuted;
+    if (typeof s.pupilName === 'string') fields.pupilName = s.pupilName;
     return fields;
   }
 }

@@ -1,10 +1,10 @@
 // The settings dialog, as the desktop's: the editor's colours with a live example (and a warning when
-// the text would be hard to read), the word colours, and the port. Save keeps the choices (Enter),
-// Cancel or Escape drops them.
+// the text would be hard to read), the word colours, the port and the pupil's name that hand-ins carry.
+// Save keeps the choices (Enter), Cancel or Escape drops them.
 import type { EditorColourTable } from './core_types';
 import { openModal } from './dialogs';
 import { cssOf, serialPortName, virtualPortName, type PageSettings, type PortChoice } from './settings';
-import { settingsTexts as t } from './texts';
+import { maxPupilNameChars, settingsTexts as t } from './texts';
 
 function labelled(caption: string, control: HTMLElement, id: string): HTMLElement {
   const row = document.createElement('div');
@@ -40,6 +40,7 @@ export function openSettingsDialog(
   current: PageSettings,
   save: (settings: PageSettings) => boolean,
   lowContrast: (background: number, text: number) => string,
+  cleanName: (name: string) => string = (name) => name.trim(),
   fixed: { locked: ReadonlySet<keyof PageSettings>; why: string } = { locked: new Set(), why: '' },
 ): Promise<PageSettings | undefined> {
   return new Promise((resolve) => {
@@ -81,6 +82,12 @@ export function openSettingsDialog(
     speed.disabled = true;
     link.append(labelled(t.port, port, 'settings-port'), labelled(t.speed, speed, 'settings-speed'));
 
+    const pupil = document.createElement('input');
+    pupil.type = 'text';
+    pupil.value = current.pupilName;
+    pupil.maxLength = maxPupilNameChars;
+    pupil.autocomplete = 'name';
+    const pupilRow = labelled(t.pupil, pupil, 'settings-pupil');
     const controls: [keyof PageSettings, HTMLInputElement | HTMLSelectElement][] = [
       ['bgColor', background],
       ['txtColor', text],
@@ -105,7 +112,7 @@ export function openSettingsDialog(
     saveButton.textContent = t.save;
     saveButton.title = t.saveHint;
     buttons.append(cancel, saveButton);
-    form.append(editor, link, buttons);
+    form.append(editor, link, pupilRow, buttons);
     dialog.append(title, form);
 
     // The example shows the chosen indexes; an index outside the table keeps the colour it had.
@@ -130,6 +137,7 @@ export function openSettingsDialog(
         txtColor: text.selectedIndex,
         highlight: highlight.checked,
         portName: (port.selectedIndex === 1 ? serialPortName : virtualPortName) as PortChoice,
+        pupilName: cleanName(pupil.value),
       };
       // What the school fixed stays as it is, whatever its control shows.
       const chosen: PageSettings = { ...choice };

@@ -1,22 +1,24 @@
 // A lesson task beside the editor: opened from a file or from the ten that go with the examples (the
 // "Задание" button and Ctrl+D), its title and text in a panel like the help's, its starter program put
 // in as new work; "проверить задание" (Ctrl+K) judges the editor's text with the core's checker and
-// lists every check, and a failed one opens the timeline on that run at the moment it failed. The
-// tasks' files are the desktop's own (examples/tasks), bundled into the site, so they open offline too.
+// lists every check, and a failed one opens the timeline on that run at the moment it failed;
+// "Сдать работу" writes the work as one file for the teacher under the pupil's name (kept in the
+// settings, asked at the first hand-in). The tasks' files are the desktop's own (examples/tasks),
+// bundled into the site, so they open offline too.
 import './task.css';
 
 import { closeOnEscape, exclusive, page, setAction } from './actions';
 import { announce } from './announcer';
 import type { PageContext } from './context';
 import type { CheckVerdict, LessonTask, TaskVerdict } from './core_types';
-import { showMessageBox } from './dialogs';
+import { askText, showMessageBox } from './dialogs';
 import { classroomTexts } from './classroom';
 import { bindingOf } from './keys';
-import { pickFileToOpen } from './pickers';
+import { pickFileToOpen, pickFileToSave, type FileKind } from './pickers';
 import { taskForLinks } from './share';
 import { taskRunView } from './task_run_view';
 import { taskTexts } from './task_texts';
-import { messages } from './texts';
+import { maxPupilNameChars, messages } from './texts';
 import { closeMenu, menuKey, openMenuUnder } from './tool_menu';
 
 // Every lesson task's address in the built site, by its name, in the examples' order.
@@ -30,6 +32,8 @@ const lessonTaskUrls: [string, string][] = Object.entries(
   .sort(([a], [b]) => a.localeCompare(b));
 
 const taskFiles = { description: taskTexts.fileFilter, extension: '.task', id: 'tasks' };
+// Hand-ins are text a teacher reads, in a folder the chooser remembers apart from the programs'.
+const handInFiles: FileKind = { description: taskTexts.handInFilter, extension: '.txt', id: 'handins' };
 
 async function fetchBytes(url: string): Promise<Uint8Array> {
   const answer = await fetch(url);
@@ -119,7 +123,7 @@ class TaskMenu {
   }
 }
 
-// The panel: the task's title and text, the check button, and the last verdict's list.
+// The panel: the task's title and text, the check and hand-in buttons, and the last verdict's list.
 class TaskPanel {
   private readonly title: HTMLElement;
   private readonly text: HTMLElement;
@@ -128,7 +132,7 @@ class TaskPanel {
 
   constructor(
     readonly panel: HTMLElement,
-    checkButton: HTMLButtonElement,
+    buttons: HTMLElement,
     private readonly toLine: (line: number) => void,
     private readonly showCheck: (index: number, check: CheckVerdict) => void,
   ) {
@@ -143,7 +147,7 @@ class TaskPanel {
     this.list.setAttribute('aria-label', taskTexts.checks);
     this.list.hidden = true;
     panel.setAttribute('aria-label', taskTexts.panel);
-    panel.append(this.title, this.text, checkButton, this.outcome, this.list);
+    panel.append(this.title, this.text, buttons, this.outcome, this.list);
     panel.hidden = true;
   }
 
@@ -236,6 +240,14 @@ export function startTask(ctx: PageContext): void {
   if (key) checkButton.setAttribute('aria-keyshortcuts', key.aria);
   checkButton.addEventListener('mousedown', (e) => e.preventDefault());
   checkButton.addEventListener('click', () => void check());
+  const handInButton = element('button', 'task-check-button', taskTexts.handInCaption);
+  handInButton.type = 'button';
+  handInButton.title = taskTexts.handIn;
+  handInButton.setAttribute('aria-label', taskTexts.handIn);
+  handInButton.addEventListener('mousedown', (e) => e.preventDefault());
+  handInButton.addEventListener('click', () => void runHandIn());
+  const buttons = element('div', 'task-buttons');
+  buttons.append(checkButton, handInButton);
 
   const showCheck = (index: number, check: CheckVerdict) => {
     if (task) taskRunView()?.show(task, index, check);
@@ -246,7 +258,7 @@ export function startTask(ctx: PageContext): void {
     view.editor.view.dispatch({ selection: { anchor: doc.line(line).from }, scrollIntoView: true });
     view.editor.focus();
   };
-  const panel = new TaskPanel(panelElement, checkButton, toLine, showCheck);
+  const panel = new TaskPanel(panelElement, buttons, toLine, showCheck);
   closeOnEscape(panelElement, toolButton, () => (panelElement.hidden = true));
 
   // A task read whole or not at all: a file with errors leaves the task, the panel and the text as
@@ -332,26 +344,77 @@ export function startTask(ctx: PageContext): void {
     },
   };
 
+  // The editor's text judged, the verdict listed and said; false when there is no task to judge against.
+  const judge = (): boolean => {
+    if (!task) {
+      view.message.show(taskTexts.noTask, 'red');
+      announce(taskTexts.noTask);
+      return false;
+    }
+    panelElement.hidden = false;
+    view.editor.markErrorLine(0);
+    const verdict = task.check(view.text());
+    panel.showVerdict(verdict);
+    const failedIndex = verdict.checks.findIndex((c) => c.reached && !c.passed);
+    const shownFailure = verdict.checks[failedIndex];
+    view.message.show(verdict.brief, verdict.allPassed ? 'green' : 'red');
+    announce(verdict.said);
+    if (!verdict.program.passed && verdict.program.line > 0) view.editor.markErrorLine(verdict.program.line);
+    if (shownFailure) taskRunView()?.show(task, failedIndex, shownFailure);
+    else taskRunView()?.back();
+    return true;
+  };
+
   const check = () =>
     exclusive(async () => {
-      if (page.consoleMode) return;
-      if (!task) {
-        view.message.show(taskTexts.noTask, 'red');
-        announce(taskTexts.noTask);
-        return;
-      }
-      panelElement.hidden = false;
-      view.editor.markErrorLine(0);
-      const verdict = task.check(view.text());
-      panel.showVerdict(verdict);
-      const failedIndex = verdict.checks.findIndex((c) => c.reached && !c.passed);
-      const shownFailure = verdict.checks[failedIndex];
-      view.message.show(verdict.brief, verdict.allPassed ? 'green' : 'red');
-      announce(verdict.said);
-      if (!verdict.program.passed && verdict.program.line > 0) view.editor.markErrorLine(verdict.program.line);
-      if (shownFailure) taskRunView()?.show(task, failedIndex, shownFailure);
-      else taskRunView()?.back();
+      if (!page.consoleMode) judge();
     }, false);
+
+  // The pupil's name from the settings, or asked now and kept there (kept: false when the browser
+  // refused to store it); undefined when none was given.
+  const pupilName = async (): Promise<{ name: string; kept: boolean } | undefined> => {
+    const stored = ctx.settings.read();
+    if (stored.pupilName !== '') return { name: stored.pupilName, kept: true };
+    const given = await askText(taskTexts.askName, '', maxPupilNameChars);
+    const name = given === undefined ? '' : core.cleanPupilName(given);
+    if (name === '') return undefined;
+    return { name, kept: ctx.settings.write({ ...ctx.settings.read(), pupilName: name }) };
+  };
+
+  // The work handed in: checked as the check button does, then written as one file where the pupil
+  // chooses (a download where the browser has no chooser).
+  const handIn = async () => {
+    if (page.consoleMode) return;
+    if (!task) {
+      judge();
+      return;
+    }
+    const pupil = await pupilName();
+    if (pupil === undefined || !task || !judge()) return;
+    const now = new Date();
+    const file = task.handIn(pupil.name, Math.floor(now.getTime() / 1000), -now.getTimezoneOffset());
+    if (!file) return;
+    let target;
+    try {
+      target = await pickFileToSave(file.name, undefined, handInFiles);
+    } catch {
+      await showMessageBox(messages.cannotCreate(file.name));
+      return;
+    }
+    if (!target) return;
+    try {
+      await target.write(file.bytes);
+    } catch {
+      await showMessageBox(messages.cannotCreate(target.name));
+      return;
+    }
+    const handed = target.download ? taskTexts.handedInDownload(target.name) : taskTexts.handedIn(target.name);
+    // A name the browser did not keep is said, though the work went in all the same.
+    const done = pupil.kept ? handed : `${handed}; ${taskTexts.nameNotStored}`;
+    view.message.show(done, pupil.kept ? 'green' : 'red');
+    announce(done);
+  };
+  const runHandIn = () => exclusive(handIn, false);
 
   // The help's list of the page's keys names the check's too, as the tool bar's hints name the others.
   const keyItem = element('li', undefined, checkButton.title);
@@ -360,6 +423,7 @@ export function startTask(ctx: PageContext): void {
   const menu = new TaskMenu(toolButton, ctx, open);
   setAction('openTask', () => menu.show());
   setAction('checkTask', check);
+  setAction('handIn', runHandIn);
   void showLesson(ctx, panel, open);
 }
 

@@ -152,7 +152,11 @@ export const settingsTexts = {
   save: 'Сохранить',
   saveHint: 'Сохранить (Enter)',
   notStored: 'браузер не сохранил настройки',
+  pupil: 'имя ученика',
 };
+
+// The core keeps a name to this many characters; the field stops there too.
+export const maxPupilNameChars = 100;
 
 // The printout's page number: "стр. 1 из 2".
 export const printTexts = {

@@ -8,12 +8,19 @@ const firstRun = { bgColor: 0, txtColor: 4, highlight: true };
 describe('the page settings in the browser', () => {
   it('start from the first run, on the virtual board with its sound on, until something is stored', () => {
     const store = new SettingsStore(firstRun, new MemoryStorage());
-    expect(store.read()).toEqual({ bgColor: 0, txtColor: 4, highlight: true, portName: 'VIRTUAL', boardMuted: false });
+    expect(store.read()).toEqual({ bgColor: 0, txtColor: 4, highlight: true, portName: 'VIRTUAL', boardMuted: false, pupilName: '' });
   });
 
   it('give back what was saved', () => {
     const storage = new MemoryStorage();
-    const saved: PageSettings = { bgColor: 1, txtColor: 3, highlight: false, portName: 'webserial', boardMuted: true };
+    const saved: PageSettings = {
+      bgColor: 1,
+      txtColor: 3,
+      highlight: false,
+      portName: 'webserial',
+      boardMuted: true,
+      pupilName: 'Ёлкина Ўля',
+    };
     expect(new SettingsStore(firstRun, storage).write(saved)).toBe(true);
     expect(new SettingsStore(firstRun, storage).read()).toEqual(saved);
   });
@@ -30,6 +37,8 @@ describe('the page settings in the browser', () => {
       ['{"boardMuted": "true"}', {}],
       // settings kept before the board had a mute
       ['{"bgColor": 1, "txtColor": 3, "highlight": false, "portName": "VIRTUAL"}', { bgColor: 1, txtColor: 3, highlight: false }],
+      ['{"pupilName": "Петров Пётр"}', { pupilName: 'Петров Пётр' }],
+      ['{"pupilName": 7}', {}],
     ];
     for (const [raw, fields] of rows) {
       const storage = new MemoryStorage();
@@ -38,6 +47,7 @@ describe('the page settings in the browser', () => {
         ...firstRun,
         portName: 'VIRTUAL',
         boardMuted: false,
+        pupilName: '',
         ...fields,
       });
     }
@@ -46,7 +56,7 @@ describe('the page settings in the browser', () => {
   it('say so when the browser refuses to store them', () => {
     const storage = new MemoryStorage();
     storage.failWrites = true;
-    const settings: PageSettings = { ...firstRun, portName: 'VIRTUAL', boardMuted: true };
+    const settings: PageSettings = { ...firstRun, portName: 'VIRTUAL', boardMuted: true, pupilName: '' };
     expect(new SettingsStore(firstRun, storage).write(settings)).toBe(false);
     expect(new SettingsStore(firstRun, undefined).write(settings)).toBe(false);
   });
