@@ -241,6 +241,8 @@ TEST(CommandKeysTest, ChordsThatOneKeyPressCanBe) {
         {{"N", KeyMods::Ctrl}, {"N", KeyMods::Alt}, false},
         {{"N", KeyMods::Ctrl}, {"O", KeyMods::Ctrl}, false},
         {{"F1", KeyMods::ShiftOrCtrl}, {"F10", KeyMods::ShiftOrCtrl}, false},
+        {{}, {}, false}, // two commands without a key in one edition
+        {{}, {"M", KeyMods::Alt}, false},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(Overlap(row.a, row.b), row.overlap) << row.a.key << " / " << row.b.key;

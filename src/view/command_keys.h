@@ -52,11 +52,15 @@ inline constexpr std::array kCommandKeys = {
     // A lesson task: its file opened beside the editor, and the pupil's program judged against it.
     CommandKey{"openTask", {"D", KeyMods::Ctrl}, {"D", KeyMods::Ctrl}},
     CommandKey{"checkTask", {"K", KeyMods::Ctrl}, {"K", KeyMods::Ctrl}},
+    // The page's side list of the programs the browser keeps, the examples and the tasks; the window
+    // has its folders instead, so no key of its own.
+    CommandKey{"programs", {}, {"M", KeyMods::Alt}},
 };
 
 // Whether one chord can be the other's key press: the same key, and modifiers that a press can have
 // for both.
 constexpr bool Overlap(KeyChord a, KeyChord b) {
+    if (a.key.empty() || b.key.empty()) return false; // no key: no press gives it
     if (a.key != b.key) return false;
     if (a.mods == b.mods) return true;
     const auto withoutAlt = [](KeyMods m) { return m != KeyMods::Alt; };

@@ -23,7 +23,8 @@ export type ActionName =
   | 'breakpoint'
   | 'lineAdvice'
   | 'openTask'
-  | 'checkTask';
+  | 'checkTask'
+  | 'programs';
 
 type Handler = () => void | Promise<void>;
 

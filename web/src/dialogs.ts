@@ -40,6 +40,7 @@ function ask<T>(
   role = 'dialog',
   caption = appTitle,
   fill?: (body: HTMLElement) => void,
+  focus?: () => HTMLElement | undefined,
 ): Promise<T> {
   return new Promise((resolve) => {
     const dialog = document.createElement('dialog');
@@ -66,7 +67,14 @@ function ask<T>(
     }
     dialog.append(title, body, row);
     dialog.showModal();
-    (row.firstElementChild as HTMLElement | null)?.focus();
+    (focus?.() ?? (row.firstElementChild as HTMLElement | null))?.focus();
+    // Enter in a field is the first choice, as a click on it.
+    body.querySelector('input')?.addEventListener('keydown', (e) => {
+      if (e.key !== 'Enter') return;
+      e.preventDefault();
+      const first = options[0];
+      if (first) finish(first.value);
+    });
   });
 }
 
@@ -94,6 +102,41 @@ export function askYesNo(question: string): Promise<boolean> {
     ],
     false,
   );
+}
+
+// A name to give: the one typed, trimmed; undefined when cancelled or left empty.
+export function askName(question: string, label: string, value: string): Promise<string | undefined> {
+  let input: HTMLInputElement | undefined;
+  return ask<boolean>(
+    question,
+    [
+      { caption: choices.ok, value: true },
+      { caption: choices.cancel, value: false },
+    ],
+    false,
+    'dialog',
+    appTitle,
+    (body) => {
+      const caption = document.createElement('label');
+      caption.className = 'name-field';
+      caption.append(question);
+      input = document.createElement('input');
+      input.type = 'text';
+      input.value = value;
+      input.setAttribute('aria-label', label);
+      input.maxLength = 200;
+      caption.append(input);
+      body.append(caption);
+    },
+    () => {
+      input?.focus();
+      input?.select();
+      return input;
+    },
+  ).then((ok) => {
+    const name = input?.value.trim() ?? '';
+    return ok && name ? name : undefined;
+  });
 }
 
 export function showMessageBox(text: string): Promise<void> {

@@ -42,6 +42,36 @@ function element<K extends keyof HTMLElementTagNameMap>(tag: K, className?: stri
   return made;
 }
 
+export interface LessonTaskFile {
+  file: string;
+  title: string; // the task's own, or its file's name where it cannot be read
+  read: () => Promise<Uint8Array>;
+}
+
+let lessonList: Promise<LessonTaskFile[]> | undefined;
+
+// The lessons' tasks in their order, by their titles (read from their files at the first call): the
+// task menu's and the side list's.
+export function lessonTasks(core: PageContext['core']): Promise<LessonTaskFile[]> {
+  lessonList ??= Promise.all(
+    lessonTaskUrls.map(async ([file, url]) => {
+      const read = () => fetchBytes(url);
+      try {
+        const task = new core.LessonTask(await read());
+        const title = task.errors().length === 0 ? task.title() : file;
+        task.delete();
+        return { file, title, read };
+      } catch {
+        return { file, title: file, read };
+      }
+    }),
+  );
+  return lessonList;
+}
+
+// Opens a lesson task as its menu does, once the tasks' part started.
+export let openLessonTask: ((lesson: LessonTaskFile) => Promise<void>) | undefined;
+
 // The menu under the tool button: a file of the user's choosing first, then the lessons' tasks by
 // their titles (read from their files when the menu first opens).
 class TaskMenu {
@@ -94,19 +124,7 @@ class TaskMenu {
     lessons.setAttribute('role', 'separator');
     lessons.setAttribute('aria-label', taskTexts.lessons);
     this.menu.append(lessons);
-    const titles = await Promise.all(
-      lessonTaskUrls.map(async ([file, url]) => {
-        try {
-          const task = new this.ctx.core.LessonTask(await fetchBytes(url));
-          const title = task.errors().length === 0 ? task.title() : file;
-          task.delete();
-          return title;
-        } catch {
-          return file;
-        }
-      }),
-    );
-    lessonTaskUrls.forEach(([file, url], i) => item(titles[i] ?? file, () => this.open({ file, read: () => fetchBytes(url) })));
+    for (const lesson of await lessonTasks(this.ctx.core)) item(lesson.title, () => this.open(lesson));
   }
 
   private close(backToEditor: boolean): void {
@@ -304,6 +322,7 @@ export function startTask(ctx: PageContext): void {
   const keyItem = element('li', undefined, checkButton.title);
   document.getElementById('help-keys')?.append(keyItem);
 
+  openLessonTask = open;
   const menu = new TaskMenu(toolButton, ctx, open);
   setAction('openTask', () => menu.show());
   setAction('checkTask', check);
