@@ -36,6 +36,7 @@ export interface KeptWorkOptions {
   now?: () => number;
   newId?: () => string;
   failed: (reason: string) => void;
+  written?: () => void; // a write of the tab's program ended well (the list shows it)
 }
 
 export class KeptWork {
@@ -159,6 +160,7 @@ export class KeptWork {
     this.written = false;
     this.lastWritten = undefined;
     this.givenName = undefined;
+    this.untouched = undefined;
   }
 
   // Writes what waits now; resolves once every write asked for so far has ended.
@@ -310,6 +312,7 @@ export class KeptWork {
         throw error;
       }
       if (this.unwritten === given) this.unwritten = undefined;
+      this.options.written?.();
     });
   }
 

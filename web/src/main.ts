@@ -21,7 +21,7 @@ import { Printout } from './print';
 import { ProgramView } from './program';
 import { askToPersist, KeptWork } from './kept_work';
 import { ProgramStore } from './program_store';
-import { startProgramsPanel } from './programs_panel';
+import { type ProgramsPanel, startProgramsPanel } from './programs_panel';
 import { applyEditorSettings, safeLocalStorage, SettingsStore } from './settings';
 import { boardTexts, messages } from './texts';
 import { buildToolbar, hintOf, toolButtons } from './toolbar';
@@ -51,8 +51,10 @@ async function start(): Promise<void> {
     });
     return storeOpened;
   };
+  let programsPanel: ProgramsPanel | undefined;
   const kept = new KeptWork({
     store,
+    written: () => programsPanel?.written(),
     locks: navigator.locks, // none outside a secure context
     local: safeLocalStorage(),
     // Said in the message field and aloud, not in a box: a box would take the keys of a pupil typing.
@@ -156,7 +158,7 @@ async function start(): Promise<void> {
   });
 
   for (const part of parts) await part(ctx);
-  startProgramsPanel(ctx, { store, kept, examples, persisted });
+  programsPanel = startProgramsPanel(ctx, { store, kept, examples, persisted });
 
   editor.focus();
   startedWell();

@@ -13,7 +13,7 @@ import { pickFileToOpen, pickFileToSave, zipFiles } from './pickers';
 import { archiveOf, maxArchiveBytes, programsOfArchive } from './programs_archive';
 import type { KeptProgram, ProgramStore } from './program_store';
 import { lessonTasks, openLessonTask } from './task';
-import { programsTexts as t, storageTexts } from './texts';
+import { messages, programsTexts as t, storageTexts } from './texts';
 
 const channelName = 'quorvel.programs';
 
@@ -103,13 +103,19 @@ export class ProgramsPanel {
     });
   }
 
+  // This tab wrote its program: the lists here and in the other tabs show it.
+  written(): void {
+    this.changed();
+    if (!this.panel.hidden) void this.refresh();
+  }
+
   get shown(): boolean {
     return !this.panel.hidden;
   }
 
   toggle(): void {
     this.panel.hidden = !this.panel.hidden;
-    if (!this.panel.hidden) this.refresh();
+    if (!this.panel.hidden) void this.options.kept.flush().then(() => this.refresh());
   }
 
   // The store read again; the list shows what it holds now.
@@ -129,8 +135,6 @@ export class ProgramsPanel {
   }
 
   private async read(): Promise<void> {
-    // What this tab has not written yet is in the list too.
-    await this.options.kept.flush();
     let programs: KeptProgram[];
     try {
       programs = await (await this.options.store()).newestFirst();
@@ -145,7 +149,11 @@ export class ProgramsPanel {
     delete this.state.dataset.colour;
     this.state.hidden = programs.length > 0;
     const current = this.options.kept.current();
+    // The focus stays on the line it was on, though the lines are made anew.
+    const focused = this.list.contains(document.activeElement) ? document.activeElement?.getAttribute('aria-label') : null;
     this.list.replaceChildren(...programs.map((p) => this.item(p, p.id === current)));
+    if (focused)
+      [...this.list.querySelectorAll<HTMLElement>('button')].find((b) => b.getAttribute('aria-label') === focused)?.focus();
   }
 
   private item(program: KeptProgram, current: boolean): HTMLLIElement {
@@ -265,14 +273,14 @@ export class ProgramsPanel {
     try {
       target = await pickFileToSave(t.archiveName, undefined, zipFiles);
     } catch {
-      await showMessageBox(`Cannot create file ${t.archiveName}`);
+      await showMessageBox(messages.cannotCreate(t.archiveName));
       return;
     }
     if (!target) return;
     try {
       await target.write(archived.bytes);
     } catch {
-      await showMessageBox(`Cannot create file ${target.name}`);
+      await showMessageBox(messages.cannotCreate(target.name));
       return;
     }
     const said = t.exported(archived.count);
@@ -288,7 +296,7 @@ export class ProgramsPanel {
     try {
       chosen = await pickFileToOpen(undefined, zipFiles);
     } catch {
-      await showMessageBox(`Cannot open file *${zipFiles.extension}`);
+      await showMessageBox(messages.cannotOpen(`*${zipFiles.extension}`));
       return;
     }
     if (!chosen) return;
@@ -296,7 +304,7 @@ export class ProgramsPanel {
     try {
       bytes = await chosen.read();
     } catch {
-      await showMessageBox(`Cannot open file ${chosen.name}`);
+      await showMessageBox(messages.cannotOpen(chosen.name));
       return;
     }
     if (bytes.length > maxArchiveBytes) {
