@@ -263,3 +263,26 @@ describe('a store that is full', () => {
     await context.close();
   });
 });
+
+describe('the examples and the tasks in the list', () => {
+  test('each opens with one click, as its menu opens it', async () => {
+    const { page, context, errors } = await openPage(harness);
+    await programList(page);
+    const panel = page.getByRole('complementary', { name: panelName, exact: true });
+    const example = panel.getByRole('list', { name: 'Примеры', exact: true }).getByRole('button').first();
+    const title = await example.textContent();
+    await example.click();
+    await until('the example opened', async () => (await page.title()) === `Quorvel VX5-20 v2.0 — пример: ${title} *`);
+    assert.notEqual(await editorText(page), '');
+
+    const task = panel.getByRole('list', { name: 'Задания', exact: true }).getByRole('button').first();
+    await task.waitFor();
+    const taskTitle = await task.textContent();
+    await task.click();
+    const taskPanel = page.getByRole('complementary', { name: 'задание', exact: true });
+    await taskPanel.waitFor();
+    assert.equal(await taskPanel.getByRole('heading', { level: 2 }).textContent(), taskTitle);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});

@@ -51,6 +51,7 @@ export class ProgramsPanel {
   private readonly state: HTMLElement;
   private readonly channel: BroadcastChannel | undefined;
   private reading = Promise.resolve();
+  private fillTasks: (() => void) | undefined;
 
   constructor(
     private readonly panel: HTMLElement,
@@ -78,7 +79,11 @@ export class ProgramsPanel {
     exampleList.setAttribute('aria-label', t.examples);
     for (const example of ctx.core.examples()) {
       const item = made('li');
-      item.append(button(example.title, undefined, () => void options.examples.open(example.file, example.title)));
+      item.append(
+        button(example.title, undefined, () => {
+          if (!this.busy()) void options.examples.open(example.file, example.title);
+        }),
+      );
       exampleList.append(item);
     }
     examples.append(exampleList);
@@ -87,13 +92,21 @@ export class ProgramsPanel {
     const taskList = made('ul', 'programs-plain');
     taskList.setAttribute('aria-label', t.tasks);
     tasks.append(taskList);
-    void lessonTasks(ctx.core).then((lessons) => {
-      for (const lesson of lessons) {
-        const item = made('li');
-        item.append(button(lesson.title, undefined, () => void openLessonTask?.(lesson)));
-        taskList.append(item);
-      }
-    });
+    // Read from their files when the list is first shown, as the task menu reads them.
+    this.fillTasks = () => {
+      this.fillTasks = undefined;
+      void lessonTasks(ctx.core).then((lessons) => {
+        for (const lesson of lessons) {
+          const item = made('li');
+          item.append(
+            button(lesson.title, undefined, () => {
+              if (!this.busy()) void openLessonTask?.(lesson);
+            }),
+          );
+          taskList.append(item);
+        }
+      });
+    };
 
     panel.hidden = true;
     this.channel = typeof BroadcastChannel === 'undefined' ? undefined : new BroadcastChannel(channelName);
@@ -115,6 +128,7 @@ export class ProgramsPanel {
 
   toggle(): void {
     this.panel.hidden = !this.panel.hidden;
+    if (!this.panel.hidden) this.fillTasks?.();
     if (!this.panel.hidden) void this.options.kept.flush().then(() => this.refresh());
   }
 
