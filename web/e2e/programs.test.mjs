@@ -216,8 +216,11 @@ describe('one program in the list', () => {
 });
 
 describe('a store that is full', () => {
-  // Storage full once the test says so: every write to the store refuses.
+  // Storage full once the test says so: every write to the store refuses. The browser does not promise
+  // to keep the site's data either.
   const storageFull = () => {
+    navigator.storage.persisted = async () => false;
+    navigator.storage.persist = async () => false;
     const put = IDBObjectStore.prototype.put;
     IDBObjectStore.prototype.put = function (...args) {
       if (window.__storageFull) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
@@ -225,8 +228,13 @@ describe('a store that is full', () => {
     };
   };
 
-  test('is said: an import adds nothing, a rename changes nothing', async () => {
+  test('is said: an import adds nothing, a rename changes nothing; a browser that may delete the data is said once', async () => {
     const { page, context, errors } = await openPage(harness, { initScripts: [filePickerStubs, storageFull] });
+    await programList(page);
+    const panel = page.getByRole('complementary', { name: panelName, exact: true });
+    const note = 'Браузер может удалить эти программы, если ему не хватит места: время от времени выгружайте их в архив.';
+    assert.equal(await panel.getByText(note).count(), 1);
+    assert.equal(await page.getByRole('alertdialog').count(), 0, 'no box about it');
     await typeProgram(page, ['пауза']);
     await saveAs(page, 'огни.txt');
     await until_listed(page, ['огни.txt'], 'the saved program');
