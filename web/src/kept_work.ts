@@ -2,8 +2,9 @@
 // crash or a closed tab loses nothing: the next visit offers unsaved work back, as the desktop offers its
 // recovery file, and the pupil's list shows every program kept, saved or not. Each program the tab
 // holds (a new one once it is written in, a file opened, an example changed) is a record of its own;
-// its saves mark it saved, and the next program goes into another. Each tab writes a record of its own, and holds a lock named after it while it lives, so another
-// tab neither offers that work back nor removes it. While the text changes it is written at most every
+// its saves mark it saved, and the next program goes into another. Each tab writes records of its own,
+// and holds a lock named after the one it writes while it lives, so another tab neither offers that
+// work back nor writes into it. While the text changes it is written at most every
 // half second (typing in a long text is not slowed by storage), and at once when the tab is hidden. A
 // tab that is left may be gone before a write to the store ends: what it had not written yet goes to the
 // local storage at once, and the next visit moves it into the store. A write that fails is said once,

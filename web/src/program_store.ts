@@ -1,8 +1,7 @@
 // The programs the browser keeps, in one IndexedDB store: a record a program, known by an id of its
-// own, so each tab writes its own and none touches another's. Today it holds the unsaved work a tab
-// keeps until its program is saved (kept_work.ts); the pupil's list of programs is to be built on the
-// same records: their names, their times, rename, delete, export. The pupil's list (programs_panel.ts)
-// shows every record: each program written or opened has one, saved or not.
+// own, so each tab writes its own and none touches another's. Each program a tab holds has one, saved
+// or not (kept_work.ts); the pupil's list (programs_panel.ts) shows them all, renames, deletes, exports
+// and imports them.
 //
 // Schema, version 1: database "quorvel", store "programs" (key: id), index "time". A later version adds
 // what it needs in `upgrade`, from the version the browser has; a tab of an older page then closes its
@@ -15,7 +14,9 @@ export interface KeptProgram {
   file: string; // the file its text belongs to; '' for a program that has none
   time: number; // when it was last written, ms since 1970
   text: string; // as the editor holds it: LF between lines
-  unsaved: boolean; // its text has changes that no file holds: offered back on a later visit
+  // Its text has changes that no file holds: offered back on a later visit. False once saved, or once
+  // the pupil gave the changes up (the question before the text was replaced): kept, not offered.
+  unsaved: boolean;
 }
 
 interface ProgramsSchema extends DBSchema {
