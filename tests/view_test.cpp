@@ -262,6 +262,7 @@ TEST(CommandKeysTest, ChordsThatOneKeyPressCanBe) {
         // Commands with no key never share one.
         {{"", KeyMods::None}, {"", KeyMods::None}, false},
         {{"", KeyMods::ShiftOrCtrl}, {"F5", KeyMods::ShiftOrCtrl}, false},
+        {{}, {"M", KeyMods::Alt}, false},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(Overlap(row.a, row.b), row.overlap) << row.a.key << " / " << row.b.key;

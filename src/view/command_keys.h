@@ -58,6 +58,9 @@ inline constexpr std::array kCommandKeys = {
     CommandKey{"share", {}, {}},
     // The work handed in as one file for the teacher: a button of the task's panel, with no key.
     CommandKey{"handIn", {}, {}},
+    // The page's side list of the programs the browser keeps, the examples and the tasks; the window
+    // has its folders instead, so no key of its own.
+    CommandKey{"programs", {}, {"M", KeyMods::Alt}},
 };
 
 // Whether one chord can be the other's key press: the same key, and modifiers that a press can have

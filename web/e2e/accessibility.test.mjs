@@ -91,6 +91,7 @@ const toolBar = [
   ['button', 'открыть файл с программой'],
   ['button', 'открыть пример'],
   ['button', 'задание'],
+  ['button', 'мои программы, примеры и задания'],
   ['button', 'записать программу в файл'],
   ['button', 'распечатать программу'],
   ['button', 'поделиться ссылкой на программу'],
@@ -138,6 +139,8 @@ describe('names, roles and values', () => {
       ['the window', async () => {}, 25],
       ['the help', () => page.keyboard.press('F1'), 35],
       ['the timeline', () => page.keyboard.press('Alt+T'), 40],
+      // Its kept programs, examples and tasks, beside the timeline.
+      ['the side list', () => page.keyboard.press('Alt+M'), 55],
       ['the examples', () => page.keyboard.press('Control+E'), 50],
       ['a task, checked', async () => {
         await page.keyboard.press('Escape');
@@ -296,11 +299,13 @@ describe('the keyboard', () => {
     const help = page.getByRole('complementary', { name: 'справка', exact: true });
     const timeline = page.getByRole('region', { name: 'Временная диаграмма', exact: true });
     const task = page.getByRole('complementary', { name: 'задание', exact: true });
+    const programs = page.getByRole('complementary', { name: 'мои программы, примеры и задания', exact: true });
     // [what, how it opens, where the focus is put before Escape, whether it is open]
     const rows = [
       ['the help', () => page.keyboard.press('F1'), () => help.getByRole('button', { name: 'О программе...' }).focus(), () => help.isVisible()],
       ['the help, from its button', () => page.keyboard.press('F1'), () => button(page, 'справка').focus(), () => help.isVisible()],
       ['the timeline', () => page.keyboard.press('Alt+T'), () => button(page, 'Пауза').focus(), () => timeline.isVisible()],
+      ['the side list', () => page.keyboard.press('Alt+M'), () => button(programs, 'выгрузить все программы в архив').focus(), () => programs.isVisible()],
       ['the examples', () => page.keyboard.press('Control+E'), async () => {}, () => page.getByRole('menu').isVisible()],
       ['the tasks', async () => {
         await page.keyboard.press('Control+D');

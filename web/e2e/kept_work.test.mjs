@@ -1,5 +1,6 @@
 // Unsaved work in the browser's store: each tab keeps its own, a live tab's work is never offered to
-// another nor removed by it, a store that fails is said, and typing writes it at most twice a second.
+// another nor removed by it, saved work stays kept but is not offered back, a store that fails is
+// said, and typing writes it at most twice a second.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
@@ -90,11 +91,14 @@ describe('two tabs', () => {
     await a.waitForTimeout(300);
     assert.equal(await a.getByRole('dialog').count(), 0, 'a second question in A');
 
-    // Saved in A: A's copy goes, B's stays.
+    // Saved in A: A's record says so (it is in the list, not offered back), B's stays as it was.
     await a.keyboard.press('Control+S');
     await a.waitForFunction(() => window.__saved.length === 1);
-    await until("A's copy gone", async () => (await storedWork(a)).length === 1);
-    assert.deepEqual(await storedWork(a), [['пауза', '']]);
+    await until("A's record saved", async () => (await storedWork(a))[0]?.[1] === 'прог_0001.txt');
+    assert.deepEqual(await storedWork(a), [
+      ['порт_1 = вкл', 'прог_0001.txt'],
+      ['пауза', ''],
+    ]);
 
     // B closed without its question (the browser ended): the next tab is offered B's work alone.
     await b.close({ runBeforeUnload: false });

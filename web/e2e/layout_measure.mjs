@@ -20,6 +20,7 @@ const toolNames = [
   'открыть файл с программой',
   'открыть пример',
   'задание',
+  'мои программы, примеры и задания',
   'записать программу в файл',
   'распечатать программу',
   'поделиться ссылкой на программу',
@@ -147,7 +148,7 @@ export async function checkState(page, viewport, state, parts, panels) {
   await page.keyboard.press('F10');
 }
 
-// At a size: opened, then alone, with the help and with the timeline, what a pupil needs on the screen
+// At a size: opened, then alone, with the help, with the timeline and with the list of programs, what a pupil needs on the screen
 // and clear of each other (checkState).
 export async function checkEachState(harness, size, viewport, zoom) {
   const { page, context, errors } = await openAt(harness, viewport, zoom);
@@ -155,11 +156,13 @@ export async function checkEachState(harness, size, viewport, zoom) {
   // Found while hidden: they are shown in their states.
   const help = page.getByRole('complementary', { name: 'справка', exact: true, includeHidden: true });
   const timeline = page.getByRole('region', { name: 'Временная диаграмма', exact: true, includeHidden: true });
+  const programs = page.getByRole('complementary', { name: 'мои программы, примеры и задания', exact: true, includeHidden: true });
   // [the state, its key (pressed again, it goes), the panel it adds to what must not overlap]
   const states = [
     ['the page', undefined, []],
     ['with the help', 'F1', await found(page, [['the help', help]])],
     ['with the timeline', 'Alt+T', await found(page, [['the timeline', timeline]])],
+    ['with the list of programs', 'Alt+M', await found(page, [['the list of programs', programs]])],
   ];
   for (const [state, key, panels] of states) {
     await editorOf(page).focus();

@@ -25,7 +25,8 @@ export type ActionName =
   | 'openTask'
   | 'checkTask'
   | 'share'
-  | 'handIn';
+  | 'handIn'
+  | 'programs';
 
 type Handler = () => void | Promise<void>;
 

@@ -40,6 +40,7 @@ function ask<T>(
   role = 'dialog',
   caption = appTitle,
   fill?: (body: HTMLElement) => void,
+  focus?: () => HTMLElement | undefined,
 ): Promise<T> {
   return new Promise((resolve) => {
     const dialog = document.createElement('dialog');
@@ -66,7 +67,14 @@ function ask<T>(
     }
     dialog.append(title, body, row);
     dialog.showModal();
-    (body.querySelector<HTMLElement>('[data-first]') ?? (row.firstElementChild as HTMLElement | null))?.focus();
+    (focus?.() ?? (row.firstElementChild as HTMLElement | null))?.focus();
+    // Enter in a field is the first choice, as a click on it.
+    body.querySelector('input')?.addEventListener('keydown', (e) => {
+      if (e.key !== 'Enter') return;
+      e.preventDefault();
+      const first = options[0];
+      if (first) finish(first.value);
+    });
   });
 }
 
@@ -96,10 +104,14 @@ export function askYesNo(question: string): Promise<boolean> {
   );
 }
 
-// A line of text asked for (Enter is OK); undefined on Cancel or Escape.
-export async function askText(question: string, initial = '', maxLength = 100): Promise<string | undefined> {
-  const input = document.createElement('input');
-  const ok = await ask<boolean>(
+// A line of text asked for: what was typed, undefined on Cancel or Escape; Enter is OK. label: the
+// field's name for a screen reader, where the question is longer than a name.
+export function askText(
+  question: string,
+  { initial = '', maxLength = 200, label = question, autocomplete = 'off' } = {},
+): Promise<string | undefined> {
+  let input: HTMLInputElement | undefined;
+  return ask<boolean>(
     question,
     [
       { caption: choices.ok, value: true },
@@ -109,24 +121,30 @@ export async function askText(question: string, initial = '', maxLength = 100): 
     'dialog',
     appTitle,
     (body) => {
-      const label = document.createElement('label');
-      label.htmlFor = 'message-box-input';
-      label.textContent = question;
-      input.id = 'message-box-input';
+      const caption = document.createElement('label');
+      caption.className = 'name-field';
+      caption.append(question);
+      input = document.createElement('input');
       input.type = 'text';
       input.value = initial;
       input.maxLength = maxLength;
-      input.autocomplete = 'name';
-      input.dataset.first = '';
-      input.addEventListener('keydown', (e) => {
-        if (e.key !== 'Enter') return;
-        e.preventDefault();
-        input.closest('dialog')?.querySelector<HTMLButtonElement>('.choices button')?.click();
-      });
-      body.append(label, input);
+      input.setAttribute('autocomplete', autocomplete);
+      input.setAttribute('aria-label', label);
+      caption.append(input);
+      body.append(caption);
     },
-  );
-  return ok ? input.value : undefined;
+    () => {
+      input?.focus();
+      input?.select();
+      return input;
+    },
+  ).then((ok) => (ok ? (input?.value ?? '') : undefined));
+}
+
+// A name to give: the one typed, trimmed; undefined when cancelled or left empty.
+export async function askName(question: string, label: string, value: string): Promise<string | undefined> {
+  const name = (await askText(question, { initial: value, label }))?.trim();
+  return name || undefined;
 }
 
 export function showMessageBox(text: string): Promise<void> {

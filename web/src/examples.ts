@@ -69,7 +69,8 @@ export class ExampleMenu {
     menuKey(e, this.items, () => this.close(true));
   }
 
-  private async open(file: string, title: string): Promise<void> {
+  // The menu's choice, and the side list's.
+  async open(file: string, title: string): Promise<void> {
     this.close(false);
     const v = this.view;
     let bytes: Uint8Array;

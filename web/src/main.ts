@@ -23,6 +23,7 @@ import { ProgramView } from './program';
 import { askToPersist, KeptWork } from './kept_work';
 import { ProgramStore } from './program_store';
 import { openLinkInAddress } from './share';
+import { type ProgramsPanel, startProgramsPanel } from './programs_panel';
 import { applyEditorSettings, safeLocalStorage, SettingsStore } from './settings';
 import { boardTexts, messages } from './texts';
 import { buildToolbar, hintOf, toolButtons } from './toolbar';
@@ -43,8 +44,19 @@ async function start(): Promise<void> {
   useCommandKeys(core.commandKeys()); // the tool bar's hints name the keys
   const buttons = buildToolbar(element('toolbar'));
   const message = new MessageField(element('stError'), element('stNumLine'));
+  // One connection for the tab, opened at the first use; a failed opening is tried again next time.
+  let storeOpened: Promise<ProgramStore> | undefined;
+  const store = () => {
+    storeOpened ??= ProgramStore.open().catch((error: unknown) => {
+      storeOpened = undefined;
+      throw error;
+    });
+    return storeOpened;
+  };
+  let programsPanel: ProgramsPanel | undefined;
   const kept = new KeptWork({
-    store: () => ProgramStore.open(),
+    store,
+    written: () => programsPanel?.written(),
     locks: navigator.locks, // none outside a secure context
     local: safeLocalStorage(),
     // Said in the message field and aloud, not in a box: a box would take the keys of a pupil typing.
@@ -53,7 +65,7 @@ async function start(): Promise<void> {
       announce(text);
     },
   });
-  void askToPersist(navigator.storage);
+  const persisted = askToPersist(navigator.storage);
   // What waits to be written goes at once when the tab is hidden or left.
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') void kept.flush();
@@ -160,6 +172,7 @@ async function start(): Promise<void> {
   });
 
   for (const part of parts) await part(ctx);
+  programsPanel = startProgramsPanel(ctx, { store, kept, examples, persisted });
 
   editor.focus();
   startedWell();

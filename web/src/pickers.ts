@@ -29,6 +29,8 @@ export interface FileKind {
 
 const programFiles: FileKind = { description: messages.fileFilter, extension: '.txt', id: 'programs' };
 // The timeline's table, saved where the user chooses as a program is.
+// The archive of every kept program (programs_archive.ts).
+export const zipFiles: FileKind = { description: 'Архив ZIP (*.zip)', extension: '.zip', id: 'archives', type: 'application/zip' };
 export const csvFiles: FileKind = { description: 'CSV (*.csv)', extension: '.csv', id: 'timeline', type: 'text/csv' };
 
 function typesOf(kind: FileKind): PickerType[] {
@@ -77,7 +79,7 @@ export async function pickFileToOpen(
       read: async () => new Uint8Array(await (await handle.getFile()).arrayBuffer()),
     };
   }
-  const file = await chooseWithInput(`${kind.extension},text/plain`);
+  const file = await chooseWithInput(`${kind.extension},${kind.type ?? 'text/plain'}`);
   if (!file) return undefined;
   return { name: file.name, read: async () => new Uint8Array(await file.arrayBuffer()) };
 }
@@ -137,11 +139,15 @@ export async function pickFileToSave(
     };
   }
   // Without the API the browser saves a download under the file's name.
-  return { name: suggestedName, write: async (bytes) => download(suggestedName, bytes), download: true };
+  return {
+    name: suggestedName,
+    write: async (bytes) => download(suggestedName, bytes, kind.type ?? 'text/plain'),
+    download: true,
+  };
 }
 
-function download(name: string, bytes: Uint8Array): void {
-  const url = URL.createObjectURL(new Blob([bytes as Uint8Array<ArrayBuffer>], { type: 'text/plain' }));
+function download(name: string, bytes: Uint8Array, type: string): void {
+  const url = URL.createObjectURL(new Blob([bytes as Uint8Array<ArrayBuffer>], { type }));
   const link = document.createElement('a');
   link.href = url;
   link.download = name;

@@ -52,15 +52,15 @@ export class ProgramView {
     this.update();
   }
 
-  // The text is about to be replaced (New, Open, an example): a downloaded one stays kept as it is, the
-  // next program in a record of its own.
+  // The text is about to be replaced (New, Open, an example, a kept program): the next program goes
+  // into a record of its own; a downloaded one stays kept as it is, offered back once the tab is closed.
   textReplaced(): void {
-    if (this.downloadedText === undefined) return;
+    if (this.downloadedText === undefined) return this.kept.another();
     this.downloadedText = undefined;
     this.kept.detach();
   }
 
-  // The title names the program and marks unsaved work; unsaved work is kept in the browser's storage.
+  // The title names the program and marks unsaved work; the program is kept in the browser's storage.
   update(): void {
     const text = this.text();
     const unsaved = this.program.unsaved(text);
@@ -72,7 +72,7 @@ export class ProgramView {
     // A program without a file of its own can always be saved; one with a file when it changed.
     if (this.saveButton) this.saveButton.disabled = !(unsaved || !this.program.file());
     if (this.program.hasWorkToLose(text)) this.kept.keep({ name: this.program.name(), file: this.program.file(), text });
-    else this.kept.drop();
+    else this.kept.settle({ name: this.program.name(), file: this.program.file(), text });
   }
 
   private downloadedText: string | undefined;

@@ -1,12 +1,12 @@
 // The programs the browser keeps, in one IndexedDB store: a record a program, known by an id of its
-// own, so each tab writes its own and none touches another's. Today it holds the unsaved work a tab
-// keeps until its program is saved (kept_work.ts); the pupil's list of programs is to be built on the
-// same records: their names, their times, rename, delete, export.
+// own, so each tab writes its own and none touches another's. Each program a tab holds has one, saved
+// or not (kept_work.ts); the pupil's list (programs_panel.ts) shows them all, renames, deletes, exports
+// and imports them.
 //
 // Schema, version 1: database "quorvel", store "programs" (key: id), index "time". A later version adds
 // what it needs in `upgrade`, from the version the browser has; a tab of an older page then closes its
 // connection (`blocking`) and says its writes fail, rather than hold the newer page up.
-import { openDB, type DBSchema, type IDBPDatabase } from 'idb';
+import { openDB, type DBSchema, type IDBPDatabase, type IDBPObjectStore } from 'idb';
 
 export interface KeptProgram {
   id: string;
@@ -14,12 +14,16 @@ export interface KeptProgram {
   file: string; // the file its text belongs to; '' for a program that has none
   time: number; // when it was last written, ms since 1970
   text: string; // as the editor holds it: LF between lines
-  unsaved: boolean; // its text has changes that no file holds: offered back on a later visit
+  // Its text has changes that no file holds: offered back on a later visit. False once saved, or once
+  // the pupil gave the changes up (the question before the text was replaced): kept, not offered.
+  unsaved: boolean;
 }
 
 interface ProgramsSchema extends DBSchema {
   programs: { key: string; value: KeptProgram; indexes: { time: number } };
 }
+
+type ProgramsStore = IDBPObjectStore<ProgramsSchema, ['programs'], 'programs', 'readwrite'>;
 
 export const databaseName = 'quorvel';
 const version = 1;
@@ -78,6 +82,58 @@ export class ProgramStore {
   async put(program: KeptProgram): Promise<void> {
     this.check();
     await this.db.put('programs', program);
+  }
+
+  // The tab's write of its program: the name the record has now stays unless the program's own name
+  // changed (it was saved under another file), so a rename in the list is not undone by the next edit.
+  async write(program: KeptProgram, renamed: boolean): Promise<void> {
+    await this.change(async (store) => {
+      const old = renamed ? undefined : programOf(await store.get(program.id));
+      await store.put({ ...program, name: old?.name ?? program.name });
+    });
+  }
+
+  // All of them or none: an import that cannot be kept whole leaves the store as it was.
+  async putAll(programs: KeptProgram[]): Promise<void> {
+    await this.change(async (store) => {
+      const puts = programs.map((p) => {
+        const put = store.put(p);
+        put.catch(() => {}); // judged below, with the others
+        return put;
+      });
+      await Promise.all(puts);
+    });
+  }
+
+  // False when there is no such record (another tab removed it).
+  async rename(id: string, name: string): Promise<boolean> {
+    let found = false;
+    await this.change(async (store) => {
+      const old = programOf(await store.get(id));
+      found = old !== undefined;
+      if (old) await store.put({ ...old, name });
+    });
+    return found;
+  }
+
+  // One read-write transaction: what the work did is kept once the transaction ends, or nothing of it
+  // (a write refused at once, as one refused later, undoes the writes before it).
+  private async change(work: (store: ProgramsStore) => Promise<void>): Promise<void> {
+    this.check();
+    const tx = this.db.transaction('programs', 'readwrite');
+    const done = tx.done;
+    done.catch(() => {}); // judged below
+    try {
+      await work(tx.store);
+      await done;
+    } catch (error) {
+      try {
+        tx.abort();
+      } catch {
+        // ended already
+      }
+      throw error;
+    }
   }
 
   async get(id: string): Promise<KeptProgram | undefined> {

@@ -48,6 +48,37 @@ function element<K extends keyof HTMLElementTagNameMap>(tag: K, className?: stri
   return made;
 }
 
+export interface LessonTaskFile {
+  file: string;
+  title: string; // the task's own, or its file's name where it cannot be read
+  read: () => Promise<Uint8Array>;
+}
+
+// A task file by its title, read from it; its name where it cannot be read.
+async function taskFileAt(core: PageContext['core'], file: string, url: string): Promise<LessonTaskFile> {
+  const read = () => fetchBytes(url);
+  try {
+    const task = new core.LessonTask(await read());
+    const title = task.errors().length === 0 ? task.title() : file;
+    task.delete();
+    return { file, title, read };
+  } catch {
+    return { file, title: file, read };
+  }
+}
+
+let lessonList: Promise<LessonTaskFile[]> | undefined;
+
+// The tasks that go with the examples, in their order, by their titles (read from their files at the
+// first call): the task menu's and the side list's.
+export function lessonTasks(core: PageContext['core']): Promise<LessonTaskFile[]> {
+  lessonList ??= Promise.all(lessonTaskUrls.map(([file, url]) => taskFileAt(core, file, url)));
+  return lessonList;
+}
+
+// Opens a lesson task as its menu does, once the tasks' part started.
+export let openLessonTask: ((lesson: LessonTaskFile) => Promise<void>) | undefined;
+
 // The menu under the tool button: a file of the user's choosing first, then the lessons' tasks by
 // their titles (read from their files when the menu first opens).
 class TaskMenu {
@@ -103,15 +134,13 @@ class TaskMenu {
       own.setAttribute('role', 'separator');
       own.setAttribute('aria-label', classroomTexts.lesson);
       this.menu.append(own);
-      const ownTitles = await Promise.all(ownTasks.map(({ file, url }) => titleOf(this.ctx, file, url)));
-      ownTasks.forEach(({ file, url }, i) => item(ownTitles[i] ?? file, () => this.open({ file, read: () => fetchBytes(url) })));
+      for (const lesson of await schoolTasks(this.ctx)) item(lesson.title, () => this.open(lesson));
     }
     const lessons = element('div', 'task-menu-lessons');
     lessons.setAttribute('role', 'separator');
     lessons.setAttribute('aria-label', taskTexts.lessons);
     this.menu.append(lessons);
-    const titles = await Promise.all(lessonTaskUrls.map(([file, url]) => titleOf(this.ctx, file, url)));
-    lessonTaskUrls.forEach(([file, url], i) => item(titles[i] ?? file, () => this.open({ file, read: () => fetchBytes(url) })));
+    for (const lesson of await lessonTasks(this.ctx.core)) item(lesson.title, () => this.open(lesson));
   }
 
   private close(backToEditor: boolean): void {
@@ -375,7 +404,7 @@ export function startTask(ctx: PageContext): void {
   const pupilName = async (): Promise<{ name: string; kept: boolean } | undefined> => {
     const stored = ctx.settings.read();
     if (stored.pupilName !== '') return { name: stored.pupilName, kept: true };
-    const given = await askText(taskTexts.askName, '', maxPupilNameChars);
+    const given = await askText(taskTexts.askName, { maxLength: maxPupilNameChars, autocomplete: 'name' });
     const name = given === undefined ? '' : core.cleanPupilName(given);
     if (name === '') return undefined;
     return { name, kept: ctx.settings.write({ ...ctx.settings.read(), pupilName: name }) };
@@ -420,6 +449,7 @@ export function startTask(ctx: PageContext): void {
   const keyItem = element('li', undefined, checkButton.title);
   document.getElementById('help-keys')?.append(keyItem);
 
+  openLessonTask = open;
   const menu = new TaskMenu(toolButton, ctx, open);
   setAction('openTask', () => menu.show());
   setAction('checkTask', check);
@@ -427,16 +457,9 @@ export function startTask(ctx: PageContext): void {
   void showLesson(ctx, panel, open);
 }
 
-// The title of a task file, or its name where it cannot be read.
-async function titleOf(ctx: PageContext, file: string, url: string): Promise<string> {
-  try {
-    const task = new ctx.core.LessonTask(await fetchBytes(url));
-    const title = task.errors().length === 0 ? task.title() : file;
-    task.delete();
-    return title;
-  } catch {
-    return file;
-  }
+// The school's lesson (its classroom.json, read as the page started), by the tasks' titles.
+export function schoolTasks(ctx: PageContext): Promise<LessonTaskFile[]> {
+  return Promise.all(ctx.classroom.tasks.map(({ file, url }) => taskFileAt(ctx.core, file, url)));
 }
 
 // The lesson's tasks in the task panel as the page starts, when the school's classroom lists any.
@@ -447,9 +470,9 @@ async function showLesson(
 ): Promise<void> {
   const tasks = ctx.classroom.tasks;
   if (tasks.length === 0) return;
-  const titles = await Promise.all(tasks.map(({ file, url }) => titleOf(ctx, file, url)));
+  const lesson = await schoolTasks(ctx);
   panel.showLesson(
     classroomTexts.lesson,
-    tasks.map(({ file, url }, i) => ({ title: titles[i] ?? file, open: () => void open({ file, read: () => fetchBytes(url) }) })),
+    lesson.map((task) => ({ title: task.title, open: () => void open(task) })),
   );
 }

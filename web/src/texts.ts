@@ -55,6 +55,42 @@ export const storageTexts = {
   refused: (name: string) => `браузер отказал в записи (${name})`,
 };
 
+// The side list: the programs the browser keeps, the examples, the lessons' tasks.
+export const programsTexts = {
+  panel: 'мои программы, примеры и задания',
+  mine: 'Мои программы',
+  examples: 'Примеры',
+  tasks: 'Задания',
+  none: 'Пока ни одной: всё, что вы пишете или открываете, появится здесь.',
+  unsaved: 'не записана в файл',
+  rename: (name: string) => `переименовать ${name}`,
+  remove: (name: string) => `удалить ${name}`,
+  renameQuestion: 'Новое имя программы:',
+  nameField: 'имя программы',
+  askRemove: (name: string) => `Удалить программу ${name} из браузера? Её файл, если он есть, останется.`,
+  exportCaption: 'В архив…',
+  exportName: 'выгрузить все программы в архив',
+  importCaption: 'Из архива…',
+  importName: 'добавить программы из архива',
+  archiveName: 'мои_программы.zip',
+  exported: (count: number) => `Программ в архиве: ${count}.`,
+  nothingToExport: 'В браузере нет программ: архив не нужен.',
+  notEncodable: (name: string, line: number, text: string) =>
+    `Архив не записан: в программе ${name} знак, которого нет в CP1251 (стр. ${line}: ${text}).`,
+  imported: (count: number) => `Добавлено программ из архива: ${count}.`,
+  damaged: (name: string) => `Архив ${name} повреждён или это не архив ZIP: ничего не добавлено.`,
+  archiveTooLarge: (name: string, limit: number) => `Архив ${name} больше ${limit} байт: ничего не добавлено.`,
+  noPrograms: (name: string) => `В архиве ${name} нет файлов программ (*.txt): ничего не добавлено.`,
+  skippedLarge: (names: string[], limit: number) =>
+    `Не добавлены, больше ${limit} байт (это не программы Quorvel): ${names.join(', ')}.`,
+  notAdded: (reason: string) => `Программы не добавлены: ${reason}`,
+  notChanged: (reason: string) => `Не выполнено: ${reason}`,
+  notRead: (reason: string) => `Список программ не прочитан: ${reason}`,
+  gone: 'Этой программы уже нет: её удалили в другой вкладке.',
+  // The browser did not promise to keep the site's data: said once, in the list, not in a box.
+  notPersisted: 'Браузер может удалить эти программы, если ему не хватит места: время от времени выгружайте их в архив.',
+};
+
 // The message field's colours: the desktop's named colours.
 export type MessageColour = 'black' | 'red' | 'blue' | 'green';
 

@@ -8,6 +8,7 @@ export const toolIcons: Record<string, string> = {
   new: svg('<path d="M4 1.5h6.5l3.5 3.5v11.5h-10z"/><path d="M10.5 1.5v3.5h3.5"/><path d="M9 8.5v5M6.5 11h5"/>'),
   open: svg('<path d="M1.5 4.5v10h13l2-7h-13l-2 7"/><path d="M1.5 4.5v-2h5l1.5 2h6v3"/>'),
   examples: svg('<path d="M2 3.5q3.5-1.5 7 0v12q-3.5-1.5-7 0z"/><path d="M9 3.5q3.5-1.5 7 0v12q-3.5-1.5-7 0"/>'),
+  programs: svg('<rect x="1.5" y="2" width="15" height="14" rx="1"/><path d="M6 2v14"/><path d="M8.5 6h5.5M8.5 9h5.5M8.5 12h4"/>'),
   save: svg('<path d="M2 2h11l3 3v11h-14z"/><path d="M5 2v4.5h7v-4.5"/><rect x="4.5" y="10" width="9" height="6"/>'),
   print: svg('<path d="M4.5 6.5v-5h9v5"/><rect x="1.5" y="6.5" width="15" height="6.5" rx="1"/><path d="M4.5 11h9v5.5h-9z"/>'),
   share: svg('<circle cx="4.5" cy="9" r="2.2"/><circle cx="13.5" cy="4" r="2.2"/><circle cx="13.5" cy="14" r="2.2"/><path d="M6.5 8l5-2.8M6.5 10l5 2.8"/>'),

@@ -19,6 +19,8 @@ export const toolButtons: ToolButton[] = [
   { action: 'open', caption: 'Открыть', hint: 'открыть файл с программой' },
   { action: 'examples', caption: 'Примеры', hint: 'открыть пример' },
   { action: 'openTask', caption: 'Задание', hint: 'задание' },
+  // A slim button as the timeline's: the row has little room left on a small screen.
+  { action: 'programs', caption: '', hint: 'мои программы, примеры и задания', icon: toolIcons.programs },
   { action: 'save', caption: 'Записать', hint: 'записать программу в файл' },
   { action: 'print', caption: 'Печать', hint: 'распечатать программу' },
   // Slim, as the timeline's: the row keeps its room for the commands a pupil needs most.
@@ -69,7 +71,20 @@ export function buildToolbar(bar: HTMLElement): Map<ActionName, HTMLButtonElemen
 // What does not fit in the bar's one row goes into the menu at its end, the commands a pupil needs
 // least first; the check and the upload always stay in the row. A button in the menu is the same
 // button (its name, its key, its state), reached by Tab through the menu's button.
-const givenUpFirst: ActionName[] = ['print', 'settings', 'new', 'examples', 'open', 'save', 'connect', 'openTask', 'share', 'timeline', 'help'];
+const givenUpFirst: ActionName[] = [
+  'print',
+  'settings',
+  'examples',
+  'openTask',
+  'new',
+  'open',
+  'save',
+  'connect',
+  'share',
+  'timeline',
+  'help',
+  'programs',
+];
 export const moreName = 'ещё команды';
 
 function fitInOneRow(bar: HTMLElement, inOrder: HTMLButtonElement[], buttons: Map<ActionName, HTMLButtonElement>): void {

@@ -105,7 +105,7 @@ async function offers(answers: boolean[]) {
 }
 
 describe('each tab keeps its own work', () => {
-  it("offers only a closed tab's work, newest first; a refused one goes, a taken one is the tab's own", async () => {
+  it("offers only a closed tab's work, newest first; a refused one is not offered again, a taken one is the tab's own", async () => {
     const a = openTab();
     const b = openTab();
     a.kept.keep(work('порт_1 = вкл\nпауза', 'a.txt'));
@@ -125,32 +125,128 @@ describe('each tab keeps its own work', () => {
     const next = await offers([false, true]);
     expect(next.asked).toEqual(['порт_2 = вкл', 'порт_1 = вкл\nпауза']);
     expect(next.taken).toBe('порт_1 = вкл\nпауза');
-    expect((await stored()).map((p) => [p.text, p.file])).toEqual([['порт_1 = вкл\nпауза', 'a.txt']]);
+    // The refused one stays in the list, given up.
+    expect((await stored()).map((p) => [p.text, p.file, p.unsaved])).toEqual([
+      ['порт_2 = вкл', '', false],
+      ['порт_1 = вкл\nпауза', 'a.txt', true],
+    ]);
     // The tab writes on into the record it took, and another tab is not offered it meanwhile.
     await passes(keepIntervalMs);
     next.tab.kept.keep(work('порт_1 = вкл\nпауза\nпауза', 'a.txt'));
     await next.tab.kept.flush();
-    expect((await stored()).map((p) => p.text)).toEqual(['порт_1 = вкл\nпауза\nпауза']);
+    expect((await stored()).map((p) => p.text)).toEqual(['порт_1 = вкл\nпауза\nпауза', 'порт_2 = вкл']);
     expect((await offers([])).asked).toEqual([]);
   });
 
-  it("a tab whose work is saved removes its own record, never another's", async () => {
+  it("a tab whose work is saved marks its own record saved, never another's", async () => {
     const a = openTab();
     const b = openTab();
     a.kept.keep(work('A'));
     b.kept.keep(work('B'));
     await a.kept.flush();
     await b.kept.flush();
-    a.kept.drop();
+    await passes(10);
+    a.kept.settle(work('A', 'a.txt'));
     await a.kept.flush();
-    expect((await stored()).map((p) => p.text)).toEqual(['B']);
-    // A drop before the write was due: nothing of the text reaches the store.
+    expect((await stored()).map((p) => [p.text, p.file, p.unsaved])).toEqual([
+      ['A', 'a.txt', false],
+      ['B', '', true],
+    ]);
+    // Settled again with nothing new: no write (its time stays).
+    const time = (await stored())[0]!.time;
     await passes(keepIntervalMs);
-    a.kept.keep(work('A again'));
-    a.kept.drop();
+    a.kept.settle(work('A', 'a.txt'));
+    await a.kept.flush();
+    expect((await stored())[0]!.time).toBe(time);
+  });
+
+  it('keeps nothing of a program that is none of the pupil\'s work yet, and every opened file', async () => {
+    const a = openTab();
+    // A new program not written in (or an example as opened): settled before any write, no record.
+    a.kept.keep(work('//------- программа Quorvel -------\nпа'));
+    a.kept.settle(work('//------- программа Quorvel -------'));
     await passes(keepIntervalMs);
     await a.kept.flush();
-    expect((await stored()).map((p) => p.text)).toEqual(['B']);
+    expect(await stored()).toEqual([]);
+    // A file opened: kept at once, saved.
+    a.kept.settle(work('порт_1 = вкл', 'огни.txt'));
+    await a.kept.flush();
+    expect((await stored()).map((p) => [p.text, p.file, p.unsaved])).toEqual([['порт_1 = вкл', 'огни.txt', false]]);
+  });
+
+  it('puts each program the tab goes on to in a record of its own; given-up work is not offered back', async () => {
+    const a = openTab();
+    a.kept.keep(work('первая'));
+    await a.kept.flush();
+    a.kept.another(); // the question before New answered "Не сохранять"
+    await passes(keepIntervalMs);
+    a.kept.keep(work('вторая'));
+    await a.kept.flush();
+    expect((await stored()).map((p) => [p.text, p.unsaved])).toEqual([
+      ['вторая', true],
+      ['первая', false],
+    ]);
+    a.close();
+    expect((await offers([])).asked).toEqual(['вторая']);
+  });
+
+  it('a removal and a rename in the list hold against the tab\'s next writes, until the text or its file changes', async () => {
+    const a = openTab();
+    a.kept.keep(work('пауза'));
+    await a.kept.flush();
+    const id = a.kept.current()!;
+    // Removed from the list while open here: not kept again until it changes.
+    await (await ProgramStore.open()).remove(id);
+    a.kept.forget(id);
+    a.kept.settle(work('пауза', 'a.txt'));
+    await a.kept.flush();
+    expect(await stored()).toEqual([]);
+    await passes(keepIntervalMs);
+    a.kept.keep(work('пауза'));
+    await a.kept.flush();
+    expect(await stored()).toEqual([]);
+    a.kept.keep(work('пауза '));
+    await a.kept.flush();
+    a.kept.keep(work('пауза'));
+    await a.kept.flush();
+    const newId = a.kept.current()!;
+    expect(newId).not.toBe(id);
+    expect(await (await ProgramStore.open()).rename(newId, 'Светофор')).toBe(true);
+    await passes(keepIntervalMs);
+    a.kept.keep(work('пауза\nпауза'));
+    await a.kept.flush();
+    expect((await stored()).map((p) => [p.name, p.text])).toEqual([['Светофор', 'пауза\nпауза']]);
+    a.kept.settle({ name: 'огни.txt', file: 'огни.txt', text: 'пауза\nпауза' });
+    await a.kept.flush();
+    expect((await stored()).map((p) => [p.name, p.file])).toEqual([['огни.txt', 'огни.txt']]);
+  });
+
+  it('a kept program opened in a second tab is written there only while no live tab holds it', async () => {
+    const a = openTab();
+    a.kept.keep(work('из A'));
+    await a.kept.flush();
+    const [program] = await stored();
+    // A is live: B edits a record of its own.
+    const b = openTab();
+    const adopt = b.kept.adopt(program!);
+    await passes(400); // the lock's wait
+    expect(await adopt).toBe(false);
+    // Not copied until it is changed there.
+    b.kept.keep(work('из A'));
+    await b.kept.flush();
+    expect(await stored()).toHaveLength(1);
+    b.kept.keep(work('из A, в B'));
+    await b.kept.flush();
+    expect(await stored()).toHaveLength(2);
+    // A gone on to another program: C takes A's record over.
+    a.kept.another();
+    await a.kept.flush();
+    const c = openTab();
+    expect(await c.kept.adopt(program!)).toBe(true);
+    await passes(keepIntervalMs);
+    c.kept.keep(work('из A, в C'));
+    await c.kept.flush();
+    expect((await (await ProgramStore.open()).get(program!.id))?.text).toBe('из A, в C');
   });
 
   it('a tab that goes on to other work leaves the record it had (a downloaded text) as it was', async () => {
@@ -158,7 +254,7 @@ describe('each tab keeps its own work', () => {
     a.kept.keep(work('скачанная'));
     a.kept.detach();
     a.kept.keep(work('новая')); // the next program, in a record of its own
-    a.kept.drop(); // ...and saved
+    a.kept.settle(work('новая')); // ...and saved before it was written: none of the pupil's work yet
     await a.kept.flush();
     expect((await stored()).map((p) => p.text)).toEqual(['скачанная']);
     // Offered back once the tab is closed.
@@ -221,7 +317,7 @@ describe('a tab that is left', () => {
 describe('writes while typing', () => {
   it('at most one every half second, the last text always written', async () => {
     const store = await ProgramStore.open();
-    const put = vi.spyOn(store, 'put');
+    const put = vi.spyOn(store, 'write');
     const a = openTab({ store: async () => store });
     let text = '';
     // Two seconds of typing, a key every 50 ms.
@@ -241,10 +337,10 @@ describe('a store that fails', () => {
   it('is said once, and again after a write succeeded in between', async () => {
     const store = await ProgramStore.open();
     let fail = true;
-    const put = store.put.bind(store);
-    vi.spyOn(store, 'put').mockImplementation(async (p) => {
+    const write = store.write.bind(store);
+    vi.spyOn(store, 'write').mockImplementation(async (p, renamed) => {
       if (fail) throw new DOMException('full', 'QuotaExceededError');
-      return put(p);
+      return write(p, renamed);
     });
     const a = openTab({ store: async () => store });
     for (const text of ['a', 'ab', 'abc']) {

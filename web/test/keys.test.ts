@@ -26,7 +26,7 @@ describe('which command a key is', () => {
       examples: ['Ctrl+E', 'Control+E'], save: ['Ctrl+S', 'Control+S'], print: ['Ctrl+P', 'Control+P'],
       play: ['Shift+F9', 'Shift+F9'], stop: ['Ctrl+F9', 'Control+F9'], back: ['F9', 'F9'], step: ['F2', 'F2'],
       lineAdvice: ['F3', 'F3'], runToCursor: ['F4', 'F4'], breakpoint: ['Ctrl+B', 'Control+B'],
-      openTask: ['Ctrl+D', 'Control+D'], checkTask: ['Ctrl+K', 'Control+K'],
+      openTask: ['Ctrl+D', 'Control+D'], checkTask: ['Ctrl+K', 'Control+K'], programs: ['Alt+M', 'Alt+M'],
     });
   });
 
@@ -49,6 +49,8 @@ describe('which command a key is', () => {
     ['F4 runs to the caret', key('F4'), 'runToCursor'],
     ['Ctrl+B marks a line', key('KeyB', { ctrlKey: true }), 'breakpoint'],
     ['Ctrl+D opens a task', key('KeyD', { ctrlKey: true }), 'openTask'],
+    ['Alt+M shows the side list', key('KeyM', { altKey: true }), 'programs'],
+    ['Ctrl+M stays the editor\'s', key('KeyM', { ctrlKey: true }), undefined],
     ['Ctrl+K checks the task', key('KeyK', { ctrlKey: true }), 'checkTask'],
     ['Ctrl+Shift+K is none', key('KeyK', { ctrlKey: true, shiftKey: true }), undefined],
     ['Alt+N', key('KeyN', { altKey: true }), 'new'],

@@ -15,6 +15,7 @@ describe('tool bar hints', () => {
       open: 'открыть файл с программой ( Ctrl+O )',
       examples: 'открыть пример ( Ctrl+E )',
       openTask: 'задание ( Ctrl+D )',
+      programs: 'мои программы, примеры и задания ( Alt+M )',
       save: 'записать программу в файл ( Ctrl+S )',
       print: 'распечатать программу ( Ctrl+P )',
       share: 'поделиться ссылкой на программу',
