@@ -828,13 +828,13 @@ TEST_F(Help, ThePartsThePlacementKeepsInViewAreTheWindowsOwn) {
     const std::vector<Area>& main = MainWindowAreas();
     for (const QWidget* button : {form->btNew, form->btLoadFromFile, form->btExamples, form->btSaveToFile,
                                   form->btPrintFile, form->btParam, form->btHelp, form->btTask, form->btCheck,
-                                  form->btSend})
+                                  form->btRun, form->btSend})
         EXPECT_TRUE(area(main, Cover::ToolBar).contains(onForm(button))) << button->toolTip().toStdString();
     // Every button of the bar, the timeline's and the task's slim ones too, on a place of its own.
     std::vector<const QToolButton*> bar;
     for (const QToolButton* button : form->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
         if (area(main, Cover::ToolBar).contains(onForm(button))) bar.push_back(button);
-    EXPECT_EQ(bar.size(), 11u);
+    EXPECT_EQ(bar.size(), 12u);
     for (std::size_t i = 0; i < bar.size(); ++i)
         for (std::size_t j = i + 1; j < bar.size(); ++j)
             EXPECT_FALSE(bar[i]->geometry().intersects(bar[j]->geometry()))

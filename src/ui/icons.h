@@ -7,7 +7,7 @@
 namespace quorvel {
 
 // Task is slim (16 × 40, as the timeline's): a lesson sheet with its checks ticked.
-enum class ToolPicture { New, Open, Save, Print, Settings, Help, Check, Send, Examples, Task };
+enum class ToolPicture { New, Open, Save, Print, Settings, Help, Check, Run, Send, Examples, Task };
 
 QIcon ToolIcon(ToolPicture picture, QSize size);
 

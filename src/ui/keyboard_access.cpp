@@ -26,11 +26,12 @@ namespace quorvel {
 
 KeyboardAccess::KeyboardAccess(Wiring wiring) : w(std::move(wiring)) {
     const MainControls& c  = w.controls;
-    QWidget* const order[] = {
-        c.btNew,          c.btLoadFromFile, c.btExamples,     c.btSaveToFile,   c.btPrintFile,
-        c.btTimeline,     c.btParam,        c.btHelp,         c.btTask,         c.btCheck,
-        c.btSend,         c.edit,           c.editConsol,     w.stepBar.btStep, w.stepBar.btRunToCursor,
-        w.stepBar.cbPace, w.monitor.stStep, w.monitor.btPlay, w.monitor.btStop, w.monitor.btBack};
+    QWidget* const order[] = {c.btNew,          c.btLoadFromFile, c.btExamples,     c.btSaveToFile,
+                              c.btPrintFile,    c.btTimeline,     c.btParam,        c.btHelp,
+                              c.btTask,         c.btCheck,        c.btRun,          c.btSend,
+                              c.edit,           c.editConsol,     w.stepBar.btStep, w.stepBar.btRunToCursor,
+                              w.stepBar.cbPace, w.monitor.stStep, w.monitor.btPlay, w.monitor.btStop,
+                              w.monitor.btBack};
     for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 

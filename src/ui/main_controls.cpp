@@ -38,8 +38,11 @@ const ToolButtonLayout kToolButtons[] = {
     {&MainControls::btHelp, "help", 391, 4, 52, 54, ToolPicture::Help, "справка ( F1 )"},
     // The lesson task's slim button, between the help and the check.
     {&MainControls::btTask, "openTask", 444, 4, 19, 54, ToolPicture::Task, "открыть задание ( Ctrl+D )"},
-    {&MainControls::btCheck, "check", 464, 4, 104, 54, ToolPicture::Check, "проверить программу ( F5 )"},
-    {&MainControls::btSend, "upload", 585, 4, 112, 55, ToolPicture::Send,
+    // The run key's button between the check and the upload, whose two steps it runs with Старт.
+    {&MainControls::btCheck, "check", 464, 4, 72, 54, ToolPicture::Check, "проверить программу ( F5 )"},
+    {&MainControls::btRun, "run", 540, 4, 72, 54, ToolPicture::Run,
+     "проверить, загрузить и запустить ( Ctrl+Enter )"},
+    {&MainControls::btSend, "upload", 616, 4, 81, 55, ToolPicture::Send,
      "загрузить программу в плату ( F8 ) "},
 };
 
@@ -109,7 +112,7 @@ QRect MainControls::StepBarPlace() {
 
 void MainControls::NameForReaders() {
     for (QToolButton* b : {btNew, btLoadFromFile, btExamples, btSaveToFile, btPrintFile, btParam, btHelp,
-                           btTask, btCheck, btSend, btTimeline})
+                           btTask, btCheck, btRun, btSend, btTimeline})
         b->setFocusPolicy(Qt::TabFocus); // a click leaves the focus in the editor, Tab reaches them
     const QString textKeys = QStringLiteral("Tab вставляет табуляцию; Ctrl+Tab и Ctrl+Shift+Tab — к "
                                             "следующему и предыдущему элементу окна");

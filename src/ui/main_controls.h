@@ -22,7 +22,7 @@ class ProgramEditor;
 
 struct MainControls {
     QToolButton *btNew, *btLoadFromFile, *btExamples, *btSaveToFile, *btPrintFile, *btParam, *btHelp, *btTask,
-        *btCheck, *btSend;
+        *btCheck, *btRun, *btSend;
     QToolButton* btTimeline = nullptr; // the timeline's own, placed between Print and the settings
     ProgramEditor* edit;
     QPlainTextEdit* editConsol;
@@ -31,7 +31,7 @@ struct MainControls {
     QFrame* Panel3;          // the counter and the message field
 
     // Makes them on window; a tool button's click runs the command its table entry names ("new",
-    // "open", "examples", "save", "print", "settings", "help", "openTask", "check", "upload").
+    // "open", "examples", "save", "print", "settings", "help", "openTask", "check", "run", "upload").
     void BuildControls(QWidget& window, const std::function<void(std::string_view command)>& clicked);
     // Tab reaches the tool buttons, a click leaves the focus where it was; the text areas and the
     // fields are named. Once btTimeline is there.
