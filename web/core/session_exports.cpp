@@ -15,11 +15,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/step_description.h"
@@ -80,17 +80,19 @@ EM_JS(void, quorvel_run_call, (const char* what, const char* text, int number, i
     if (view && view[UTF8ToString(what)]) view[UTF8ToString(what)](UTF8ToString(text), number, line);
 });
 
-// The editor's text as it stands now (UTF-8), from the page's run view.
-EM_JS(char*, quorvel_run_text, (), {
+// The editor's text as it stands now (UTF-8): the page's run view hands it back through
+// quorvel_run_text_is, which keeps it here.
+EM_JS(void, quorvel_run_ask_text, (), {
     const view = Module.runView;
-    return stringToNewUTF8(view && view.text ? view.text() : "");
+    Module.ccall("quorvel_run_text_is", null, ["string"], [view && view.text ? view.text() : ""]);
 });
 
+std::string runText;
+
 std::string RunText() {
-    char* text = quorvel_run_text();
-    std::string copy(text);
-    std::free(text);
-    return copy;
+    runText.clear();
+    quorvel_run_ask_text();
+    return std::exchange(runText, {});
 }
 
 // An upload's end as the page's F8 reads it: "noLink", or the memo lines and "loaded" or "failed".
@@ -117,6 +119,16 @@ const char* RunOutcomeName(RunOutcome outcome) {
         break;
     }
     return "cut";
+}
+
+// The start's words go to the page with the rest of the core's texts, then the run's end.
+void RunEnded(int id, RunOutcome outcome) {
+    if (outcome == RunOutcome::Started || outcome == RunOutcome::StartFailed) {
+        const bool started = outcome == RunOutcome::Started;
+        quorvel_run_call("startEnded", std::string(started ? kRunStartedText : kRunStartFailedText).c_str(),
+                         started ? 1 : 0, 0);
+    }
+    quorvel_operation_done(id, RunOutcomeName(outcome));
 }
 
 // The image an upload sends when the page made no program (its tests' pages always do).
@@ -277,7 +289,8 @@ EMSCRIPTEN_KEEPALIVE void quorvel_upload(int id) {
 // The run key: the page's program checked, uploaded and started (program_run.h). Each step is told to
 // Module.runView as it goes ("checkStarted"; "checked" with the message, passed and its line;
 // "notChecked"; "uploadStarted"; "uploaded" with the upload's answer as quorvel_upload gives it;
-// "starting"), the text read from its text(); the end comes as operation id with the outcome's name
+// "starting"; "startEnded" with the start's message and whether it started), the text read from its
+// text(); the end comes as operation id with the outcome's name
 // ("started", "checkFailed", "notChecked", "noLink", "uploadFailed", "startFailed"). Without a
 // program, or while another operation runs, it ends at once as "dropped".
 EMSCRIPTEN_KEEPALIVE void quorvel_run_program(int id) {
@@ -303,8 +316,11 @@ EMSCRIPTEN_KEEPALIVE void quorvel_run_program(int id) {
                                                       0);
                         }},
          .starting   = [] { web::quorvel_run_call("starting", "", 0, 0); },
-         .done =
-             [id](RunOutcome outcome) { web::quorvel_operation_done(id, web::RunOutcomeName(outcome)); }});
+         .done = [id](RunOutcome outcome) { web::RunEnded(id, outcome); }});
+}
+
+EMSCRIPTEN_KEEPALIVE void quorvel_run_text_is(const char* text) {
+    web::runText = text;
 }
 
 // One console line ('>' and the command): its end comes as operation id with the line to add ("" none),
