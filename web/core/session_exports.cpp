@@ -316,7 +316,7 @@ EMSCRIPTEN_KEEPALIVE void quorvel_run_program(int id) {
                                                       0);
                         }},
          .starting   = [] { web::quorvel_run_call("starting", "", 0, 0); },
-         .done = [id](RunOutcome outcome) { web::RunEnded(id, outcome); }});
+         .done       = [id](RunOutcome outcome) { web::RunEnded(id, outcome); }});
 }
 
 EMSCRIPTEN_KEEPALIVE void quorvel_run_text_is(const char* text) {
