@@ -17,6 +17,7 @@
 #include "document/examples.h"
 #include "language/line_advice.h"
 #include "language/program_check.h"
+#include "language/program_source.h"
 
 namespace quorvel::test {
 namespace {
@@ -89,6 +90,34 @@ TEST(Examples, EveryExamplePassesTheCheckWithoutAdvice) {
             EXPECT_EQ(advice.error, ceNone) << example.file << " line " << i + 1;
             EXPECT_EQ(advice.ignoredFrom, kNoPosition) << example.file << " line " << i + 1;
         }
+    }
+}
+
+// The page's first visit starts with it, and runs it at once: it passes the check as it stands, with no
+// advice on any line, and blinks порт_1 (two half-second pauses and three words a round).
+TEST(Examples, TheStarterProgramPassesTheCheckAndBlinks) {
+    const ProgramSource source = ProgramSource::FromEditorText(StarterProgram()); // as the page's editor
+    ASSERT_EQ(source.FirstInvalidLine(), 0u);
+    auto program               = std::make_unique<CheckedProgram>();
+    const CheckMessage message = CheckProgram(source.Lines(), *program);
+    ASSERT_TRUE(message.passed) << message.text;
+    for (std::size_t i = 0; i < source.LineCount(); ++i) {
+        const LineAdvice advice = AdviseProgramLine(source.Bytes(i));
+        EXPECT_EQ(advice.error, ceNone) << "line " << i + 1;
+        EXPECT_EQ(advice.ignoredFrom, kNoPosition) << "line " << i + 1;
+    }
+    BoardMachine machine;
+    machine.LoadProgram({program->programImage.begin(), program->programImage.begin() + program->imageWordCount});
+    machine.Start(0);
+    const struct {
+        std::int64_t ms;
+        std::uint8_t port1;
+    } seen[] = {{250, 0xFF}, {750, 0x00}, {1250, 0xFF}, {1750, 0x00}};
+    std::int64_t clock = 0;
+    for (const auto& at : seen) {
+        while (clock < at.ms) machine.Advance(clock = std::min<std::int64_t>(clock + 10, at.ms), [](std::int64_t) {});
+        EXPECT_EQ(machine.State().ports[0], at.port1) << "at " << at.ms << " ms";
+        EXPECT_EQ(machine.State().runState, BoardStatus::kRunning) << "at " << at.ms << " ms";
     }
 }
 

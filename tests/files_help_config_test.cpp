@@ -845,7 +845,7 @@ TEST_F(Help, ThePartsThePlacementKeepsInViewAreTheWindowsOwn) {
     const std::vector<Area>& main = MainWindowAreas();
     for (const QWidget* button : {form->btNew, form->btLoadFromFile, form->btExamples, form->btSaveToFile,
                                   form->btPrintFile, form->btParam, form->btHelp, form->btTask, form->btCheck,
-                                  form->btShare, form->btSend})
+                                  form->btRun, form->btShare, form->btSend})
         EXPECT_TRUE(area(main, Cover::ToolBar).contains(onForm(button))) << button->toolTip().toStdString();
     // Every button of the bar, the slim ones (the timeline's, the task's, the share's) too, on a place of
     // its own.

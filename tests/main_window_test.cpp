@@ -474,6 +474,7 @@ TEST_F(MainWindow, ButtonHintsNameTheCommandTablesKeys) {
     } rows[] = {{"help", form->btHelp},
                 {"check", form->btCheck},
                 {"upload", form->btSend},
+                {"run", form->btRun},
                 {"new", form->btNew},
                 {"open", form->btLoadFromFile},
                 {"examples", form->btExamples},
@@ -716,7 +717,8 @@ TEST_F(MainWindow, TabGoesRoundTheWindowInItsOrder) {
     const std::vector<QString> expected = {
         "новый...", "открыть файл с программой", "открыть пример", "записать программу в файл",
         "распечатать программу", "временная диаграмма", "настройки", "справка", "открыть задание", "проверить программу",
-        "Поделиться", "загрузить программу в плату", "программа", "Шаг", "До курсора", "Медленно", "шаг", "Старт", "Стоп",
+        "проверить, загрузить и запустить", "Поделиться", "загрузить программу в плату", "программа", "Шаг", "До курсора",
+        "Медленно", "шаг", "Старт", "Стоп",
         "в Исходное"};
     const auto name = [](QWidget* widget) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);

@@ -166,6 +166,73 @@ TEST_F(Upload, RefusedBeforeTheDialog) {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Run: the check, the upload and Старт in one step, by its key in the editor or its tool button
+
+using RunKey = Board;
+
+TEST_F(RunKey, TheKeyInTheEditorChecksUploadsAndStarts) {
+    const QString program = QStringLiteral("метка_1:\nпорт_1 = вкл\nпауза+\nпереход метка_1");
+    form->edit->setPlainText(program);
+    form->edit->setFocus();
+    const std::size_t n = board->trace.Entries().size();
+    QTest::keyClick(form->edit, Qt::Key_Return, Qt::ControlModifier);
+    Settle(form);
+    EXPECT_EQ(form->edit->toPlainText(), program) << "the key broke a line";
+    EXPECT_EQ(RequestsSince(n), (std::vector<int>{rqLinkQuery, rqUpload, rqStart}));
+    EXPECT_EQ(form->LastUploadMemo().size(), 6) << "the upload's dialog, as F8 shows it";
+    EXPECT_EQ(form->stError->text(), "запуск программы...ОК");
+    EXPECT_EQ(Foreground(form->stError), colour::clGreen);
+    EXPECT_TRUE(form->pnControl->btPlay->isChecked());
+    EXPECT_EQ(board->emulator.Program(), (std::vector<CommandWord>{0x21FF, 0x4101, 0xE000}));
+    ASSERT_TRUE(PumpUntil([&] { return board->emulator.State().runState & BoardStatus::kRunning; }, 1000));
+
+    // Again while it runs: the board goes back first, as for F8, and starts anew.
+    const std::size_t again = board->trace.Entries().size();
+    QTest::keyClick(form->edit, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    Settle(form);
+    EXPECT_EQ(RequestsSince(again), (std::vector<int>{rqBack, rqLinkQuery, rqUpload, rqStart}));
+}
+
+// Each step's failure as its own key shows it, and nothing after it: the check's message and its line,
+// F8's refusal, F8's failed upload.
+TEST_F(RunKey, TheButtonStopsAtTheFirstStepThatFails) {
+    const struct {
+        const char* what;
+        QString program;
+        BoardFaults faults;
+        QString message;
+        std::vector<QString> boxes;
+        std::vector<int> sent;
+    } rows[] = {
+        {"an error in line 2", QStringLiteral("порт_1 = вкл\nпорт_9 = вкл"), {}, QString(), {}, {}},
+        {"comments alone", QStringLiteral("// ничего"), {}, QStringLiteral("  >>> без ошибок"),
+         {QStringLiteral("Проверь программу и повтори загрузку!")}, {}},
+        {"the image refused", QStringLiteral("пауза"), {.status = {{rqUpload, 0x10}}},
+         QStringLiteral("загрузка программы...ОШИБКА"), {}, {rqLinkQuery, rqUpload}},
+    };
+    for (const auto& row : rows) {
+        form->edit->setPlainText(row.program);
+        board->emulator.SetFaults(row.faults);
+        dialogs.Clear();
+        const std::size_t n = board->trace.Entries().size();
+        form->btRun->click();
+        Settle(form);
+        if (row.message.isEmpty()) {
+            // As F5 shows it: the message in the error colour, the caret on the line it names.
+            EXPECT_EQ(Foreground(form->stError), colour::kErrorText) << row.what;
+            EXPECT_EQ(form->edit->textCursor().blockNumber() + 1, 2) << row.what;
+        } else {
+            EXPECT_EQ(form->stError->text(), row.message) << row.what;
+        }
+        EXPECT_EQ(dialogs.messages, row.boxes) << row.what;
+        EXPECT_EQ(RequestsSince(n), row.sent) << row.what;
+        EXPECT_FALSE(form->pnControl->btPlay->isChecked()) << row.what;
+        board->emulator.SetFaults({});
+        ASSERT_TRUE(PumpUntil([&] { return form->Link().LinkUp(); }, 3000));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Console
 
 class Console : public Board {
@@ -200,6 +267,9 @@ TEST_F(Console, DirectCommandsAndTheBoardFollows) {
     EXPECT_EQ(form->pnControl->stPd[0]->text(), "255");
     EXPECT_EQ(Enter("А=А+7", Qt::ShiftModifier), (QStringList{">А=А+7", ">>выполняю...  OK", ">"}));
     EXPECT_EQ(board->emulator.State().a, 7);
+    // Ctrl+Enter is the editor's run key; in the console it stays an Enter.
+    EXPECT_EQ(Enter("А=А+1", Qt::ControlModifier), (QStringList{">А=А+1", ">>выполняю...  OK", ">"}));
+    EXPECT_EQ(board->emulator.State().a, 8);
 
     board->emulator.SetFaults({.status = {{rqDirect, 0x01}}});
     EXPECT_EQ(Enter("реле_1 = вкл"), (QStringList{">реле_1 = вкл", ">>выполняю...  ОШИБКА: команда отклонена!", ">"}));

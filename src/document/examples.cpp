@@ -19,7 +19,20 @@ constexpr std::array<ExampleProgram, 10> kExamples{{
     {"10_svetofor.txt", "Светофор"},
 }};
 
+constexpr std::string_view kStarterProgram = "// Первая программа: мигают лампы порта 1.\n"
+                                             "// Её можно менять и запускать снова.\n"
+                                             "метка_1:          // отсюда - повтор\n"
+                                             "порт_1 = вкл      // зажечь лампы порта 1\n"
+                                             "пауза+++++        // ждать 0,5 секунды\n"
+                                             "порт_1 = выкл     // погасить их\n"
+                                             "пауза+++++        // ещё 0,5 секунды\n"
+                                             "переход метка_1   // и снова, без конца\n";
+
 } // namespace
+
+std::string_view StarterProgram() {
+    return kStarterProgram;
+}
 
 std::span<const ExampleProgram> ExamplePrograms() {
     return kExamples;

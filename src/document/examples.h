@@ -19,6 +19,10 @@ struct ExampleProgram {
 // Every example, in order.
 std::span<const ExampleProgram> ExamplePrograms();
 
+// The program a page's very first visit starts with, to be run at once: short, its remarks saying what
+// it does, passing the check and blinking порт_1's lamps. UTF-8, LF after every line.
+std::string_view StarterProgram();
+
 // The examples' folder beside Res/, wherever the program finds Res/ (ResourceDirectory): next to a
 // portable copy's executable, or <prefix>/share/quorvel/examples/ for an installed one. Ends with '/'.
 std::string ExamplesDirectory(const std::string& resourceDirectory);

@@ -43,6 +43,8 @@ struct CheckMessage {
 };
 
 inline constexpr std::string_view kCheckStartedText = "  проверка программы...";
+// Between the notice and the check, the exchange stalls this long while the window stays live.
+inline constexpr int kCheckPauseMs = 1000;
 
 // The check itself, without its pause: clears the image and the label table, compiles every line into
 // the image, resolves the jumps, and returns the message and whether it passed. program holds the image
@@ -56,7 +58,8 @@ inline std::span<const std::uint16_t> WordLines(const CheckedProgram& program) {
 
 // The first word of each of the lines (1-based), in word order; a line that made no word gives none.
 // wordLines: the source line of each word of an image (WordLines, or the lines of an uploaded one).
-std::vector<std::uint16_t> FirstWordsOfLines(std::span<const std::uint16_t> wordLines, std::span<const int> lines);
+std::vector<std::uint16_t> FirstWordsOfLines(std::span<const std::uint16_t> wordLines,
+                                             std::span<const int> lines);
 // The first word of the line, or of the next line that made one (a remark, a label or an empty line
 // makes none); nothing past the last word.
 std::optional<std::uint16_t> FirstWordFromLine(std::span<const std::uint16_t> wordLines, int line);

@@ -87,6 +87,11 @@ void BoardSession::RunControl(RunControlButton button) {
     link.Raise(Request::RunControl, button);
 }
 
+void BoardSession::RunControlShown(RunControlButton button) {
+    ShowDown(button);
+    link.Raise(Request::RunControl, button);
+}
+
 void BoardSession::ShowDown(RunControlButton button) {
     down = button;
     view.ShowRunControlDown(button);

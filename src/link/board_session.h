@@ -143,6 +143,8 @@ class BoardSession final : private LinkClient {
     // Run control: the board's program started, stopped or sent back to its initial state. A request
     // not yet taken is replaced by the newer button.
     void RunControl(RunControlButton button);
+    // The same, asked by a sequence rather than by a press of the button: the view shows it down too.
+    void RunControlShown(RunControlButton button);
     // The button shown down: the last raised, or Стоп after a step or a stop at a mark.
     RunControlButton RunControlDown() const { return down; }
 

@@ -90,6 +90,14 @@ void Draw(QPainter& p, ToolPicture picture, const QRectF& r) {
         p.setPen(QPen(kGood, 3.4 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(QPolygonF({at(13, 19), at(18, 25), at(29, 9)}));
         break;
+    case ToolPicture::Run:
+        // Старт's triangle after the check's tick: checked, loaded and started at once.
+        p.setPen(QPen(kGood, 3 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({at(2, 17), at(6, 22), at(13, 11)}));
+        p.setPen(QPen(kInk, 1.6 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(kGood);
+        p.drawPolygon(QPolygonF({at(15, 6), at(30, 16), at(15, 26)}));
+        break;
     case ToolPicture::Task:
         Page(p, rect(2, 10, 28, 60));
         p.setPen(QPen(kGood, 3.2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

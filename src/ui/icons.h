@@ -8,7 +8,7 @@ namespace quorvel {
 
 // Task is slim (16 × 40, as the timeline's): a lesson sheet with its checks ticked; Share too: two links
 // of a chain.
-enum class ToolPicture { New, Open, Save, Print, Settings, Help, Check, Send, Examples, Task, Share };
+enum class ToolPicture { New, Open, Save, Print, Settings, Help, Check, Run, Send, Examples, Task, Share };
 
 QIcon ToolIcon(ToolPicture picture, QSize size);
 

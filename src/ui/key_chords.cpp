@@ -5,8 +5,9 @@
 namespace quorvel {
 namespace {
 
-// The Qt key of a chord's key: "F5" or a letter.
+// The Qt key of a chord's key: "F5", "Enter" (the main one; the keypad's is the same chord) or a letter.
 int QtKeyOf(std::string_view key) {
+    if (key == "Enter") return Qt::Key_Return;
     if (key.size() > 1 && key.front() == 'F') {
         int n = 0;
         for (const char c : key.substr(1)) n = n * 10 + (c - '0');
@@ -19,7 +20,8 @@ int QtKeyOf(std::string_view key) {
 
 bool Matches(KeyChord chord, const QKeyEvent& key) {
     // A command with no key: Qt reports keys it cannot name as Key_unknown, which is none of them.
-    if (chord.key.empty() || QtKeyOf(chord.key) != key.key()) return false;
+    const int pressed = key.key() == Qt::Key_Enter ? Qt::Key_Return : key.key();
+    if (chord.key.empty() || QtKeyOf(chord.key) != pressed) return false;
     const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
     switch (chord.mods) {
     case KeyMods::None:

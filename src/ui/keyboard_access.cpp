@@ -28,7 +28,7 @@ KeyboardAccess::KeyboardAccess(Wiring wiring) : w(std::move(wiring)) {
     const MainControls& c  = w.controls;
     QWidget* const order[] = {c.btNew,          c.btLoadFromFile, c.btExamples,     c.btSaveToFile,
                               c.btPrintFile,    c.btTimeline,     c.btParam,        c.btHelp,
-                              c.btTask,         c.btCheck,        c.btShare,        c.btSend,
+                              c.btTask,         c.btCheck,        c.btRun,          c.btShare,        c.btSend,
                               c.edit,           c.editConsol,     w.stepBar.btStep, w.stepBar.btRunToCursor,
                               w.stepBar.cbPace, w.monitor.stStep, w.monitor.btPlay, w.monitor.btStop,
                               w.monitor.btBack};

@@ -38,10 +38,13 @@ const ToolButtonLayout kToolButtons[] = {
     {&MainControls::btHelp, "help", 391, 4, 52, 54, ToolPicture::Help, "справка ( F1 )"},
     // The lesson task's slim button, between the help and the check.
     {&MainControls::btTask, "openTask", 444, 4, 19, 54, ToolPicture::Task, "открыть задание ( Ctrl+D )"},
-    {&MainControls::btCheck, "check", 464, 4, 100, 54, ToolPicture::Check, "проверить программу ( F5 )"},
+    // The run key's button between the check and the upload, whose two steps it runs with Старт.
+    {&MainControls::btCheck, "check", 464, 4, 70, 54, ToolPicture::Check, "проверить программу ( F5 )"},
+    {&MainControls::btRun, "run", 536, 4, 68, 54, ToolPicture::Run,
+     "проверить, загрузить и запустить ( Ctrl+Enter )"},
     // Its hint is the share command's: it says where the page's address is set while none is.
-    {&MainControls::btShare, "share", 564, 4, 19, 54, ToolPicture::Share, ""},
-    {&MainControls::btSend, "upload", 585, 4, 112, 55, ToolPicture::Send,
+    {&MainControls::btShare, "share", 606, 4, 19, 54, ToolPicture::Share, ""},
+    {&MainControls::btSend, "upload", 627, 4, 70, 55, ToolPicture::Send,
      "загрузить программу в плату ( F8 ) "},
 };
 
@@ -119,7 +122,7 @@ QRect MainControls::StepBarPlace() {
 
 void MainControls::NameForReaders() {
     for (QToolButton* b : {btNew, btLoadFromFile, btExamples, btSaveToFile, btPrintFile, btParam, btHelp,
-                           btTask, btCheck, btShare, btSend, btTimeline})
+                           btTask, btCheck, btRun, btShare, btSend, btTimeline})
         b->setFocusPolicy(Qt::TabFocus); // a click leaves the focus in the editor, Tab reaches them
     const QString textKeys = QStringLiteral("Tab вставляет табуляцию; Ctrl+Tab и Ctrl+Shift+Tab — к "
                                             "следующему и предыдущему элементу окна");

@@ -22,8 +22,8 @@ class ProgramEditor;
 
 struct MainControls {
     QToolButton *btNew, *btLoadFromFile, *btExamples, *btSaveToFile, *btPrintFile, *btParam, *btHelp, *btTask,
-        *btCheck, *btSend;
-    QToolButton* btShare;              // slim, between the check and the upload: a link to the page, copied
+        *btCheck, *btRun, *btSend;
+    QToolButton* btShare;              // slim, between the run and the upload: a link to the page, copied
     QToolButton* btTimeline = nullptr; // the timeline's own, placed between Print and the settings
     ProgramEditor* edit;
     QPlainTextEdit* editConsol;
@@ -32,7 +32,7 @@ struct MainControls {
     QFrame* Panel3;          // the counter and the message field
 
     // Makes them on window; a tool button's click runs the command its table entry names ("new",
-    // "open", "examples", "save", "print", "settings", "help", "openTask", "check", "share", "upload").
+    // "open", "examples", "save", "print", "settings", "help", "openTask", "check", "run", "share", "upload").
     void BuildControls(QWidget& window, const std::function<void(std::string_view command)>& clicked);
     // Tab reaches the tool buttons, a click leaves the focus where it was; the text areas and the
     // fields are named. Once btTimeline is there.

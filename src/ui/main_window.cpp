@@ -123,7 +123,7 @@ void TMainForm::WireParts() {
     consolePane          = std::make_unique<ConsolePane>(*editConsol, ConsolePane::Wiring{session, announce});
     programCommands      = std::make_unique<ProgramCommands>(ProgramCommands::Wiring{
         *this, session, *edit, document, *stepBar, [this] { return consolePane->Running(); }, inConsole,
-        note(MessageAbout::Program), note(MessageAbout::Upload), announce});
+        note(MessageAbout::Program), note(MessageAbout::Upload), announce, [this] { ClearStepChanges(); }});
     tasks = std::make_unique<TaskCommands>(TaskCommands::Wiring{*edit, *files, *sides, environment, inConsole,
                                                                 note(MessageAbout::Program), announce,
                                                                 [this] { ShowTestMode(); }});
@@ -165,6 +165,7 @@ std::vector<WindowKeys::Command> TMainForm::Commands() {
         {"help", [this] { btHelpClick(); }},
         {"check", [this] { btCheckClick(); }},
         {"upload", [this] { btSendClick(); }},
+        {"run", [this] { programCommands->Run(); }},
         {"settings", [this] { btParamClick(); }},
         {"new", [this] { btNewClick(); }},
         {"open", [this] { btLoadFromFileClick(); }},

@@ -13,26 +13,28 @@
 #include "ui/upload_dialog.h"
 
 namespace quorvel {
-namespace {
-
-constexpr int kCheckPauseMs = 1000;
-
-} // namespace
 
 // The notice, a second in which the exchange stalls (the hand-offs held) while the window stays live,
 // then the check of the text as it stands: what the user typed meanwhile reaches the editor after it.
 void ProgramCommands::Check() {
-    if (w.consoleMode() || checking || w.busy() || w.session.Busy()) return;
-    checking = true;
-    w.editor.MarkErrorLine(0);
-    w.aboutProgram(ToQString(kCheckStartedText), colour::clBlack);
+    if (w.consoleMode() || Checking() || w.busy() || w.session.Busy()) return;
+    CheckStarted();
     checkPause.Start(kCheckPauseMs, [this] { CheckNow(); });
 }
 
+void ProgramCommands::CheckStarted() {
+    checking = true;
+    w.editor.MarkErrorLine(0);
+    w.aboutProgram(ToQString(kCheckStartedText), colour::clBlack);
+}
+
 void ProgramCommands::CheckNow() {
-    const QString text         = w.editor.toPlainText();
-    const CheckMessage message = w.document.Check(text.toStdString()); // the image stands for this text now
-    const QColor colour        = message.passed ? colour::clGreen : colour::kErrorText;
+    const QString text = w.editor.toPlainText();
+    ShowCheck(w.document.Check(text.toStdString()), text); // the image stands for this text now
+}
+
+void ProgramCommands::ShowCheck(const CheckMessage& message, const QString& text) {
+    const QColor colour = message.passed ? colour::clGreen : colour::kErrorText;
     w.aboutProgram(QString::fromStdString(message.text), colour);
     // The line the message names, unless the text has changed under the check.
     const bool markLine = message.line > 0 && w.editor.toPlainText() == text;
@@ -51,7 +53,7 @@ void ProgramCommands::CheckNow() {
 }
 
 bool ProgramCommands::KeepForAfterTheCheck(QObject* receiver, QEvent* event) {
-    if (!checking || !checkPause.Active()) return false;
+    if (!(checking && checkPause.Active()) && !run.Checking()) return false;
     const QEvent::Type t = event->type();
     const bool input = t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::MouseButtonPress ||
                        t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick;
@@ -61,31 +63,43 @@ bool ProgramCommands::KeepForAfterTheCheck(QObject* receiver, QEvent* event) {
     return true;
 }
 
+void ProgramCommands::RefuseNotChecked() {
+    AppDialogs().MessageBeep(BeepKind::Error);
+    AppDialogs().ShowMessage(ToQString(kUploadNotCheckedText));
+}
+
 // The image's check first; the session then sends a running program back, judges the link and runs
 // the upload, whose dialog shows its memo.
 void ProgramCommands::Upload() {
-    if (w.consoleMode() || checking || w.busy() || w.session.Busy()) return;
-    if (w.document.CheckUpload(w.editor.ScreenText()) == UploadCheck::NotChecked) {
-        AppDialogs().MessageBeep(BeepKind::Error);
-        AppDialogs().ShowMessage(ToQString(kUploadNotCheckedText));
-        return;
-    }
-    w.session.Upload({.started =
-                          [this] {
-                              w.aboutUpload(ToQString(kUploadStartedText), colour::clBlue);
-                              uploadDialog = new TFormLink(&w.window);
-                              uploadDialog->setAttribute(Qt::WA_DeleteOnClose);
-                              uploadDialog->open();
-                          },
-                      .memoLine =
-                          [this](std::string_view line) {
-                              if (uploadDialog) uploadDialog->Add(ToQString(line));
-                          },
-                      .done         = [this](UploadOutcome outcome) { UploadDone(outcome); },
-                      .dialogPauses = true});
+    if (w.consoleMode() || Checking() || w.busy() || w.session.Busy()) return;
+    if (w.document.CheckUpload(w.editor.ScreenText()) == UploadCheck::NotChecked) return RefuseNotChecked();
+    UploadEvents events = ShownUpload();
+    events.done         = [this](UploadOutcome outcome) {
+        if (outcome != UploadOutcome::NoLink)
+            w.document.UploadEnded(outcome == UploadOutcome::Loaded, w.editor.ScreenText());
+        ShowUpload(outcome);
+    };
+    w.session.Upload(std::move(events));
 }
 
-void ProgramCommands::UploadDone(UploadOutcome outcome) {
+UploadEvents ProgramCommands::ShownUpload() {
+    return {.started =
+                [this] {
+                    w.aboutUpload(ToQString(kUploadStartedText), colour::clBlue);
+                    uploadDialog = new TFormLink(&w.window);
+                    uploadDialog->setAttribute(Qt::WA_DeleteOnClose);
+                    uploadDialog->open();
+                },
+            .memoLine =
+                [this](std::string_view line) {
+                    if (uploadDialog) uploadDialog->Add(ToQString(line));
+                },
+            .done         = [this](UploadOutcome outcome) { ShowUpload(outcome); },
+            .dialogPauses = true};
+}
+
+// The document has been told already.
+void ProgramCommands::ShowUpload(UploadOutcome outcome) {
     if (outcome == UploadOutcome::NoLink) {
         AppDialogs().MessageBeep(BeepKind::Error);
         AppDialogs().ShowMessage(ToQString(kUploadNoLinkText));
@@ -96,10 +110,35 @@ void ProgramCommands::UploadDone(UploadOutcome outcome) {
         lastUploadMemo = uploadDialog->MemoLines();
         uploadDialog->done(loaded ? QDialog::Accepted : QDialog::Rejected);
     }
-    w.document.UploadEnded(loaded, w.editor.ScreenText());
     w.stepBar.ApplyBreakpoints(true); // the board took a new image: its marks went with the old one
     const QString said = ToQString(UploadOutcomeText(outcome));
     w.aboutUpload(said, loaded ? colour::clGreen : colour::kErrorText);
+    w.announce(said);
+}
+
+// The core runs the steps; each is shown as its own key shows it, and the start as its own.
+void ProgramCommands::Run() {
+    if (w.consoleMode() || Checking() || w.busy() || w.session.Busy()) return;
+    run.Start(w.document, {.checkStarted = [this] { CheckStarted(); },
+                           .text         = [this] { return w.editor.ScreenText(); },
+                           .checked =
+                               [this](const CheckMessage& message, const std::string& text) {
+                                   ShowCheck(message, QString::fromStdString(text));
+                               },
+                           .notChecked = [this] { RefuseNotChecked(); },
+                           .upload     = ShownUpload(),
+                           .starting =
+                               [this] {
+                                   if (w.runStarts) w.runStarts();
+                               },
+                           .done = [this](RunOutcome outcome) { ShowRunEnd(outcome); }});
+}
+
+void ProgramCommands::ShowRunEnd(RunOutcome outcome) {
+    if (outcome != RunOutcome::Started && outcome != RunOutcome::StartFailed) return; // its step said why
+    const bool started = outcome == RunOutcome::Started;
+    const QString said = ToQString(started ? kRunStartedText : kRunStartFailedText);
+    w.aboutUpload(said, started ? colour::clGreen : colour::kErrorText);
     w.announce(said);
 }
 

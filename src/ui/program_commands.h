@@ -1,9 +1,10 @@
-// The check (F5) and the upload (F8) of the editor's program. The check shows its notice, stalls the
-// exchange for a second while the window stays live, then checks the text as it stands; the keys and
-// clicks meant for the window in that second reach it once the check has read the text. The upload
-// judges the image first; the session then sends a running program back, judges the link and runs
-// the upload, whose dialog shows its memo. Both are the editor's: in the console they do nothing.
-// Main thread only.
+// The check (F5), the upload (F8) and the run (Ctrl+Enter) of the editor's program. The check shows its
+// notice, stalls the exchange for a second while the window stays live, then checks the text as it
+// stands; the keys and clicks meant for the window in that second reach it once the check has read the
+// text. The upload judges the image first; the session then sends a running program back, judges the
+// link and runs the upload, whose dialog shows its memo. The run is the core's sequence of the two and
+// Старт (program_run.h); each of its steps is shown here as its own key shows it. All are the
+// editor's: in the console they do nothing. Main thread only.
 #pragma once
 
 #include <QColor>
@@ -17,6 +18,7 @@
 
 #include "document/program_document.h"
 #include "link/board_session.h"
+#include "link/program_run.h"
 #include "link/waits.h"
 
 class QEvent;
@@ -42,23 +44,35 @@ class ProgramCommands {
         // The message field, speaking of the program or of an upload.
         std::function<void(const QString&text, const QColor&colour)> aboutProgram, aboutUpload;
         std::function<void(const QString& text)> announce;
+        std::function<void()> runStarts; // what a press of Старт clears (the last step's marks)
     };
 
-    explicit ProgramCommands(Wiring wiring) : w(std::move(wiring)) {}
+    explicit ProgramCommands(Wiring wiring) : w(std::move(wiring)), run(w.session) {}
 
     void Check();
     void Upload();
-    bool Checking() const { return checking; } // the check's pause runs
+    void Run();
+    // The check's pause or a run is under way: the window's commands wait.
+    bool Checking() const { return checking || run.Active(); }
     // An event for the window during the check's pause: kept, and true.
     bool KeepForAfterTheCheck(QObject* receiver, QEvent* event);
-    void Cut() { checkPause.Cut(); } // the window closes
+    void Cut() { // the window closes
+        checkPause.Cut();
+        run.Cut();
+    }
     const QStringList& LastUploadMemo() const { return lastUploadMemo; }
 
   private:
     void CheckNow(); // after the pause
-    void UploadDone(UploadOutcome outcome);
+    void CheckStarted();
+    void ShowCheck(const CheckMessage& message, const QString& text);
+    void RefuseNotChecked();
+    UploadEvents ShownUpload(); // the dialog and its memo; the outcome shown as ShowUpload does
+    void ShowUpload(UploadOutcome outcome);
+    void ShowRunEnd(RunOutcome outcome);
 
     Wiring w;
+    ProgramRun run;
     bool checking = false;
     HeldPause checkPause; // the check's second: the exchange stalls, the window lives
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> keptForAfterTheCheck;

@@ -60,6 +60,8 @@ bool WindowKeys::Press(QObject* receiver, QKeyEvent* key) {
 bool WindowKeys::CommandPress(const QKeyEvent& key) {
     const Command* command = Find(key);
     if (!command || QApplication::activeModalWidget()) return false;
+    // The run key is Ctrl+Enter: in the console an Enter, with Ctrl or without, stays the console's.
+    if (command->name == "run" && w.consoleMode()) return false;
     if (!IsAutoRepeat(key) && !w.busy()) command->run();
     return true;
 }

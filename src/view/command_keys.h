@@ -19,8 +19,8 @@ enum class KeyMods : unsigned char {
 };
 
 struct KeyChord {
-    // "F5", or a letter "N" (its place on the keyboard, whatever the layout); empty for a command that
-    // no key gives
+    // "F5", "Enter", or a letter "N" (its place on the keyboard, whatever the layout); empty for a
+    // command that no key gives
     std::string_view key;
     KeyMods mods;
 };
@@ -35,6 +35,8 @@ inline constexpr std::array kCommandKeys = {
     CommandKey{"help", {"F1", KeyMods::ShiftOrCtrl}, {"F1", KeyMods::ShiftOrCtrl}},
     CommandKey{"check", {"F5", KeyMods::ShiftOrCtrl}, {"F5", KeyMods::ShiftOrCtrl}},
     CommandKey{"upload", {"F8", KeyMods::ShiftOrCtrl}, {"F8", KeyMods::ShiftOrCtrl}},
+    // The check, the upload and Старт in one. Taken before the editor sees it: it breaks no line.
+    CommandKey{"run", {"Enter", KeyMods::Ctrl}, {"Enter", KeyMods::Ctrl}},
     CommandKey{"console", {"F10", KeyMods::ShiftOrCtrl}, {"F10", KeyMods::ShiftOrCtrl}},
     CommandKey{"new", {"N", KeyMods::Ctrl}, {"N", KeyMods::Alt}},
     CommandKey{"timeline", {"T", KeyMods::Ctrl}, {"T", KeyMods::Alt}},

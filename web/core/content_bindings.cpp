@@ -1,5 +1,6 @@
 // The page's share of what the desktop keeps below its windows: the built-in help, word for word, and
-// the editor's colour table with the settings a first visit starts from. Read from the same tables the
+// the editor's colour table with the settings a first visit starts from, the examples and the program a
+// first visit starts with. Read from the same tables the
 // desktop's help windows and settings dialog read.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -92,10 +93,16 @@ val Examples() {
     return list;
 }
 
+// The program a first visit starts with.
+std::string Starter() {
+    return std::string(StarterProgram());
+}
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(quorvel_content) {
     emscripten::function("examples", &Examples);
+    emscripten::function("starterProgram", &Starter);
     emscripten::function("help", &Help);
     emscripten::function("editorColours", &EditorColours);
     emscripten::function("firstRunSettings", &FirstRunSettings);

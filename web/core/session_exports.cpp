@@ -19,12 +19,14 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/step_description.h"
 #include "board/virtual_board.h"
 #include "link/board_session.h"
 #include "link/console_command.h"
+#include "link/program_run.h"
 #include "platform/cp1251.h"
 #include "platform/event_loop_web.h"
 #include "platform/line.h"
@@ -62,13 +64,72 @@ EM_JS(void, quorvel_operation_done, (int id, const char* text), {
 
 // The page's own board keeps its EEPROM in memory: a page has no folder of its own.
 struct PageBoard {
-    explicit PageBoard(const CheckedProgram& program) : session(view, program, {}) {
+    explicit PageBoard(const CheckedProgram& program) : session(view, program, {}), run(session) {
         session.AttachBoard(virtualBoard);
     }
     PageView view;
     VirtualBoard virtualBoard;
     BoardSession session;
+    ProgramRun run;
 };
+
+// The run's steps as the page shows them: each call goes to the handler the page set on the module
+// for the run under way (Module.runView).
+EM_JS(void, quorvel_run_call, (const char* what, const char* text, int number, int line), {
+    const view = Module.runView;
+    if (view && view[UTF8ToString(what)]) view[UTF8ToString(what)](UTF8ToString(text), number, line);
+});
+
+// The editor's text as it stands now (UTF-8): the page's run view hands it back through
+// quorvel_run_text_is, which keeps it here.
+EM_JS(void, quorvel_run_ask_text, (), {
+    const view = Module.runView;
+    Module.ccall("quorvel_run_text_is", null, ["string"], [view && view.text ? view.text() : ""]);
+});
+
+std::string runText;
+
+std::string RunText() {
+    runText.clear();
+    quorvel_run_ask_text();
+    return std::exchange(runText, {});
+}
+
+// An upload's end as the page's F8 reads it: "noLink", or the memo lines and "loaded" or "failed".
+std::string UploadAnswer(const std::string& memo, UploadOutcome outcome) {
+    if (outcome == UploadOutcome::NoLink) return "noLink";
+    return memo + (outcome == UploadOutcome::Loaded ? "loaded" : "failed");
+}
+
+const char* RunOutcomeName(RunOutcome outcome) {
+    switch (outcome) {
+    case RunOutcome::Started:
+        return "started";
+    case RunOutcome::CheckFailed:
+        return "checkFailed";
+    case RunOutcome::NotChecked:
+        return "notChecked";
+    case RunOutcome::NoLink:
+        return "noLink";
+    case RunOutcome::UploadFailed:
+        return "uploadFailed";
+    case RunOutcome::StartFailed:
+        return "startFailed";
+    case RunOutcome::Cut:
+        break;
+    }
+    return "cut";
+}
+
+// The start's words go to the page with the rest of the core's texts, then the run's end.
+void RunEnded(int id, RunOutcome outcome) {
+    if (outcome == RunOutcome::Started || outcome == RunOutcome::StartFailed) {
+        const bool started = outcome == RunOutcome::Started;
+        quorvel_run_call("startEnded", std::string(started ? kRunStartedText : kRunStartFailedText).c_str(),
+                         started ? 1 : 0, 0);
+    }
+    quorvel_operation_done(id, RunOutcomeName(outcome));
+}
 
 // The image an upload sends when the page made no program (its tests' pages always do).
 CheckedProgram noProgram;
@@ -226,11 +287,45 @@ EMSCRIPTEN_KEEPALIVE void quorvel_upload(int id) {
                            .memoLine = [memo](std::string_view line) { memo->append(line).append("\n"); },
                            .done =
                                [memo, id](UploadOutcome outcome) {
-                                   if (outcome == UploadOutcome::NoLink)
-                                       return web::quorvel_operation_done(id, "noLink");
-                                   *memo += outcome == UploadOutcome::Loaded ? "loaded" : "failed";
-                                   web::quorvel_operation_done(id, memo->c_str());
+                                   web::quorvel_operation_done(id, web::UploadAnswer(*memo, outcome).c_str());
                                }});
+}
+
+// The run key: the page's program checked, uploaded and started (program_run.h). Each step is told to
+// Module.runView as it goes ("checkStarted"; "checked" with the message, passed and its line;
+// "notChecked"; "uploadStarted"; "uploaded" with the upload's answer as quorvel_upload gives it;
+// "starting"; "startEnded" with the start's message and whether it started), the text read from its
+// text(); the end comes as operation id with the outcome's name
+// ("started", "checkFailed", "notChecked", "noLink", "uploadFailed", "startFailed"). Without a
+// program, or while another operation runs, it ends at once as "dropped".
+EMSCRIPTEN_KEEPALIVE void quorvel_run_program(int id) {
+    web::WebProgram* program = web::WebProgram::Editable();
+    if (!program || board->run.Active() || board->session.Busy())
+        return web::quorvel_operation_done(id, "dropped");
+    auto memo = std::make_shared<std::string>();
+    board->run.Start(
+        program->Document(),
+        {.checkStarted = [] { web::quorvel_run_call("checkStarted", "", 0, 0); },
+         .text         = [] { return web::RunText(); },
+         .checked =
+             [](const CheckMessage& message, const std::string&) {
+                 web::quorvel_run_call("checked", message.text.c_str(), message.passed ? 1 : 0,
+                                       static_cast<int>(message.line));
+             },
+         .notChecked = [] { web::quorvel_run_call("notChecked", "", 0, 0); },
+         .upload     = {.started  = [] { web::quorvel_run_call("uploadStarted", "", 0, 0); },
+                        .memoLine = [memo](std::string_view line) { memo->append(line).append("\n"); },
+                        .done =
+                            [memo](UploadOutcome outcome) {
+                            web::quorvel_run_call("uploaded", web::UploadAnswer(*memo, outcome).c_str(), 0,
+                                                      0);
+                        }},
+         .starting   = [] { web::quorvel_run_call("starting", "", 0, 0); },
+         .done       = [id](RunOutcome outcome) { web::RunEnded(id, outcome); }});
+}
+
+EMSCRIPTEN_KEEPALIVE void quorvel_run_text_is(const char* text) {
+    web::runText = text;
 }
 
 // One console line ('>' and the command): its end comes as operation id with the line to add ("" none),

@@ -20,6 +20,8 @@ class WebProgram {
     WebProgram& operator=(const WebProgram&) = delete;
 
     static const WebProgram* Page() { return Latest(); }
+    // The same, for what changes its document (the run key's check and upload).
+    static WebProgram* Editable() { return Latest(); }
 
     CheckedProgram& Program() { return program_; }
     const CheckedProgram& Checked() const { return program_; }

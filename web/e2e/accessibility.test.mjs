@@ -15,6 +15,7 @@ import {
   startHarness,
   typeProgram,
   until,
+  visitedBefore,
   waitForText,
 } from './harness.mjs';
 
@@ -99,6 +100,7 @@ const toolBar = [
   ['button', 'настройки'],
   ['button', 'справка'],
   ['button', 'проверить программу'],
+  ['button', 'проверить, загрузить и запустить'],
   ['button', 'загрузить программу в плату'],
   ['button', 'Подключить плату…'],
 ];
@@ -182,6 +184,7 @@ describe('names, roles and values', () => {
       ['временная диаграмма', 'временная диаграмма ( Alt+T )', 'Alt+T'],
       ['справка', 'справка ( F1 )', 'F1'],
       ['проверить программу', 'проверить программу ( F5 )', 'F5'],
+      ['проверить, загрузить и запустить', 'проверить, загрузить и запустить ( Ctrl+Enter )', 'Control+Enter'],
       ['загрузить программу в плату', 'загрузить программу в плату ( F8 ) ', 'F8'],
       ['Подключить плату…', 'Подключить плату…', null],
       ['Старт', 'Старт ( Shift+F9 )', 'Shift+F9'],
@@ -414,6 +417,7 @@ describe('the browser zoom', () => {
   for (const [zoom, viewport] of zooms) {
     test(`at ${zoom * 100} % no text is cut or runs into another`, async () => {
       const context = await harness.browser.newContext({ viewport, deviceScaleFactor: zoom });
+      await context.addInitScript(visitedBefore);
       const page = await context.newPage();
       await page.goto(harness.url);
       await page.waitForSelector('html[data-ready="true"]');

@@ -13,9 +13,11 @@ import {
   messageOf,
   monitorName,
   openPage,
+  messageOf,
   openPageWithProgram,
   panel,
   startHarness,
+  typeProgram,
   until,
   waitForText,
 } from './harness.mjs';
@@ -27,6 +29,10 @@ before(async () => {
 after(async () => {
   await harness?.close();
 });
+
+function editorText(page) {
+  return page.evaluate(() => [...document.querySelectorAll('#editor .cm-line')].map((l) => l.textContent).join('\n'));
+}
 
 // A monitor cell's value as shown (a screen reader has it in the cell's name: "порт_1: 85 (01010101)").
 function cell(page, name) {
@@ -112,6 +118,33 @@ describe('the virtual board in the page', () => {
     assert.match(await value(), />порт_9 = вкл\n>>.+\n>$/);
     await page.keyboard.press('ArrowUp');
     assert.ok((await value()).endsWith('\n>порт_9 = вкл'));
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  // The run key in the editor: checked, uploaded and started in one step, the key breaking no line.
+  test('the run key checks, uploads and starts; a failing step ends it with its own message', async () => {
+    const { page, context, errors } = await openPage(harness);
+    await linkUp(page);
+    const lines = ['метка_1:', 'порт_1 = 10101010', 'пауза+', 'переход метка_1'];
+    await typeProgram(page, lines);
+    await page.keyboard.press('Control+Enter');
+    await waitForText(messageOf(page), (t) => t === 'запуск программы...ОК', 'the run', 8000);
+    assert.equal(await editorText(page), lines.join('\n'), 'the key broke no line');
+    await waitForText(cell(page, 'порт_1'), (t) => t === '01010101 85', 'порт_1 of the running program');
+    assert.equal(await button(page, 'Старт').getAttribute('aria-pressed'), 'true');
+
+    // A check that fails stops there, as F5 shows it: nothing is loaded, the board keeps running.
+    await typeProgram(page, ['порт_1 = вкл', 'порт_9 = вкл']);
+    const run = button(page, 'проверить, загрузить и запустить');
+    assert.equal(await run.getAttribute('aria-keyshortcuts'), 'Control+Enter');
+    await run.click();
+    const said = await waitForText(messageOf(page), (t) => t.startsWith('[стр.  2] ОШИБКА'), 'the check', 4000);
+    assert.equal(await page.locator('.qv-error-line').textContent(), 'порт_9 = вкл');
+    await page.waitForTimeout(500);
+    assert.equal(await messageOf(page).textContent(), said, 'nothing after the check');
+    assert.equal(await button(page, 'Старт').getAttribute('aria-pressed'), 'true', 'the old program runs on');
+    await waitForText(cell(page, 'порт_1'), (t) => t === '01010101 85', 'порт_1 of the old program');
     assert.deepEqual(errors, []);
     await context.close();
   });

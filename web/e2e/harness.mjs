@@ -62,21 +62,39 @@ export async function startHarness({ folder = site } = {}) {
 
 // Chromium on a profile of its own in a folder: newContext's contexts are incognito, and an
 // incognito page cannot be installed.
-export function launchProfile(userDataDir) {
-  return chromium.launchPersistentContext(userDataDir, {
+export async function launchProfile(userDataDir) {
+  const context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: process.env.QUORVEL_CHROMIUM ?? '/usr/bin/chromium',
     headless: true,
     args: chromiumFlags,
     viewport: { width: 1000, height: 760 },
   });
+  await context.addInitScript(visitedBefore);
+  return context;
+}
+
+// The mark a visit leaves (web/src/first_visit.ts): a fresh context with it starts as every later visit
+// does, with the editor's one empty line. Every page of the tests has it unless it asks for a first
+// visit.
+export function visitedBefore() {
+  try {
+    localStorage.setItem('quorvel.visited', '1');
+  } catch {
+    // a page whose storage is refused: it cannot tell a first visit either
+  }
 }
 
 // A page of a fresh context, ready (core loaded, editor focused); its errors are collected. initScripts
 // run in the page before its own scripts. The page's Content-Security-Policy holds, except for a page
-// whose stand-in serial port reaches its board through a local WebSocket (fake_serial.mjs).
-export async function openPage(harness, { initScripts = [], viewport = { width: 1000, height: 760 } } = {}) {
+// whose stand-in serial port reaches its board through a local WebSocket (fake_serial.mjs). firstVisit:
+// the page's very first visit, with its starter program.
+export async function openPage(
+  harness,
+  { initScripts = [], viewport = { width: 1000, height: 760 }, firstVisit = false } = {},
+) {
   const bypassCSP = initScripts.some((script) => script?.opensWebSocket === true);
   const context = await harness.browser.newContext({ viewport, bypassCSP });
+  if (!firstVisit) await context.addInitScript(visitedBefore);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));

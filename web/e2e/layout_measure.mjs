@@ -2,7 +2,7 @@
 // the screen, the tool bar's row and menu, and the console against the editor.
 import assert from 'node:assert/strict';
 
-import { button, editorOf, linkUp, messageOf, panel } from './harness.mjs';
+import { button, editorOf, linkUp, messageOf, panel, visitedBefore } from './harness.mjs';
 
 // A 1366 × 768 screen less the browser's own bars (about 118 px), at a zoom.
 export const zoomed = (zoom) => ({ width: Math.round(1366 / zoom), height: Math.round(650 / zoom) });
@@ -28,12 +28,14 @@ const toolNames = [
   'настройки',
   'справка',
   'проверить программу',
+  'проверить, загрузить и запустить',
   'загрузить программу в плату',
   'Подключить плату…',
 ];
 
 export async function openAt(harness, viewport, deviceScaleFactor) {
   const context = await harness.browser.newContext({ viewport, deviceScaleFactor });
+  await context.addInitScript(visitedBefore);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));

@@ -580,3 +580,31 @@ describe('unsaved work', () => {
     await context.close();
   });
 });
+
+describe('the first visit', () => {
+  // Nothing kept in the browser yet: a program to run, and the key that runs it.
+  test('starts with a program that runs at once on its key; a reload starts as every visit did', async () => {
+    const { page, context, errors } = await openPage(harness, { firstVisit: true });
+    const starter = await page.evaluate(() => document.title);
+    assert.ok(!starter.endsWith('*'), `nothing unsaved: ${starter}`);
+    const text = await editorText(page);
+    assert.match(text, /^(\/\/ .+\n)+метка_1:/, 'a program with its remarks');
+    assert.equal(await messageOf(page).textContent(), 'Нажмите Ctrl+Enter, чтобы запустить программу на плате');
+    assert.equal(await leaveWouldAsk(page), false, 'the starter is no work to lose');
+    await linkUp(page);
+
+    await page.keyboard.press('Control+Enter');
+    await waitForText(messageOf(page), (t) => t === 'запуск программы...ОК', 'the run', 8000);
+    assert.equal(await editorText(page), text, 'the key broke no line');
+    const port1 = page.getByRole('region', { name: 'монитор' }).getByRole('group', { name: /^порт_1(: |$)/ }).locator('.value');
+    await waitForText(port1, (t) => t === '11111111 255', 'порт_1 lit', 3000);
+    await waitForText(port1, (t) => t === '00000000 0', 'порт_1 dark', 3000);
+
+    await page.reload();
+    await page.waitForSelector('html[data-ready="true"]');
+    assert.equal(await editorText(page), '', 'a reload starts with one empty line');
+    assert.notEqual(await messageOf(page).textContent(), 'Нажмите Ctrl+Enter, чтобы запустить программу на плате');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});

@@ -11,6 +11,7 @@ export type ActionName =
   | 'settings'
   | 'check'
   | 'upload'
+  | 'run'
   | 'connect'
   | 'help'
   | 'console'

@@ -10,6 +10,7 @@ import { MonitorPanel, StatusBar, refreshMs } from './monitor';
 import { connectSerial, reuseGrantedPort } from './serial';
 import { RunControlButton } from './core_types';
 import { BoardSession } from './session';
+import { startRun } from './run';
 import { StepBar } from './step';
 import { serialPortName, virtualPortName, type PortChoice } from './settings';
 import { openSettingsDialog } from './settings_dialog';
@@ -77,6 +78,8 @@ export async function startBoard(ctx: PageContext): Promise<void> {
   startTimeline(ctx, session);
 
   setAction('upload', () => upload(ctx, session));
+  // Старт from the run key clears what the last step marked, as a press of Старт does.
+  startRun(ctx, session, { starting: () => steps.clear(), uploadShown: () => uploadShown(ctx) });
   // A board on a serial port, once opened, is the port the next visit starts on.
   const choosePort = async (portName: PortChoice) => {
     const settings = ctx.settings.read();
@@ -164,23 +167,32 @@ async function upload(ctx: PageContext, session: BoardSession): Promise<void> {
       await showMessageBox(boardTexts.notChecked);
       return;
     }
-    const previous = ctx.message.text();
-    const previousColour = ctx.message.colour();
-    const lines = ctx.view.program.imageLines();
+    const shown = uploadShown(ctx);
     if (session.monitor().linkUp) ctx.message.show(boardTexts.uploading, 'blue');
     const answer = await session.upload();
     if (answer === undefined) return;
+    if (answer !== 'noLink') ctx.view.program.uploadEnded(answer.endsWith('loaded'), text);
+    await shown(answer);
+  });
+}
+
+// What an upload comes to, shown as F8 shows it, the document told already: made as the upload
+// begins, with the image it sends and the message it would give back to if the board does not answer.
+function uploadShown(ctx: PageContext): (answer: string) => Promise<void> {
+  const previous = ctx.message.text();
+  const previousColour = ctx.message.colour();
+  const lines = ctx.view.program.imageLines();
+  return async (answer) => {
     if (answer === 'noLink') {
       ctx.message.show(previous, previousColour);
       await showMessageBox(boardTexts.noLink);
       return;
     }
     const loaded = answer.endsWith('loaded');
-    ctx.view.program.uploadEnded(loaded, text);
     imageLines = lines;
     if (loaded) stepBar?.uploaded();
     ctx.message.show(loaded ? boardTexts.uploaded : boardTexts.uploadFailed, loaded ? 'green' : 'red');
     announce(loaded ? boardTexts.uploaded : boardTexts.uploadFailed);
     ctx.view.update();
-  });
+  };
 }

@@ -190,6 +190,7 @@ export interface QuorvelCore {
   Program: { new (): Program };
   help(): HelpContent;
   examples(): { file: string; title: string }[];
+  starterProgram(): string; // a first visit's program, LF after every line
   editorColours(): EditorColourTable;
   firstRunSettings(): FirstRunSettings;
   // stored: the fields the page keeps; classroom: classroom.json as read, or undefined.
@@ -399,7 +400,32 @@ export interface SessionModule {
   HEAPF64: Float64Array;
   boardView?: BoardView;
   serialWrite?: (bytes: Uint8Array) => void;
+  // Set by the page for the run under way (quorvel_run_program).
+  runView?: RunView;
 }
+
+// The run key's steps as the core tells them (web/core/session_exports.cpp, quorvel_run_program); the
+// arguments not named are unused.
+export interface RunView {
+  text(): string; // the editor's text as it stands now
+  checkStarted(): void;
+  checked(message: string, passed: number, line: number): void;
+  notChecked(): void;
+  uploadStarted(): void;
+  uploaded(answer: string): void; // as quorvel_upload's end: 'noLink', or the memo and 'loaded'/'failed'
+  starting(): void;
+  startEnded(message: string, started: number): void;
+}
+
+// Where a run ended ('dropped': another operation ran, nothing was done).
+export type RunOutcome =
+  | 'started'
+  | 'checkFailed'
+  | 'notChecked'
+  | 'noLink'
+  | 'uploadFailed'
+  | 'startFailed'
+  | 'dropped';
 
 export const RunControlButton = { Play: 0, Stop: 1, Back: 2 } as const;
 export type RunControlButton = (typeof RunControlButton)[keyof typeof RunControlButton];

@@ -16,18 +16,20 @@ export interface KeyBinding {
   command: boolean;
 }
 
-// Keys are told by their place on the keyboard, so a Russian layout gives the same commands.
+// Keys are told by their place on the keyboard, so a Russian layout gives the same commands; the
+// keypad's Enter is Enter, as in the window.
 function matcher(info: CommandKeyInfo): (e: KeyboardEvent) => boolean {
-  const code = info.key.length === 1 ? `Key${info.key}` : info.key;
+  const key = info.key.length === 1 ? `Key${info.key}` : info.key;
+  const is = (code: string) => code === key || (key === 'Enter' && code === 'NumpadEnter');
   const mods = {
     none: [false, false, false],
     ctrl: [false, true, false],
     shift: [true, false, false],
     alt: [false, false, true],
   } as const;
-  if (info.mods === 'shiftOrCtrl') return (e) => e.code === code && !e.altKey && !e.metaKey;
+  if (info.mods === 'shiftOrCtrl') return (e) => is(e.code) && !e.altKey && !e.metaKey;
   const [shift, ctrl, alt] = mods[info.mods];
-  return (e) => e.code === code && e.shiftKey === shift && e.ctrlKey === ctrl && e.altKey === alt && !e.metaKey;
+  return (e) => is(e.code) && e.shiftKey === shift && e.ctrlKey === ctrl && e.altKey === alt && !e.metaKey;
 }
 
 export const keyBindings: KeyBinding[] = [];

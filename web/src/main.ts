@@ -16,6 +16,7 @@ import { ProgramFiles } from './files';
 import { HelpPanel } from './help';
 import { bindingOf, installKeys, useCommandKeys } from './keys';
 import { MessageField } from './messages';
+import { takeFirstVisit } from './first_visit';
 import { fallBackToKeptVersion, keepForOffline, startedWell } from './offline';
 import { parts } from './parts';
 import { Printout } from './print';
@@ -160,6 +161,10 @@ async function start(): Promise<void> {
   installKeys();
   listKeys(element('help-keys'));
 
+  // A very first visit starts with a program to run at once; any later one with the editor's one empty
+  // line, as the window always does.
+  const firstVisit = takeFirstVisit(safeLocalStorage());
+  if (firstVisit) editor.setText(core.starterProgram());
   program.start(editor.text());
   v.update();
   let reloading = false;
@@ -174,6 +179,11 @@ async function start(): Promise<void> {
   for (const part of parts) await part(ctx);
   programsPanel = startProgramsPanel(ctx, { store, kept, examples, persisted });
 
+  if (firstVisit) {
+    const hint = messages.runHint(bindingOf('run')!.label);
+    message.show(hint, 'blue');
+    announce(hint);
+  }
   editor.focus();
   startedWell();
   document.documentElement.dataset.ready = 'true';

@@ -3,7 +3,16 @@
 // an operation that waits (an opening, the upload, a console line) is the core's own state machine, and
 // its promise is resolved when the core reports its end. One runs at a time, and a second is dropped, as
 // the desktop drops F5, F8 and the console's Enter meanwhile.
-import type { BoardView, MonitorLayout, MonitorState, QuorvelCore, RunControlButton, SessionModule } from './core_types';
+import type {
+  BoardView,
+  MonitorLayout,
+  MonitorState,
+  QuorvelCore,
+  RunControlButton,
+  RunOutcome,
+  RunView,
+  SessionModule,
+} from './core_types';
 import { StatusRecord } from './record';
 
 export class BoardSession {
@@ -73,6 +82,17 @@ export class BoardSession {
   async upload(): Promise<string | undefined> {
     if (this.busy()) return undefined;
     return this.operation('quorvel_upload', [], []);
+  }
+
+  // The run key: the core checks, uploads and starts the page's program, telling view each step.
+  async run(view: RunView): Promise<RunOutcome | undefined> {
+    if (this.busy()) return undefined;
+    this.m.runView = view;
+    try {
+      return (await this.operation('quorvel_run_program', [], [])) as RunOutcome;
+    } finally {
+      this.m.runView = undefined;
+    }
   }
 
   // The line to add ('' none, '\f' clear the console); undefined when dropped.

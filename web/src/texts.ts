@@ -16,6 +16,8 @@ export const messages = {
   startFailed:
     'ОШИБКА: страница не запустилась, не все её файлы загрузились. Несохранённая программа осталась в браузере: откройте страницу позже.',
   fileFilter: 'Файлы программ Quorvel',
+  // A first visit's hint under its starter program.
+  runHint: (key: string) => `Нажмите ${key}, чтобы запустить программу на плате`,
   askSaveChanges: (name: string) => `Сохранить изменения в ${name}?`,
   askRecover: (file: string) =>
     file ? `Восстановить несохранённую программу ${file}?` : 'Восстановить несохранённую программу?',

@@ -17,6 +17,7 @@ export const toolIcons: Record<string, string> = {
   ),
   help: svg('<circle cx="9" cy="9" r="7.5"/><path d="M6.8 7a2.3 2.3 0 1 1 3.2 2.1c-.7.3-1 .8-1 1.5v.6"/><path d="M9 13.6v.2"/>'),
   check: svg('<path d="M2.5 9.5l4 4 9-10"/>'),
+  run: svg('<path d="M1.5 9.5l2.5 2.5 4-5.5"/><path d="M9.5 3.5l7 5.5-7 5.5z"/>'),
   upload: svg('<rect x="2" y="11" width="14" height="5.5" rx="1"/><path d="M9 1.5v8M5.5 6l3.5 3.5 3.5-3.5"/><path d="M5 14h1M8.5 14h1M12 14h1"/>'),
   connect: svg('<path d="M6 1.5v3.5M12 1.5v3.5"/><path d="M3.5 5h11v3a5.5 5.5 0 0 1-11 0z"/><path d="M9 13.5v3"/>'),
   more: svg('<circle cx="3.5" cy="9" r="1"/><circle cx="9" cy="9" r="1"/><circle cx="14.5" cy="9" r="1"/>'),

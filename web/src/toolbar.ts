@@ -29,6 +29,7 @@ export const toolButtons: ToolButton[] = [
   { action: 'settings', caption: 'Настройки', hint: 'настройки' },
   { action: 'help', caption: 'Справка', hint: 'справка' },
   { action: 'check', caption: 'Проверить', hint: 'проверить программу', wide: true },
+  { action: 'run', caption: 'Запуск', hint: 'проверить, загрузить и запустить' },
   { action: 'upload', caption: 'Загрузить', hint: 'загрузить программу в плату', trailingBlank: true, wide: true },
   { action: 'connect', caption: 'Подключить плату…', hint: '', wide: true },
 ];
@@ -69,7 +70,7 @@ export function buildToolbar(bar: HTMLElement): Map<ActionName, HTMLButtonElemen
 }
 
 // What does not fit in the bar's one row goes into the menu at its end, the commands a pupil needs
-// least first; the check and the upload always stay in the row. A button in the menu is the same
+// least first; the check, the run and the upload always stay in the row. A button in the menu is the same
 // button (its name, its key, its state), reached by Tab through the menu's button.
 const givenUpFirst: ActionName[] = [
   'print',

@@ -21,7 +21,8 @@ describe('which command a key is', () => {
   it('every command has its key, as the hints name it', () => {
     const named = Object.fromEntries(keyBindings.map((b) => [b.action, [b.label, b.aria]]));
     expect(named).toEqual({
-      help: ['F1', 'F1'], check: ['F5', 'F5'], upload: ['F8', 'F8'], console: ['F10', 'F10'],
+      help: ['F1', 'F1'], check: ['F5', 'F5'], upload: ['F8', 'F8'], run: ['Ctrl+Enter', 'Control+Enter'],
+      console: ['F10', 'F10'],
       new: ['Alt+N', 'Alt+N'], timeline: ['Alt+T', 'Alt+T'], open: ['Ctrl+O', 'Control+O'],
       examples: ['Ctrl+E', 'Control+E'], save: ['Ctrl+S', 'Control+S'], print: ['Ctrl+P', 'Control+P'],
       play: ['Shift+F9', 'Shift+F9'], stop: ['Ctrl+F9', 'Control+F9'], back: ['F9', 'F9'], step: ['F2', 'F2'],
@@ -39,6 +40,10 @@ describe('which command a key is', () => {
     ['Ctrl+F5', key('F5', { ctrlKey: true }), 'check'],
     ['Alt+F5 stays the system\'s', key('F5', { altKey: true }), undefined],
     ['F8', key('F8'), 'upload'],
+    ['Ctrl+Enter runs', key('Enter', { ctrlKey: true }), 'run'],
+    ['Ctrl+Enter of the keypad runs too', key('NumpadEnter', { ctrlKey: true }), 'run'],
+    ['Enter stays the editor\'s', key('Enter'), undefined],
+    ['Ctrl+Shift+Enter is none', key('Enter', { ctrlKey: true, shiftKey: true }), undefined],
     ['F10', key('F10'), 'console'],
     ['Ctrl+O', key('KeyO', { ctrlKey: true }), 'open'],
     ['Ctrl+S', key('KeyS', { ctrlKey: true }), 'save'],
