@@ -852,7 +852,7 @@ TEST_F(Help, ThePartsThePlacementKeepsInViewAreTheWindowsOwn) {
     std::vector<const QToolButton*> bar;
     for (const QToolButton* button : form->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
         if (area(main, Cover::ToolBar).contains(onForm(button))) bar.push_back(button);
-    EXPECT_EQ(bar.size(), 12u);
+    EXPECT_EQ(bar.size(), 13u);
     for (std::size_t i = 0; i < bar.size(); ++i)
         for (std::size_t j = i + 1; j < bar.size(); ++j)
             EXPECT_FALSE(bar[i]->geometry().intersects(bar[j]->geometry()))

@@ -13,7 +13,6 @@ import {
   messageOf,
   monitorName,
   openPage,
-  messageOf,
   openPageWithProgram,
   panel,
   startHarness,

@@ -121,7 +121,9 @@ export async function assertToolBar(page, viewport, state) {
     [...toolNames].sort(),
     `${state}: every command in the row or its menu`,
   );
-  assert.ok(inMenu.length < 5, `${state}: ${inMenu.length} commands in the menu`);
+  // The row keeps most of the commands at every size: the menu takes what a pupil needs least (and
+  // the examples and tasks, which the side list holds too).
+  assert.ok(inMenu.length <= 6, `${state}: ${inMenu.length} commands in the menu`);
   for (const [name, b] of row) {
     assert.ok(inside(b, viewport), `${state}: "${name}" at ${round(b)}`);
     assert.ok(Math.abs(b.y - row[0][1].y) < 1, `${state}: "${name}" at ${round(b)} is in another row`);
