@@ -15,6 +15,8 @@ export class VirtualBoardPanel {
   private readonly note: HTMLElement;
   private readonly buttons: HTMLButtonElement[] = [];
   private readonly signals: StatusLayout['signals'];
+  // The board's status block and note as last shown.
+  private shown: { status: Uint8Array; note: string } | undefined;
 
   constructor(
     slot: HTMLElement,
@@ -79,7 +81,12 @@ export class VirtualBoardPanel {
   // The lamps as the bits of their byte, line 8 first. Shown while the page's own board is the one on
   // the line.
   show(answering: boolean): void {
-    const values = answering ? this.core.statusValues(this.session.virtualBoardStatus()) : [];
+    // Ten times a second, mostly the same board: nothing is asked of the core or the page for it.
+    const status = answering ? this.session.virtualBoardStatus() : new Uint8Array(0);
+    const note = answering ? this.session.virtualBoardNote() : '';
+    if (this.shown && note === this.shown.note && sameBytes(status, this.shown.status)) return;
+    this.shown = { status, note };
+    const values = this.core.statusValues(status);
     const hidden = values.length === 0;
     if (this.section.hidden !== hidden) this.section.hidden = hidden;
     if (hidden) return;
@@ -92,8 +99,8 @@ export class VirtualBoardPanel {
       const pressed = String((values[signals.buttons]! & (1 << i)) !== 0);
       if (button.getAttribute('aria-pressed') !== pressed) button.setAttribute('aria-pressed', pressed);
     });
-    const note = this.session.virtualBoardNote() || '—';
-    if (this.note.textContent !== note) this.note.textContent = note;
+    const noteShown = note || '—';
+    if (this.note.textContent !== noteShown) this.note.textContent = noteShown;
   }
 }
 
@@ -119,4 +126,8 @@ function showLamps(lamps: HTMLElement, allBits: string, width: number, lampName:
     lamp.setAttribute('aria-label', `${name}: ${bit === '1' ? 'вкл' : 'выкл'}`);
     (lamp as HTMLElement).dataset.on = String(bit === '1');
   });
+}
+
+function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
+  return a.length === b.length && a.every((byte, i) => byte === b[i]);
 }
