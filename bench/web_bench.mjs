@@ -102,23 +102,40 @@ async function coldLoads(harness, blank) {
   console.log(`  core up, tool bar built: median ${s(median(coreTimes))} s (the rest: the board's session and the panels)`);
 }
 
-function siteBytes() {
-  let raw = 0;
-  let gzip = 0;
+// Every file of the site, the compressed copies beside them left out.
+function siteFileList() {
+  const files = [];
   const walk = (dir) => {
     for (const name of readdirSync(dir)) {
       const path = join(dir, name);
       if (statSync(path).isDirectory()) walk(path);
-      else {
-        const bytes = readFileSync(path);
-        raw += bytes.length;
-        gzip += gzipSync(bytes).length;
-      }
+      else if (!/\.(br|gz)$/.test(name)) files.push(path);
     }
   };
   walk(site);
+  return files;
+}
+
+// What a host sends of a file: its copy of that coding where the build wrote one, else the file.
+const sentBytes = (path, suffix) => {
+  try {
+    return statSync(path + suffix).size;
+  } catch {
+    return statSync(path).size;
+  }
+};
+
+function siteBytes() {
+  let raw = 0;
+  let gzip = 0;
+  let br = 0;
+  for (const path of siteFileList()) {
+    raw += statSync(path).size;
+    gzip += sentBytes(path, '.gz');
+    br += sentBytes(path, '.br');
+  }
   const mb = (n) => (n / 1e6).toFixed(2);
-  figure('bytes transferred, gzip (every file of the site)', `${mb(gzip)} MB (${mb(raw)} MB raw)`, '<= 1.5 MB');
+  figure('bytes transferred, gzip (every file of the site)', `${mb(gzip)} MB (brotli ${mb(br)}, raw ${mb(raw)} MB)`, '<= 1.5 MB');
 }
 
 // The text of the 1000-line program of the desktop's check benchmark.
@@ -454,15 +471,7 @@ async function timelineRunning(harness) {
 // The site its service worker keeps: every file, and the code (scripts and WebAssembly) raw and as a
 // gzip-serving host sends it.
 function keptSite() {
-  const files = [];
-  const walk = (dir) => {
-    for (const name of readdirSync(dir)) {
-      const path = join(dir, name);
-      if (statSync(path).isDirectory()) walk(path);
-      else files.push(path);
-    }
-  };
-  walk(site);
+  const files = siteFileList();
   const sizes = files.map((path) => {
     const bytes = readFileSync(path);
     return { code: /\.(js|wasm)$/.test(path), raw: bytes.length, gzip: gzipSync(bytes).length };

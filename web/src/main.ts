@@ -150,6 +150,7 @@ async function start(): Promise<void> {
   editor.focus();
   startedWell();
   document.documentElement.dataset.ready = 'true';
+  keepForOffline();
   await offerKeptWork(v, kept);
 }
 
@@ -221,7 +222,6 @@ async function offerKeptWork(view: ProgramView, kept: KeptWork): Promise<void> {
   view.editor.focus();
 }
 
-keepForOffline();
 // A page that cannot start says so, and goes back to the version the browser keeps whole if it can. The
 // work kept in the browser is untouched: it is offered back once the page starts.
 start().catch(async (error: unknown) => {
@@ -232,5 +232,6 @@ start().catch(async (error: unknown) => {
     field.title = error instanceof Error ? error.message : String(error);
     field.dataset.colour = 'red';
   }
+  keepForOffline();
   if (!(await fallBackToKeptVersion())) throw error;
 });
