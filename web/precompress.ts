@@ -3,9 +3,11 @@
 // gzip_static and brotli_static, Apache's rules in docs/hosting.md) without compressing anything per
 // request. Runs after everything else is written, the service worker included; the copies stay out of
 // the worker's list and of the site's version (site_worker.ts leaves them out).
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { readdirSync } from 'node:fs';
+import { readFile, writeFile } from 'node:fs/promises';
 import { extname, join, resolve } from 'node:path';
-import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
+import { promisify } from 'node:util';
+import { brotliCompress, constants, gzip } from 'node:zlib';
 
 import type { Plugin } from 'vite';
 
@@ -18,44 +20,48 @@ export interface Copy {
   bytes: number;
 }
 
+const brotli = promisify(brotliCompress);
+const gzipped = promisify(gzip);
+
 // The copies of one file: each coding whose copy is smaller than the file itself (a tiny file's is not).
-export function compressedCopies(path: string): Copy[] {
-  const bytes = readFileSync(path);
+// Compressed off the main thread, the files side by side.
+export async function compressedCopies(path: string): Promise<Copy[]> {
+  const bytes = await readFile(path);
   const text = extname(path) !== '.wasm';
-  const coded: [string, Buffer][] = [
-    [
+  const coded: [string, Buffer][] = await Promise.all([
+    (async (): Promise<[string, Buffer]> => [
       '.br',
-      brotliCompressSync(bytes, {
+      await brotli(bytes, {
         params: {
           [constants.BROTLI_PARAM_QUALITY]: constants.BROTLI_MAX_QUALITY,
           [constants.BROTLI_PARAM_MODE]: text ? constants.BROTLI_MODE_TEXT : constants.BROTLI_MODE_GENERIC,
           [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length,
         },
       }),
-    ],
-    ['.gz', gzipSync(bytes, { level: 9 })],
-  ];
+    ])(),
+    (async (): Promise<[string, Buffer]> => ['.gz', await gzipped(bytes, { level: 9 })])(),
+  ]);
   const copies: Copy[] = [];
   for (const [suffix, body] of coded) {
     if (body.length >= bytes.length) continue;
-    writeFileSync(path + suffix, body);
+    await writeFile(path + suffix, body);
     copies.push({ file: path + suffix, bytes: body.length });
   }
   return copies;
 }
 
 // Every compressible file under the folder, copies of an earlier run left alone.
-export function precompressSite(site: string): Copy[] {
-  const copies: Copy[] = [];
+export async function precompressSite(site: string): Promise<Copy[]> {
+  const files: string[] = [];
   const walk = (dir: string) => {
     for (const entry of readdirSync(dir, { withFileTypes: true })) {
       const path = join(dir, entry.name);
       if (entry.isDirectory()) walk(path);
-      else if (!precompressed.test(entry.name) && compressible.has(extname(entry.name))) copies.push(...compressedCopies(path));
+      else if (!precompressed.test(entry.name) && compressible.has(extname(entry.name))) files.push(path);
     }
   };
   walk(site);
-  return copies;
+  return (await Promise.all(files.map(compressedCopies))).flat();
 }
 
 export function precompress(): Plugin {
@@ -70,8 +76,8 @@ export function precompress(): Plugin {
     writeBundle: {
       order: 'post',
       sequential: true,
-      handler() {
-        precompressSite(site);
+      async handler() {
+        await precompressSite(site);
       },
     },
   };
