@@ -60,11 +60,31 @@ const readyClock = () => {
   }).observe(document, { attributes: true, childList: true, subtree: true });
 };
 
+// A school's network for the cold loads, QUORVEL_LOAD_NETWORK=LATENCY_MS/MBIT (say 20/20), emulated by
+// the browser (DevTools' network conditions); unset, the local server as it is.
+const network = (() => {
+  const given = process.env.QUORVEL_LOAD_NETWORK;
+  if (!given) return undefined;
+  const [latency, mbit] = given.split('/').map(Number);
+  if (!(latency >= 0) || !(mbit > 0)) throw new Error(`QUORVEL_LOAD_NETWORK=${given}: give LATENCY_MS/MBIT`);
+  return { latency, bytesPerSecond: (mbit * 1e6) / 8, text: `${latency} ms, ${mbit} Mbit/s` };
+})();
+
 // The time to data-ready of one fresh context (no cache, no service worker yet).
 async function coldLoad(harness, url) {
   const context = await harness.browser.newContext({ viewport: { width: 1000, height: 760 } });
   try {
     const page = await context.newPage();
+    if (network) {
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Network.enable');
+      await cdp.send('Network.emulateNetworkConditions', {
+        offline: false,
+        latency: network.latency,
+        downloadThroughput: network.bytesPerSecond,
+        uploadThroughput: network.bytesPerSecond,
+      });
+    }
     await page.addInitScript(readyClock);
     await page.goto(url);
     await page.waitForSelector('html[data-ready="true"]');
@@ -96,7 +116,8 @@ async function coldLoads(harness, blank) {
   const s = (t) => (t / 1000).toFixed(2);
   const page = median(times);
   const floor = median(blankTimes);
-  figure('page usable after a cold load (median)', `${s(page)} s (blank page ${s(floor)} s)`, '<= 0.6 s');
+  const over = network ? `, over ${network.text}` : '';
+  figure(`page usable after a cold load (median${over})`, `${s(page)} s (blank page ${s(floor)} s)`, '<= 0.6 s');
   console.log(`  ${loads} fresh contexts: ${times.map(s).join(' ')} s; editor focused at ready: ${focused ? 'yes' : 'NO'}`);
   console.log(`  the blank page beside each: ${blankTimes.map(s).join(' ')} s; the page's own part: median ${s(page - floor)} s`);
   console.log(`  core up, tool bar built: median ${s(median(coreTimes))} s (the rest: the board's session and the panels)`);
