@@ -10,9 +10,12 @@
 // with the server gone (--offline: that alone).
 //   node bench/web_bench.mjs [--offline | --timeline] [LOADS] [COMMANDS] [IDLE_SECONDS] [TIMELINE_SECONDS]
 // Needs scripts/web_build.sh and build/tools/quorvel-board (or QUORVEL_BOARD).
-import { readFileSync, readdirSync, statSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
+
+import { serve } from '../scripts/serve_web.mjs';
 
 import { fakeSerialScript } from '../web/e2e/fake_serial.mjs';
 import {
@@ -26,13 +29,13 @@ import {
 } from '../web/e2e/harness.mjs';
 import { received, rq, startBridge } from '../web/e2e/serial_bridge.mjs';
 
-const offlineOnly = process.argv.includes('--offline');
-const timelineOnly = process.argv.includes('--timeline');
-const args = process.argv.slice(2).filter((a) => a !== '--offline' && a !== '--timeline');
+const only = ['--offline', '--timeline', '--idle', '--load'].find((flag) => process.argv.includes(flag));
+const args = process.argv.slice(2).filter((a) => !a.startsWith('--'));
 const loads = Number(args[0] ?? 7);
 const commands = Number(args[1] ?? 30);
 const idleSeconds = Number(args[2] ?? 20);
 const timelineSeconds = Number(args[3] ?? 20);
+const idleRounds = Number(process.env.QUORVEL_IDLE_ROUNDS ?? 3);
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -57,49 +60,103 @@ const readyClock = () => {
   }).observe(document, { attributes: true, childList: true, subtree: true });
 };
 
-async function coldLoads(harness) {
-  const times = [];
-  const coreTimes = [];
-  let focused = true;
-  for (let i = 0; i < loads; ++i) {
-    const context = await harness.browser.newContext({ viewport: { width: 1000, height: 760 } });
+// A school's network for the cold loads, QUORVEL_LOAD_NETWORK=LATENCY_MS/MBIT (say 20/20), emulated by
+// the browser (DevTools' network conditions); unset, the local server as it is.
+const network = (() => {
+  const given = process.env.QUORVEL_LOAD_NETWORK;
+  if (!given) return undefined;
+  const [latency, mbit] = given.split('/').map(Number);
+  if (!(latency >= 0) || !(mbit > 0)) throw new Error(`QUORVEL_LOAD_NETWORK=${given}: give LATENCY_MS/MBIT`);
+  return { latency, bytesPerSecond: (mbit * 1e6) / 8, text: `${latency} ms, ${mbit} Mbit/s` };
+})();
+
+// The time to data-ready of one fresh context (no cache, no service worker yet).
+async function coldLoad(harness, url) {
+  const context = await harness.browser.newContext({ viewport: { width: 1000, height: 760 } });
+  try {
     const page = await context.newPage();
+    if (network) {
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Network.enable');
+      await cdp.send('Network.emulateNetworkConditions', {
+        offline: false,
+        latency: network.latency,
+        downloadThroughput: network.bytesPerSecond,
+        uploadThroughput: network.bytesPerSecond,
+      });
+    }
     await page.addInitScript(readyClock);
-    await page.goto(harness.url);
+    await page.goto(url);
     await page.waitForSelector('html[data-ready="true"]');
-    const { ms, toolbarMs, editorFocused } = await page.evaluate(() => ({
+    return await page.evaluate(() => ({
       ms: window.__readyMs,
       toolbarMs: window.__toolbarMs,
       editorFocused: window.__editorFocused,
     }));
+  } finally {
+    await context.close();
+  }
+}
+
+// The page's cold loads, each beside one of the blank page from the same kind of server (the browser's
+// own start of a context, its navigation and first frame: the floor no page gets under).
+async function coldLoads(harness, blank) {
+  const times = [];
+  const blankTimes = [];
+  const coreTimes = [];
+  let focused = true;
+  for (let i = 0; i < loads; ++i) {
+    const { ms, toolbarMs, editorFocused } = await coldLoad(harness, harness.url);
+    blankTimes.push((await coldLoad(harness, blank.url)).ms);
+    if (!(ms > 0) || !(blankTimes.at(-1) > 0)) throw new Error(`cold load ${i}: no time of readiness`);
     times.push(ms);
     coreTimes.push(toolbarMs);
     focused &&= editorFocused;
-    await context.close();
   }
-  const list = times.map((t) => (t / 1000).toFixed(2)).join(' ');
-  figure('page usable after a cold load (median)', `${(median(times) / 1000).toFixed(2)} s`, '<= 1.0 s');
-  console.log(`  ${loads} fresh contexts: ${list} s; editor focused at ready: ${focused ? 'yes' : 'NO'}`);
-  console.log(`  core up, tool bar built: median ${(median(coreTimes) / 1000).toFixed(2)} s (the rest: the board's session and the panels)`);
+  const s = (t) => (t / 1000).toFixed(2);
+  const page = median(times);
+  const floor = median(blankTimes);
+  const over = network ? `, over ${network.text}` : '';
+  figure(`page usable after a cold load (median${over})`, `${s(page)} s (blank page ${s(floor)} s)`, '<= 0.6 s');
+  console.log(`  ${loads} fresh contexts: ${times.map(s).join(' ')} s; editor focused at ready: ${focused ? 'yes' : 'NO'}`);
+  console.log(`  the blank page beside each: ${blankTimes.map(s).join(' ')} s; the page's own part: median ${s(page - floor)} s`);
+  console.log(`  core up, tool bar built: median ${s(median(coreTimes))} s (the rest: the board's session and the panels)`);
 }
 
-function siteBytes() {
-  let raw = 0;
-  let gzip = 0;
+// Every file of the site, the compressed copies beside them left out.
+function siteFileList() {
+  const files = [];
   const walk = (dir) => {
     for (const name of readdirSync(dir)) {
       const path = join(dir, name);
       if (statSync(path).isDirectory()) walk(path);
-      else {
-        const bytes = readFileSync(path);
-        raw += bytes.length;
-        gzip += gzipSync(bytes).length;
-      }
+      else if (!/\.(br|gz)$/.test(name)) files.push(path);
     }
   };
   walk(site);
+  return files;
+}
+
+// What a host sends of a file: its copy of that coding where the build wrote one, else the file.
+const sentBytes = (path, suffix) => {
+  try {
+    return statSync(path + suffix).size;
+  } catch {
+    return statSync(path).size;
+  }
+};
+
+function siteBytes() {
+  let raw = 0;
+  let gzip = 0;
+  let br = 0;
+  for (const path of siteFileList()) {
+    raw += statSync(path).size;
+    gzip += sentBytes(path, '.gz');
+    br += sentBytes(path, '.br');
+  }
   const mb = (n) => (n / 1e6).toFixed(2);
-  figure('bytes transferred, gzip (every file of the site)', `${mb(gzip)} MB (${mb(raw)} MB raw)`, '<= 1.5 MB');
+  figure('bytes transferred, gzip (every file of the site)', `${mb(gzip)} MB (brotli ${mb(br)}, raw ${mb(raw)} MB)`, '<= 1.5 MB');
 }
 
 // The text of the 1000-line program of the desktop's check benchmark.
@@ -291,24 +348,106 @@ function cpuTicks(pid) {
   return Number(fields[11]) + Number(fields[12]);
 }
 
-// The page on its own virtual board, polled 20 times a second, left alone; the busiest renderer is
-// the page's (Chromium may keep a spare one).
-async function idleCpu(harness) {
-  const context = await harness.browser.newContext();
-  const page = await context.newPage();
-  await page.goto(harness.url);
-  await page.waitForSelector('html[data-ready="true"]');
-  await waitForText(panel(page, 'связь'), (t) => t.startsWith('СВЯЗЬ-ОК'), 'the link');
-  await sleep(2000);
+// The blank page the idle page is held against: a counter's text changed ten times a second, as the
+// status bar's I/O count is, and nothing else. It marks itself ready at once, for the cold loads.
+function startBlankSite() {
+  const folder = mkdtempSync(join(tmpdir(), 'quorvel-blank-'));
+  writeFileSync(
+    join(folder, 'index.html'),
+    '<!doctype html>\n<html lang="ru"><head><meta charset="utf-8" /><title>blank</title></head>\n' +
+      '<body><span id="count">0</span><script src="count.js"></script></body></html>\n',
+  );
+  writeFileSync(
+    join(folder, 'count.js'),
+    "document.documentElement.dataset.ready = 'true';\nlet n = 0;\n" +
+      "setInterval(() => (document.getElementById('count').textContent = String(++n)), 100);\n",
+  );
+  return serve(folder, 0).then((server) => ({
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: () => {
+      server.closeAllConnections();
+      server.close();
+      rmSync(folder, { recursive: true, force: true });
+    },
+  }));
+}
+
+// The CPU of the busiest renderer (the page's; Chromium may keep a spare one) over `seconds`, in % of a
+// core, and the page's main thread: its tasks, layouts and style recalculations a second (DevTools'
+// Performance metrics).
+async function rendererLoad(page, seconds) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
   const pids = renderers();
+  if (pids.length === 0) throw new Error('no renderer process found');
   const before = new Map(pids.map((pid) => [pid, cpuTicks(pid)]));
+  const m0 = await metrics();
   const start = performance.now();
-  await sleep(idleSeconds * 1000);
-  const seconds = (performance.now() - start) / 1000;
-  const shares = pids.map((pid) => ((cpuTicks(pid) - before.get(pid)) / 100 / seconds) * 100);
-  figure(`idle CPU of the renderer (${idleSeconds} s, virtual board)`, `${Math.max(...shares).toFixed(2)} % of a core`, '<= 2 %');
-  console.log(`  renderers: ${pids.map((pid, i) => `${pid}: ${shares[i].toFixed(2)} %`).join(', ')}`);
-  await context.close();
+  await sleep(seconds * 1000);
+  const m1 = await metrics();
+  const elapsed = (performance.now() - start) / 1000;
+  const shares = pids.map((pid) => ((cpuTicks(pid) - before.get(pid)) / 100 / elapsed) * 100);
+  const rate = (name) => (m1[name] - m0[name]) / elapsed;
+  return {
+    cpu: Math.max(...shares),
+    shares: pids.map((pid, i) => `${pid}: ${shares[i].toFixed(2)} %`).join(', '),
+    taskMs: rate('TaskDuration') * 1000,
+    layouts: rate('LayoutCount'),
+    styles: rate('RecalcStyleCount'),
+    layoutMs: rate('LayoutDuration') * 1000,
+    nodes: m1.Nodes,
+  };
+}
+
+// The page on its own virtual board, polled 20 times a second, left alone, against the blank page, in
+// rounds (on a shared machine the CPU wanders: each round holds the two side by side in time): the
+// renderer's CPU, and the page's over the blank page's (goal 1.3 at most, each round and the median).
+async function idleCpu(harness, blank) {
+  const rounds = [];
+  for (let round = 0; round < idleRounds; ++round) {
+    const blankContext = await harness.browser.newContext();
+    let floor;
+    try {
+      const page = await blankContext.newPage();
+      await page.goto(blank.url);
+      await sleep(2000);
+      const counted = Number(await page.locator('#count').textContent());
+      floor = await rendererLoad(page, idleSeconds);
+      const advanced = Number(await page.locator('#count').textContent()) - counted;
+      if (advanced < idleSeconds * 9) throw new Error(`the blank page counted only ${advanced} in ${idleSeconds} s`);
+    } finally {
+      await blankContext.close();
+    }
+    const context = await harness.browser.newContext();
+    let load;
+    try {
+      const page = await context.newPage();
+      await page.goto(harness.url);
+      await page.waitForSelector('html[data-ready="true"]');
+      const link = panel(page, 'связь');
+      await waitForText(link, (t) => t.startsWith('СВЯЗЬ-ОК'), 'the link');
+      await sleep(2000);
+      const ioCount = async () => Number(/I\/O count: (\d+)/.exec(await link.textContent())?.[1]);
+      const counted = await ioCount();
+      load = await rendererLoad(page, idleSeconds);
+      const polled = (await ioCount()) - counted;
+      if (!(polled >= idleSeconds * 19)) throw new Error(`the page polled its board only ${polled} times in ${idleSeconds} s`);
+    } finally {
+      await context.close();
+    }
+    if (!(floor.cpu > 0) || !(load.cpu > 0)) throw new Error(`round ${round + 1}: no CPU seen (blank ${floor.cpu}, page ${load.cpu})`);
+    rounds.push({ floor, load, ratio: load.cpu / floor.cpu, taskRatio: load.taskMs / floor.taskMs });
+    const r = rounds.at(-1);
+    console.log(
+      `  round ${round + 1}: renderer ${load.cpu.toFixed(2)} % against ${floor.cpu.toFixed(2)} %: ${r.ratio.toFixed(2)} x; ` +
+        `main thread ${load.taskMs.toFixed(1)} against ${floor.taskMs.toFixed(1)} ms/s in tasks (${r.taskRatio.toFixed(2)} x), ` +
+        `layouts ${load.layouts.toFixed(1)}/s (${load.layoutMs.toFixed(2)} ms/s), style ${load.styles.toFixed(1)}/s; renderers ${load.shares}`,
+    );
+  }
+  figure(`idle CPU of the renderer (${idleSeconds} s, virtual board)`, `${median(rounds.map((r) => r.load.cpu)).toFixed(2)} % of a core`, '<= 2 %');
+  figure('  idle renderer over the blank page (median)', `${median(rounds.map((r) => r.ratio)).toFixed(2)} x (rounds ${rounds.map((r) => r.ratio.toFixed(2)).join(' ')})`, '<= 1.3 x');
+  figure('  idle main thread over the blank page (median)', `${median(rounds.map((r) => r.taskRatio)).toFixed(2)} x (rounds ${rounds.map((r) => r.taskRatio.toFixed(2)).join(' ')})`, '-');
 }
 
 // The page's own board runs a program that blinks порт_1 and counts in А and порт_2 (a change every
@@ -353,15 +492,7 @@ async function timelineRunning(harness) {
 // The site its service worker keeps: every file, and the code (scripts and WebAssembly) raw and as a
 // gzip-serving host sends it.
 function keptSite() {
-  const files = [];
-  const walk = (dir) => {
-    for (const name of readdirSync(dir)) {
-      const path = join(dir, name);
-      if (statSync(path).isDirectory()) walk(path);
-      else files.push(path);
-    }
-  };
-  walk(site);
+  const files = siteFileList();
   const sizes = files.map((path) => {
     const bytes = readFileSync(path);
     return { code: /\.(js|wasm)$/.test(path), raw: bytes.length, gzip: gzipSync(bytes).length };
@@ -402,21 +533,26 @@ async function offlineOpen(harness) {
 }
 
 const harness = await startHarness();
+const blank = await startBlankSite();
 try {
   console.log(`site ${site}; ${harness.browser.version()}`);
-  if (!offlineOnly && !timelineOnly) {
-    await coldLoads(harness);
+  const runs = (flag) => only === undefined || only === flag;
+  if (runs('--load')) {
+    await coldLoads(harness, blank);
     siteBytes();
+  }
+  if (only === undefined) {
     await check(harness);
     await typingAtTheLimit(harness);
     await bridged(harness);
-    await idleCpu(harness);
   }
-  if (!offlineOnly) await timelineRunning(harness);
-  if (!timelineOnly) {
+  if (runs('--idle')) await idleCpu(harness, blank);
+  if (runs('--timeline')) await timelineRunning(harness);
+  if (runs('--offline')) {
     keptSite();
     await offlineOpen(harness);
   }
 } finally {
+  blank.close();
   await harness.close();
 }

@@ -131,9 +131,12 @@ describe('the package for hosting', () => {
     const modules = list.filter((f) => f.endsWith('.wasm'));
     assert.equal(modules.length, 1, modules.join(' '));
     assert.ok(modules[0].startsWith('./assets/quorvel_core-'), modules[0]);
-    // The worker keeps every file but itself.
+    // The compressed copies a server sends in a file's place travel with the site.
+    for (const copied of ['./index.html', './sw.js', `./${modules[0].slice(2)}`])
+      for (const suffix of ['.br', '.gz']) assert.ok(list.includes(copied + suffix), `${copied}${suffix} in the package`);
+    // The worker keeps every file but itself and those copies.
     const kept = JSON.parse(/const build = (\{[^;]*\});/.exec(readFileSync(join(hosted, 'sw.js'), 'utf8'))[1]).files;
-    assert.deepEqual(kept.map((f) => `./${f}`), list.filter((f) => f !== './sw.js'));
+    assert.deepEqual(kept.map((f) => `./${f}`), list.filter((f) => f !== './sw.js' && !/\.(br|gz)$/.test(f)));
   });
 
   test("the manifest's icons are in it, at the sizes it gives", () => {

@@ -16,3 +16,14 @@ export function captioned(parent: HTMLElement, caption: string, className: strin
   parent.append(group);
   return value;
 }
+
+// A value's text, written only when it changed, and into the element's one text node: a node replaced
+// (as setting textContent does) has the browser match styles and build layout for it anew, where new
+// characters in the same node are only laid out again.
+export function setText(element: HTMLElement, text: string): void {
+  const node = element.firstChild;
+  if (node !== null && node === element.lastChild && node.nodeType === Node.TEXT_NODE) {
+    const textNode = node as Text;
+    if (textNode.data !== text) textNode.data = text;
+  } else if (element.textContent !== text) element.textContent = text;
+}

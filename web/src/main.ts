@@ -187,6 +187,7 @@ async function start(): Promise<void> {
   editor.focus();
   startedWell();
   document.documentElement.dataset.ready = 'true';
+  keepForOffline();
   await offerKeptWork(v, kept);
   await openLinkInAddress();
 }
@@ -259,7 +260,6 @@ async function offerKeptWork(view: ProgramView, kept: KeptWork): Promise<void> {
   view.editor.focus();
 }
 
-keepForOffline();
 // A page that cannot start says so, and goes back to the version the browser keeps whole if it can. The
 // work kept in the browser is untouched: it is offered back once the page starts.
 start().catch(async (error: unknown) => {
@@ -270,5 +270,6 @@ start().catch(async (error: unknown) => {
     field.title = error instanceof Error ? error.message : String(error);
     field.dataset.colour = 'red';
   }
+  keepForOffline();
   if (!(await fallBackToKeptVersion())) throw error;
 });

@@ -7,7 +7,7 @@ import { RunControlButton, type MonitorCell, type MonitorState, type MonitorText
 import type { BoardSession } from './session';
 import { setAction, type ActionName } from './actions';
 import { bindingOf } from './keys';
-import { captioned } from './cells';
+import { captioned, setText } from './cells';
 import { boardTexts, clockText } from './texts';
 import { announce } from './announcer';
 
@@ -37,17 +37,13 @@ function setData(element: HTMLElement, on: boolean): void {
 
 // A lit cell (key, relay, button): its state's word as its text, the light as its colour.
 function light(value: HTMLElement, on: boolean, cell: MonitorCell): void {
-  set(value, cell.shown);
+  setText(value, cell.shown);
   setData(value.parentElement!, on);
   name(value, cell.name);
 }
 
-function set(value: HTMLElement, text: string): void {
-  if (value.textContent !== text) value.textContent = text;
-}
-
 function setNamed(value: HTMLElement, cell: MonitorCell): void {
-  set(value, cell.shown);
+  setText(value, cell.shown);
   name(value, cell.name);
 }
 
@@ -72,6 +68,8 @@ export class MonitorPanel {
   private readonly lamps = new Map<RunControlButton, HTMLElement>();
   private readonly layout: StatusLayout;
   private worded: { fields: number[]; texts: MonitorTexts } | undefined;
+  // The texts the cells show now.
+  private shownTexts: MonitorTexts | undefined;
 
   constructor(
     slot: HTMLElement,
@@ -188,11 +186,13 @@ export class MonitorPanel {
     const t = this.textsOf(m);
     // Run control says what the board does, which its lamps show.
     if (this.control.getAttribute('aria-label') !== t.runControl) this.control.setAttribute('aria-label', t.runControl);
-    if (!m.refresh) return;
+    // The cells' words are made of the fields the texts are (textsOf): the same texts, the same cells.
+    if (!m.refresh || t === this.shownTexts) return;
+    this.shownTexts = t;
     setNamed(this.step, { shown: t.step.shown, name: t.pageStep });
     m.ports.forEach((_, i) => {
-      set(this.portBits[i], t.portBits[i].shown);
-      set(this.portValues[i], t.portValues[i].shown);
+      setText(this.portBits[i], t.portBits[i].shown);
+      setText(this.portValues[i], t.portValues[i].shown);
       name(this.portBits[i], t.pagePorts[i]);
     });
     this.keys.forEach((v, i) => light(v, (m.keys & (1 << i)) !== 0, t.keys[i]));
@@ -227,7 +227,7 @@ export class StatusBar {
 
   showPort(name: string, state: number): void {
     const texts = [boardTexts.portOpening, boardTexts.portOpen, boardTexts.portFailed];
-    set(this.port, texts[state]?.(name) ?? '');
+    setText(this.port, texts[state]?.(name) ?? '');
   }
 
   showLink(m: MonitorState, now: Date): void {
@@ -235,8 +235,8 @@ export class StatusBar {
     if (this.linkWasUp !== undefined && this.linkWasUp !== m.linkUp)
       announce(m.linkUp ? boardTexts.linkBack : boardTexts.linkLost);
     if (m.linkUp || this.linkWasUp !== undefined) this.linkWasUp = m.linkUp;
-    if (m.linkUp) set(this.link, boardTexts.linkUp(m.ioCount));
-    else set(this.link, this.refreshes < blinkRefreshes ? boardTexts.linkDown : ' ');
-    set(this.clock, clockText(now));
+    if (m.linkUp) setText(this.link, boardTexts.linkUp(m.ioCount));
+    else setText(this.link, this.refreshes < blinkRefreshes ? boardTexts.linkDown : ' ');
+    setText(this.clock, clockText(now));
   }
 }

@@ -2,10 +2,15 @@
 // build with the list of the site's files) keeps every file. Only the built page has one, and only
 // where the browser allows one: served over https or from localhost (elsewhere navigator has no
 // serviceWorker), never opened from a file.
+// Called once the page is usable (or failed to start): the worker's copying of the whole site, on a
+// first visit, would otherwise take the network and the processor from the page's own start.
+let asked = false;
 export function keepForOffline(): void {
+  if (asked) return;
+  asked = true;
   if (!import.meta.env.PROD || !('serviceWorker' in navigator)) return;
   if (location.protocol !== 'https:' && location.protocol !== 'http:') return;
-  // After the page's own loading, which the worker's copying of the site would only slow down.
+  // After the page's own loading too.
   const register = () => {
     navigator.serviceWorker.register('./sw.js').catch((error: unknown) => {
       // The page works as it is; it is just not kept for the next visit without a network.
