@@ -96,8 +96,13 @@ describe('classroom.json', () => {
     await lessonList(page).getByRole('button', { name: 'Кнопка и звук' }).click();
     await page.getByRole('heading', { name: 'Кнопка и звук' }).waitFor();
     assert.equal(await page.getByRole('status').filter({ hasText: /^контрольная$/ }).isVisible(), true);
-    for (const name of [/^справка/, /^открыть пример/])
+    for (const name of [/^справка/, /^открыть пример/, /^поделиться/])
       assert.equal(await page.getByRole('button', { name }).count(), 0, `${name} is still in the tool bar`);
+    // The side list keeps the pupil's programs and the tasks, not the examples.
+    await page.keyboard.press('Alt+M');
+    await page.getByRole('list', { name: 'Мои программы', exact: true }).waitFor();
+    assert.equal(await page.getByRole('list', { name: 'Примеры', exact: true }).count(), 0, 'the examples in the side list');
+    await page.keyboard.press('Escape');
     await page.keyboard.press('F1');
     await waitForText(messageOf(page), (t) => t === 'Справка закрыта на время контрольной', 'F1');
     assert.equal(await page.getByRole('complementary', { name: 'справка' }).isVisible(), false);

@@ -63,6 +63,7 @@ export const classroomTexts = {
 // The test's state: which commands are closed now, said when asked for, and shown by the indicator.
 export class Classroom {
   private taskOpen = false;
+  private readonly elsewhere: [ActionName, HTMLElement][] = [];
   private readonly texts: ClassroomTexts;
   private readonly indicator: HTMLElement;
 
@@ -90,11 +91,19 @@ export class Classroom {
     return this.core.closedForTest(name, this.test, this.taskOpen);
   }
 
-  // A lesson task is open from now on: what the test closes goes from the tool bar.
+  // A lesson task is open from now on: what the test closes goes from the tool bar, and from wherever
+  // else the page offers it (the side list's examples).
   taskOpened(): void {
     this.taskOpen = true;
     for (const [name, button] of this.buttons) if (this.closed(name)) button.hidden = true;
+    for (const [name, element] of this.elsewhere) if (this.closed(name)) element.hidden = true;
     this.indicator.hidden = !this.test;
+  }
+
+  // Another place that offers a command, gone with the command's button while the test closes it.
+  offers(name: ActionName, element: HTMLElement): void {
+    this.elsewhere.push([name, element]);
+    if (this.closed(name)) element.hidden = true;
   }
 
   private sayClosed(name: string): void {

@@ -87,6 +87,7 @@ export class ProgramsPanel {
       exampleList.append(item);
     }
     examples.append(exampleList);
+    ctx.classroom.offers('examples', examples);
 
     const tasks = this.section('programs-tasks', t.tasks);
     const taskList = made('ul', 'programs-plain');
