@@ -135,6 +135,16 @@ export async function assertToolBar(page, viewport, state) {
 export async function checkState(page, viewport, state, parts, panels) {
   const [[, editor], ...rest] = await boxes(page, [...parts, ...panels]);
   assertLaidOut([['the editor', editor], ...rest], viewport, state);
+  // The monitor and the page's board whole (they hold run control and the board's buttons): a panel
+  // wider than the room left for it would run under the editor.
+  const wholePanels = await found(page, [
+    ['the monitor', page.getByRole('region', { name: 'монитор', exact: true })],
+    ["the page's board", page.getByRole('region', { name: 'виртуальная плата', exact: true })],
+  ]);
+  for (const [what, b] of await boxes(page, wholePanels)) {
+    assert.ok(inside(b, viewport), `${state}: ${what} at ${round(b)} is off the screen`);
+    assert.ok(!overlap(b, editor), `${state}: ${what} (${round(b)}) and the editor (${round(editor)})`);
+  }
   assert.ok(editor.height >= 60, `${state}: the editor is ${round(editor)}`);
   const scroll = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.scrollHeight]);
   assert.deepEqual(scroll, [viewport.width, viewport.height], `${state}: the page scrolls`);
@@ -157,6 +167,9 @@ export async function checkState(page, viewport, state, parts, panels) {
 export async function checkEachState(harness, size, viewport, zoom) {
   const { page, context, errors } = await openAt(harness, viewport, zoom);
   const parts = await found(page, [['the editor', editorOf(page), '.cm-editor'], ...needed(page)]);
+  // A line longer than the editor is wide: it scrolls there, and widens nothing.
+  await editorOf(page).focus();
+  await page.keyboard.insertText(`порт_1 = вкл // ${'длинная строка, '.repeat(8)}`);
   // Found while hidden: they are shown in their states.
   const help = page.getByRole('complementary', { name: 'справка', exact: true, includeHidden: true });
   const timeline = page.getByRole('region', { name: 'Временная диаграмма', exact: true, includeHidden: true });

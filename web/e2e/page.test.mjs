@@ -591,8 +591,8 @@ describe('the first visit', () => {
     assert.match(text, /^(\/\/ .+\n)+метка_1:/, 'a program with its remarks');
     assert.equal(await messageOf(page).textContent(), 'Нажмите Ctrl+Enter, чтобы запустить программу на плате');
     assert.equal(await leaveWouldAsk(page), false, 'the starter is no work to lose');
-    await linkUp(page);
 
+    // At once, while the board's link still comes up: the key waits for it rather than being lost.
     await page.keyboard.press('Control+Enter');
     await waitForText(messageOf(page), (t) => t === 'запуск программы...ОК', 'the run', 8000);
     assert.equal(await editorText(page), text, 'the key broke no line');

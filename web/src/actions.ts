@@ -85,6 +85,12 @@ export async function exclusive(work: () => Promise<void>, boardWork = true): Pr
 
 // Runs the opening of a port, which must not change the port under work on the board: dropped while
 // such work or another opening runs.
+// Resolves once no port the pupil chose is being opened: a click given meanwhile waits for its end
+// rather than being dropped.
+export async function afterOpening(): Promise<void> {
+  while (page.opening) await new Promise((r) => setTimeout(r, 50));
+}
+
 export async function opening(work: () => Promise<void>): Promise<void> {
   if (page.busy || page.opening) return;
   page.opening = true;

@@ -1,7 +1,7 @@
 // The board's view: the session (opened on the page's own virtual board, or on a serial port the
 // browser granted), the monitor panel with run control, the status bar, the upload, the console and
 // the virtual board's own panel.
-import { exclusive, opening, page, setAction } from './actions';
+import { afterOpening, exclusive, opening, page, setAction } from './actions';
 import { announce } from './announcer';
 import { startConsole } from './console';
 import type { PageContext } from './context';
@@ -106,7 +106,7 @@ export async function startBoard(ctx: PageContext): Promise<void> {
   // than being dropped.
   backToVirtual.addEventListener('click', async () => {
     if (portFixed(virtualPortName)) return;
-    while (page.opening) await new Promise((r) => setTimeout(r, 50));
+    await afterOpening();
     await opening(() => session.openPort(virtualPortName));
     ctx.view.program.boardChanged();
     await choosePort(virtualPortName);

@@ -16,8 +16,10 @@ export interface RunShown {
 }
 
 export function startRun(ctx: PageContext, session: BoardSession, shows: RunShown): void {
-  setAction('run', () => {
+  // The first thing a new pupil does is this key, often before the board's link is up: it waits.
+  setAction('run', async () => {
     if (page.consoleMode) return;
+    await session.openingEnded();
     return exclusive(async () => {
       let checkedText = '';
       let shown: ((answer: string) => Promise<void>) | undefined;
