@@ -100,25 +100,7 @@ std::optional<ProgramReport> JudgeHandIn(const std::string& path, const Task& ta
 } // namespace
 
 bool ReadTaskBytes(const std::string& path, std::string& bytes, std::string& error) {
-    std::error_code code;
-    if (fs::is_directory(path, code)) {
-        error = "cannot read " + path + ": " + std::strerror(EISDIR);
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    // One byte past the limit is enough for the reader to refuse the file.
-    bytes.resize(kMaxTaskFileBytes + 1);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) {
-        error = "cannot read " + path;
-        return false;
-    }
-    return true;
+    return ReadBytes(path, kMaxTaskFileBytes, bytes, error);
 }
 
 int RunTaskCommand(const std::string& taskPath, const std::vector<std::string>& operands,

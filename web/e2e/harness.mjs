@@ -130,6 +130,35 @@ export function editorOf(page) {
   return page.getByRole('textbox', { name: 'программа', exact: true });
 }
 
+// The editor's text as its lines show it, LF between them.
+export async function editorText(page) {
+  return editorOf(page).evaluate((e) => Array.from(e.querySelectorAll('.cm-line'), (l) => l.textContent).join('\n'));
+}
+
+// Every record of the page's store of kept programs (IndexedDB), newest first.
+export function storedPrograms(page) {
+  return page.evaluate(
+    () =>
+      new Promise((resolve, reject) => {
+        const open = indexedDB.open('quorvel');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const db = open.result;
+          if (!db.objectStoreNames.contains('programs')) {
+            db.close();
+            return resolve([]);
+          }
+          const all = db.transaction('programs').objectStore('programs').getAll();
+          all.onsuccess = () => {
+            db.close();
+            resolve(all.result.sort((a, b) => b.time - a.time));
+          };
+          all.onerror = () => reject(all.error);
+        };
+      }),
+  );
+}
+
 export function messageOf(page) {
   return page.getByRole('status', { name: 'сообщение', exact: true });
 }

@@ -7,11 +7,13 @@ import { after, before, describe, test } from 'node:test';
 import {
   button,
   editorOf,
+  editorText,
   filePickerStubs,
   leaveWouldAsk,
   messageOf,
   openPage,
   startHarness,
+  storedPrograms,
   typeProgram,
   until,
 } from './harness.mjs';
@@ -23,32 +25,6 @@ before(async () => {
 after(async () => {
   await harness?.close();
 });
-
-async function editorText(page) {
-  return page.evaluate(() =>
-    [...document.querySelectorAll('[aria-label="программа"] .cm-line')].map((l) => l.textContent).join('\n'),
-  );
-}
-
-// Every record of the page's store of programs, newest first: [text, file].
-function storedWork(page) {
-  return page.evaluate(
-    () =>
-      new Promise((resolve, reject) => {
-        const open = indexedDB.open('quorvel');
-        open.onerror = () => reject(open.error);
-        open.onsuccess = () => {
-          const db = open.result;
-          if (!db.objectStoreNames.contains('programs')) return resolve([]);
-          const all = db.transaction('programs').objectStore('programs').getAll();
-          all.onsuccess = () => {
-            db.close();
-            resolve(all.result.sort((a, b) => b.time - a.time).map((p) => [p.text, p.file]));
-          };
-        };
-      }),
-  );
-}
 
 // Another tab of the same browser profile, ready.
 async function anotherTab(context, errors) {
@@ -71,7 +47,7 @@ describe('two tabs', () => {
   test("keep their work apart: neither is offered the other's while it is open, and saving one leaves the other's", async () => {
     const { page: a, context, errors } = await openPage(harness, { initScripts: [filePickerStubs] });
     await typeProgram(a, ['порт_1 = вкл']);
-    await until('A kept', async () => (await storedWork(a)).length === 1);
+    await until('A kept', async () => (await storedPrograms(a)).length === 1);
 
     // A second tab asks nothing about A's work, and takes none of it away.
     const b = await anotherTab(context, errors);
@@ -79,7 +55,7 @@ describe('two tabs', () => {
     assert.equal(await b.getByRole('dialog').count(), 0, "B is offered A's open work");
     assert.equal(await editorText(b), '');
     await typeProgram(b, ['пауза']);
-    await until('B kept beside A', async () => (await storedWork(b)).length === 2);
+    await until('B kept beside A', async () => (await storedPrograms(b)).length === 2);
 
     // A reloaded: its own work comes back, and only that (B is open).
     await reloadLeaving(a);
@@ -94,8 +70,8 @@ describe('two tabs', () => {
     // Saved in A: A's record says so (it is in the list, not offered back), B's stays as it was.
     await a.keyboard.press('Control+S');
     await a.waitForFunction(() => window.__saved.length === 1);
-    await until("A's record saved", async () => (await storedWork(a))[0]?.[1] === 'прог_0001.txt');
-    assert.deepEqual(await storedWork(a), [
+    await until("A's record saved", async () => (await storedPrograms(a))[0]?.file === 'прог_0001.txt');
+    assert.deepEqual((await storedPrograms(a)).map((p) => [p.text, p.file]), [
       ['порт_1 = вкл', 'прог_0001.txt'],
       ['пауза', ''],
     ]);
@@ -194,7 +170,7 @@ describe('typing', () => {
     const writes = await page.evaluate(() => window.__writes);
     const most = Math.ceil(typedMs / 500) + 1;
     assert.ok(writes >= 2 && writes <= most, `${writes} writes for ${text.length} keys in ${typedMs} ms (at most ${most})`);
-    assert.deepEqual(await storedWork(page), [[text, '']]);
+    assert.deepEqual((await storedPrograms(page)).map((p) => [p.text, p.file]), [[text, '']]);
     assert.equal(await messageOf(page).textContent(), 'программа изменена...');
     assert.equal(await button(page, 'записать программу в файл').isDisabled(), false);
     await context.close();

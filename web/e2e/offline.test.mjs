@@ -9,7 +9,18 @@ import { join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { fakeSerialScript } from './fake_serial.mjs';
-import { button, launchProfile, openPage, panel, repo, site, startHarness, typeProgram, waitForText } from './harness.mjs';
+import {
+  button,
+  editorText,
+  launchProfile,
+  openPage,
+  panel,
+  repo,
+  site,
+  startHarness,
+  typeProgram,
+  waitForText,
+} from './harness.mjs';
 import { boardPath, startBridge } from './serial_bridge.mjs';
 
 const { version } = JSON.parse(readFileSync(resolve(repo, 'web/package.json'), 'utf8'));
@@ -62,12 +73,6 @@ async function checksProgram(page) {
   await typeProgram(page, ['порт_1 = вкл']);
   await page.keyboard.press('F5');
   await page.waitForFunction(() => document.getElementById('stError')?.textContent === '  >>> без ошибок');
-}
-
-async function editorText(page) {
-  return page.evaluate(() =>
-    [...document.querySelectorAll('[aria-label="программа"] .cm-line')].map((l) => l.textContent).join('\n'),
-  );
 }
 
 // The versions of the site the browser keeps (the worker's note of open pages left out).

@@ -6,7 +6,18 @@ import { after, before, describe, test } from 'node:test';
 
 import { unzipSync } from 'fflate';
 
-import { button, editorOf, filePickerStubs, messageOf, openPage, startHarness, typeProgram, until } from './harness.mjs';
+import {
+  button,
+  editorOf,
+  editorText,
+  filePickerStubs,
+  messageOf,
+  openPage,
+  startHarness,
+  storedPrograms,
+  typeProgram,
+  until,
+} from './harness.mjs';
 
 let harness;
 before(async () => {
@@ -17,12 +28,6 @@ after(async () => {
 });
 
 const panelName = 'мои программы, примеры и задания';
-
-async function editorText(page) {
-  return page.evaluate(() =>
-    [...document.querySelectorAll('[aria-label="программа"] .cm-line')].map((l) => l.textContent).join('\n'),
-  );
-}
 
 // The list of kept programs, shown (Alt+M) if it is not.
 async function programList(page) {
@@ -101,6 +106,8 @@ describe('the list across two tabs', () => {
     const item = (await programList(b)).getByRole('listitem');
     assert.match(await item.textContent(), /не записана в файл/);
 
+    // A keeps its work as it is typed: B opens what A's last keep wrote.
+    await until("A's whole text kept", async () => (await storedPrograms(b))[0]?.text === 'порт_1 = вкл\nпауза');
     await (await programList(b)).getByRole('button', { name: 'прог_0001.txt', exact: true }).click();
     await until('opened in B', async () => (await editorText(b)) === 'порт_1 = вкл\nпауза');
     assert.equal(await b.title(), 'Quorvel VX5-20 v2.0 — прог_0001.txt *');

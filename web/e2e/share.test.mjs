@@ -9,7 +9,19 @@ import { join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { deflateSync } from 'node:zlib';
 
-import { button, editorOf, messageOf, openPage, repo, startHarness, typeProgram, until, waitForText } from './harness.mjs';
+import {
+  button,
+  editorOf,
+  editorText,
+  messageOf,
+  openPage,
+  repo,
+  startHarness,
+  storedPrograms,
+  typeProgram,
+  until,
+  waitForText,
+} from './harness.mjs';
 
 const cliPath = process.env.QUORVEL_CLI ?? resolve(repo, 'build/quorvel-cli');
 const skip = existsSync(cliPath) ? false : `no quorvel-cli at ${cliPath} (set QUORVEL_CLI)`;
@@ -64,32 +76,6 @@ function base64url(bytes) {
   return Buffer.from(bytes).toString('base64url');
 }
 
-async function editorText(page) {
-  return page.evaluate(() =>
-    [...document.querySelectorAll('[aria-label="программа"] .cm-line')].map((l) => l.textContent).join('\n'),
-  );
-}
-
-// The texts of the page's store of programs.
-function storedTexts(page) {
-  return page.evaluate(
-    () =>
-      new Promise((resolve, reject) => {
-        const open = indexedDB.open('quorvel');
-        open.onerror = () => reject(open.error);
-        open.onsuccess = () => {
-          const db = open.result;
-          if (!db.objectStoreNames.contains('programs')) return resolve([]);
-          const all = db.transaction('programs').objectStore('programs').getAll();
-          all.onsuccess = () => {
-            db.close();
-            resolve(all.result.map((p) => p.text));
-          };
-        };
-      }),
-  );
-}
-
 // The page opened at a link, in a fresh context that may use the clipboard.
 async function openAt(link) {
   const context = await harness.browser.newContext({ viewport: { width: 1600, height: 800 } });
@@ -114,7 +100,7 @@ describe('links that carry a program', { skip }, () => {
       await until('the program from the link', async () => (await editorText(page)) === programLines.join('\n'));
       assert.equal(await page.evaluate(() => location.hash), '', 'the fragment left the address');
       assert.match(await page.title(), /\*$/, 'unsaved work');
-      await until('the work kept', async () => (await storedTexts(page)).includes(programLines.join('\n')));
+      await until('the work kept', async () => (await storedPrograms(page)).some((p) => p.text === programLines.join('\n')));
       assert.equal(await page.getByRole('heading', { name: 'Своя мигалка' }).isVisible(), true, 'the task shown');
 
       // The page's own link, read by the command line: the same program and task, byte for byte.
@@ -159,7 +145,7 @@ describe('links that carry a program', { skip }, () => {
     const { page, context, errors } = await openAt(harness.url);
     try {
       await typeProgram(page, ['порт_3 = вкл']);
-      await until('the work kept', async () => (await storedTexts(page)).includes('порт_3 = вкл'));
+      await until('the work kept', async () => (await storedPrograms(page)).some((p) => p.text === 'порт_3 = вкл'));
       const good = fragmentOf(cliLink());
       const cases = [
         ['another version', `p2=${good.slice(3)}`],
@@ -183,7 +169,7 @@ describe('links that carry a program', { skip }, () => {
         assert.equal(await page.getByRole('dialog').count(), 0, what);
         assert.equal(await page.evaluate(() => location.hash), '', what);
       }
-      assert.deepEqual(await storedTexts(page), ['порт_3 = вкл']);
+      assert.deepEqual((await storedPrograms(page)).map((p) => p.text), ['порт_3 = вкл']);
       assert.equal(await page.getByRole('heading', { name: 'Своя мигалка' }).count(), 0);
       assert.deepEqual(errors, []);
     } finally {

@@ -8,7 +8,20 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { button, editorOf, filePickerStubs, leaveWouldAsk, messageOf, openPage, repo, site, startHarness, typeProgram, until } from './harness.mjs';
+import {
+  button,
+  editorOf,
+  editorText,
+  filePickerStubs,
+  leaveWouldAsk,
+  messageOf,
+  openPage,
+  repo,
+  site,
+  startHarness,
+  typeProgram,
+  until,
+} from './harness.mjs';
 
 let harness;
 before(async () => {
@@ -30,10 +43,6 @@ function timeline(page) {
 
 function announced(page) {
   return page.getByRole('status', { name: 'объявления', exact: true });
-}
-
-async function editorText(page) {
-  return editorOf(page).evaluate((e) => Array.from(e.querySelectorAll('.cm-line'), (l) => l.textContent).join('\n'));
 }
 
 async function openLessonTask(page, title) {
