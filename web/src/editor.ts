@@ -24,6 +24,7 @@ import {
   setBreakpointsAvailable,
   toggleBreakpoint,
 } from './breakpoints';
+import { caretBlink } from './caret_blink';
 import type { QuorvelCore } from './core';
 import { adviceField, adviseChangedLines, cachedClassifier, colourMarks } from './line_marks';
 import { messages } from './texts';
@@ -149,6 +150,7 @@ export class ProgramEditor {
           }),
           history(),
           drawSelection(),
+          caretBlink,
           keymap.of([...defaultKeymap, ...historyKeymap]),
           wordColours(core),
           sizeLimit(core, events),
