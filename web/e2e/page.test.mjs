@@ -137,6 +137,31 @@ describe('the editor', () => {
     assert.match((await ignored.allTextContents()).join(''), /лишнее/);
     await context.close();
   });
+
+  // No animation runs while nothing changes (CodeMirror's own blink, an opacity animation, had the
+  // compositor draw every frame): the caret's layer is hidden and shown by a class.
+  test('its caret blinks while it has the focus, shown again at once by a key, with no animation running', async () => {
+    const { page, context } = await openPage(harness);
+    await typeProgram(page, ['порт_1 = вкл']);
+    const states = () =>
+      page.evaluate(() => {
+        const layer = document.querySelector('#editor .cm-cursorLayer');
+        return { hidden: getComputedStyle(layer).visibility === 'hidden', animations: document.getAnimations().length };
+      });
+    assert.equal((await states()).animations, 0);
+    // Both states come while the editor keeps the focus.
+    for (const hidden of [true, false, true])
+      await page.waitForFunction(
+        (h) => getComputedStyle(document.querySelector('#editor .cm-cursorLayer')).visibility === (h ? 'hidden' : 'visible'),
+        hidden,
+      );
+    await page.keyboard.press('ArrowLeft');
+    assert.deepEqual(await states(), { hidden: false, animations: 0 });
+    // Away from the editor the layer is left shown (CodeMirror hides the caret itself), and nothing blinks.
+    await page.locator('#editor .cm-content').evaluate((e) => e.blur());
+    assert.deepEqual(await states(), { hidden: false, animations: 0 });
+    await context.close();
+  });
 });
 
 describe('program files', () => {
