@@ -26,11 +26,17 @@ std::int16_t Low16(std::int32_t value) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
 }
 
+// When a save writes a key. TEST is the school's or a teacher's: a save never copies it into a file that
+// does not say it. A pupil's name is written once one was given, so a computer where nobody handed
+// anything in keeps its file as it was.
+enum class Written { Always, WhereTheFileHasIt, OnceGiven };
+
 // One key of the record: where it lives in the file and which field holds it.
 struct Field {
     const char* section;
     const char* key;
     std::variant<std::string INI_FILE_DATA::*, std::int16_t INI_FILE_DATA::*> member;
+    Written written = Written::Always;
 };
 
 // In the order the file is written.
@@ -50,8 +56,8 @@ const Field kFields[] = {
     {"LINK", "PORT_NAME", &INI_FILE_DATA::portName},
     {"LINK", "PORT_SPEED", &INI_FILE_DATA::portSpeed},
     {"WEB", "ADDRESS", &INI_FILE_DATA::webAddress},
-    {"CLASS", "TEST", &INI_FILE_DATA::test},
-    {"PUPIL", "NAME", &INI_FILE_DATA::pupilName},
+    {"CLASS", "TEST", &INI_FILE_DATA::test, Written::WhereTheFileHasIt},
+    {"PUPIL", "NAME", &INI_FILE_DATA::pupilName, Written::OnceGiven},
 };
 
 // The field's value from the file, or the fallback's where the file has none (or no integer).
@@ -142,11 +148,11 @@ bool SaveSettings(const std::string& directory, std::string* error) {
     bool ok                = ini.Load(path);
     for (const Field& f : kFields) {
         if (lockedKeys.contains(f.key)) continue;
-        // TEST is the school's or a teacher's: written only where a file already says it. A pupil's
-        // name only once one was given: a computer where nobody handed anything in keeps its file.
-        if (std::string_view(f.key) == "TEST" && !ini.HasKey(f.section, f.key)) continue;
-        if (std::string_view(f.section) == "PUPIL" && s.pupilName.empty() && !ini.HasKey(f.section, f.key)) continue;
-        if (const auto* text = std::get_if<std::string INI_FILE_DATA::*>(&f.member))
+        const auto* text  = std::get_if<std::string INI_FILE_DATA::*>(&f.member);
+        const bool inFile = ini.HasKey(f.section, f.key);
+        if (f.written == Written::WhereTheFileHasIt && !inFile) continue;
+        if (f.written == Written::OnceGiven && !inFile && text && (s.*(*text)).empty()) continue;
+        if (text)
             ok = ini.WriteString(f.section, f.key, s.*(*text)) && ok;
         else
             ini.WriteInteger(f.section, f.key, s.*std::get<std::int16_t INI_FILE_DATA::*>(f.member));
