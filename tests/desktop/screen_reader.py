@@ -229,6 +229,19 @@ def scenario_task(display, reader, orca):
         run.close()
 
 
+def scenario_run_key(display, reader, orca):
+    """Ctrl+Enter in the editor: the check and the start said, as the keys of their steps say them."""
+    run = a11y.Run(display, reader)
+    try:
+        type_program(display, ["порт_1 = вкл", "пауза"])
+        mark = orca.mark()
+        display.key("ctrl+Return")
+        orca.hears("без ошибок", 10, "the run's check", mark)
+        orca.hears("запуск программы...ОК", 25, "the run's start after Ctrl+Enter", mark)
+    finally:
+        run.close()
+
+
 def main():
     for tool in ("Xvfb", "openbox", "xdotool", "dbus-daemon", "/usr/libexec/at-spi-bus-launcher", "/usr/bin/orca"):
         if not shutil.which(tool):
@@ -244,6 +257,7 @@ def main():
         ("the monitor said one cell at a time", scenario_monitor),
         ("the link lost and back said", scenario_link),
         ("a lesson task opened and checked by keys, its verdict said", scenario_task),
+        ("the run key's check, upload and start said", scenario_run_key),
     ]
     only = os.environ.get("QUORVEL_DESKTOP_ONLY")
     if only:
