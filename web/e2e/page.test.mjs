@@ -17,6 +17,7 @@ import {
   repo,
   startHarness,
   typeProgram,
+  visitedBefore,
   waitForText,
 } from './harness.mjs';
 
@@ -160,6 +161,33 @@ describe('the editor', () => {
     // Away from the editor the layer is left shown (CodeMirror hides the caret itself), and nothing blinks.
     await page.locator('#editor .cm-content').evaluate((e) => e.blur());
     assert.deepEqual(await states(), { hidden: false, animations: 0 });
+    await context.close();
+  });
+
+  // On a clock the test moves, installed before the page's own scripts.
+  test('its caret stops blinking, shown, five seconds after it last moved, and blinks again at a key', async () => {
+    const context = await harness.browser.newContext();
+    await context.addInitScript(visitedBefore);
+    const page = await context.newPage();
+    await page.clock.install();
+    await page.goto(harness.url);
+    await page.waitForSelector('html[data-ready="true"]');
+    await typeProgram(page, ['порт_1 = вкл']);
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 100);
+    await page.keyboard.press('ArrowLeft');
+    const hiddenOver = async (ms) => {
+      const seen = [];
+      for (let t = 0; t < ms; t += 300) {
+        await page.clock.runFor(300);
+        seen.push(await page.evaluate(() => getComputedStyle(document.querySelector('#editor .cm-cursorLayer')).visibility === 'hidden'));
+      }
+      return seen;
+    };
+    const blinking = await hiddenOver(4800);
+    assert.ok(blinking.includes(true) && blinking.includes(false), `blinks for its first seconds: ${blinking}`);
+    assert.deepEqual(await hiddenOver(6000).then((seen) => seen.slice(2)), Array(18).fill(false), 'then stays shown');
+    await page.keyboard.press('ArrowRight');
+    assert.ok((await hiddenOver(1800)).includes(true), 'a key starts the blink again');
     await context.close();
   });
 });

@@ -2,10 +2,13 @@
 // when it moves or the editor takes the focus), by a class a timer switches, not by CodeMirror's CSS
 // animation. That animation is of opacity, which Chromium runs on the compositor: stepped as it is, it
 // still had the compositor draw sixty frames a second, the whole time the editor held the focus, for
-// the two changes a blink shows. A timer wakes the page only at the changes.
+// the two changes a blink shows. A timer wakes the page only at the changes. As desktop carets do, it
+// stops blinking, shown, a few seconds after it last moved: a page left open in a lesson does not keep
+// the browser drawing two frames a second for a caret nobody is looking at.
 import { ViewPlugin, type EditorView, type ViewUpdate } from '@codemirror/view';
 
 export const caretHalfBlinkMs = 600;
+export const caretBlinksForMs = 5000;
 export const caretHiddenClass = 'caret-hidden';
 
 export const caretBlink = ViewPlugin.fromClass(
@@ -37,7 +40,11 @@ export const caretBlink = ViewPlugin.fromClass(
     private restart(): void {
       this.stop();
       if (!this.view.hasFocus) return;
-      this.timer = setInterval(() => this.layer()?.classList.toggle(caretHiddenClass), caretHalfBlinkMs);
+      let halves = 0;
+      this.timer = setInterval(() => {
+        if (++halves * caretHalfBlinkMs > caretBlinksForMs) this.stop();
+        else this.layer()?.classList.toggle(caretHiddenClass);
+      }, caretHalfBlinkMs);
     }
   },
 );
