@@ -152,8 +152,15 @@ export async function startBoard(ctx: PageContext): Promise<void> {
 }
 
 // The line of the step the board's program is at (the core's rule, as the window's); 0: none.
+// The same question has the same answer: the core is asked again only when something it is asked about
+// changed, not at every refresh with the image's line table copied into it each time.
+let lineAsked: { key: string; lines: Uint16Array<ArrayBufferLike>; line: number } | undefined;
 function runningLine(ctx: PageContext, m: ReturnType<BoardSession['monitor']>): number {
-  return ctx.core.runningLine(m.runState, m.step, m.linkUp, ctx.view.program.isUploaded(), imageLines);
+  const uploaded = ctx.view.program.isUploaded();
+  const key = `${m.runState} ${m.step} ${m.linkUp} ${uploaded}`;
+  if (lineAsked?.key !== key || lineAsked.lines !== imageLines)
+    lineAsked = { key, lines: imageLines, line: ctx.core.runningLine(m.runState, m.step, m.linkUp, uploaded, imageLines) };
+  return lineAsked.line;
 }
 
 let imageLines: Uint16Array<ArrayBufferLike> = new Uint16Array(0); // the source line of every word uploaded last
