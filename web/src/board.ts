@@ -151,10 +151,11 @@ export async function startBoard(ctx: PageContext): Promise<void> {
   })();
 }
 
-// The line of the step the board's program is at (the core's rule, as the window's); 0: none.
 // The same question has the same answer: the core is asked again only when something it is asked about
 // changed, not at every refresh with the image's line table copied into it each time.
 let lineAsked: { key: string; lines: Uint16Array<ArrayBufferLike>; line: number } | undefined;
+
+// The line of the step the board's program is at (the core's rule, as the window's); 0: none.
 function runningLine(ctx: PageContext, m: ReturnType<BoardSession['monitor']>): number {
   const uploaded = ctx.view.program.isUploaded();
   const key = `${m.runState} ${m.step} ${m.linkUp} ${uploaded}`;
